@@ -1,0 +1,44 @@
+// Newmark linear-acceleration stepping of one oscillator.
+#include "linear_accel_response.h"
+
+#include "two_pi.h"
+
+void linearAccelConstants(double dt, double zeta, double T, LinearAccelConstants* k)
+{
+    k->omega = TWO_PI / T;
+    const double omegaZeta = k->omega * zeta;
+    k->c = omegaZeta + omegaZeta;
+    k->omega2 = k->omega * k->omega;
+    k->gammaC = k->c * 0.5;
+    // beta*dt as a product with the double nearest 1/6; dt is never divided by 6.
+    k->betaDt = dt * 0.16666666666666666;
+    k->betaDt2 = k->betaDt * dt;
+    k->stiffness = k->omega2 + (k->gammaC / k->betaDt + 1.0 / k->betaDt2);
+    k->velocityFactor = k->gammaC * 6.0 + 6.0 / dt;
+    k->accelFactor = k->gammaC * dt + 3.0;
+}
+
+void linearAccelResponse(double dt, double zeta, double T, const double* p, int n,
+                         double* u, double* v, double* a)
+{
+    LinearAccelConstants k;
+    linearAccelConstants(dt, zeta, T, &k);
+
+    // The initial acceleration has no damping term; omega2 * 0 makes it NaN
+    // for an infinite omega (a zero period), as the rest of the history is.
+    u[0] = 0.0;
+    v[0] = 0.0;
+    a[0] = p[0] - k.omega2 * u[0];
+
+    for (int i = 0; i + 1 < n; ++i) {
+        const double dp = p[i + 1] - p[i];
+        const double du = ((dp + k.accelFactor * a[i]) + k.velocityFactor * v[i]) / k.stiffness;
+        const double dv = (3.0 * du / dt - 3.0 * v[i]) - dt * a[i] * 0.5;
+        // The acceleration is carried forward by its increment, never recomputed
+        // from the equation of motion, so its rounding drift is part of the result.
+        const double da = (du / k.betaDt2 - 6.0 * v[i] / dt) - 3.0 * a[i];
+        u[i + 1] = du + u[i];
+        v[i + 1] = dv + v[i];
+        a[i + 1] = da + a[i];
+    }
+}

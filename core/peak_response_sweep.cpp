@@ -1,0 +1,54 @@
+// The plain response-spectrum sweep: one oscillator at a time.
+#include "peak_response_sweep.h"
+
+#include <cmath>
+#include <limits>
+
+#include "step_coefficients.h"
+#include "substep_count.h"
+#include "two_pi.h"
+
+double peakPseudoAcceleration(double dt, double zeta, double T, const double* record, int nr)
+{
+    if (!substepCountFits(dt, T)) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    const double omega = TWO_PI / T;
+    const int n = substepCount(dt, T);
+    const double h = dt / n;
+    // Computed for every pair, also where n <= 0 makes h unusable: those
+    // coefficients are never applied.
+    StepCoefficients k;
+    computeStepCoefficients(zeta, omega, h, &k);
+
+    double x = 0.0;
+    double v = 0.0;
+    double peak = 0.0;
+    for (int i = 0; i + 1 < nr; ++i) {
+        const double da = (record[i + 1] - record[i]) / n;
+        for (int m = 1; m <= n; ++m) {
+            // Both ends afresh from record[i], never accumulated: the last end
+            // is n*da + record[i], not record[i+1].
+            const double as = (m - 1) * da + record[i];
+            const double ae = m * da + record[i];
+            const double xn = ((k.A11 * x + k.A12 * v) - k.B11 * as) - k.B12 * ae;
+            const double vn = ((k.A21 * x + k.A22 * v) - k.B21 * as) - k.B22 * ae;
+            // Strict, and false for NaN: a NaN state never replaces the peak.
+            const double ax = std::fabs(xn);
+            peak = (ax > peak) ? ax : peak;
+            x = xn;
+            v = vn;
+        }
+    }
+    return (peak * omega) * omega;
+}
+
+void peakResponseSweep(double dt, const double* zetas, int nd, const double* periods, int np,
+                       const double* record, int nr, double* table)
+{
+    for (int i = 0; i < nd; ++i) {
+        for (int j = 0; j < np; ++j) {
+            table[static_cast<long long>(i) * np + j] = peakPseudoAcceleration(dt, zetas[i], periods[j], record, nr);
+        }
+    }
+}

@@ -1,0 +1,51 @@
+// Checks of the host's arrays, shared by both gateways.
+#include "host_arrays.h"
+
+namespace {
+
+// One message per argument position 1 to 3; the host prefixes the function name.
+const char* const NOT_REAL_DOUBLE[] = {
+    "",
+    "Second input argument must be a real double array.",
+    "Third input argument must be a real double array.",
+    "Fourth input argument must be a real double array.",
+};
+const char* const NO_ROWS[] = {
+    "",
+    "Second input argument has columns but no rows.",
+    "Third input argument has columns but no rows.",
+    "Fourth input argument has columns but no rows.",
+};
+const char* const TOO_LONG[] = {
+    "",
+    "Second input argument has more than 2147483647 columns.",
+    "Third input argument has more than 2147483647 columns.",
+    "Fourth input argument has more than 2147483647 columns.",
+};
+
+}  // namespace
+
+const char* const NOT_A_SCALAR = "First input argument must be a scalar.";
+
+bool isRealScalar(const mxArray* a)
+{
+    return mxIsDouble(a) && !mxIsComplex(a) && mxGetM(a) * mxGetN(a) == 1;
+}
+
+int checkedListLength(const mxArray* a, int position)
+{
+    // Only a full real double array stores one double per element behind its
+    // data pointer; a sparse one stores only its nonzeros.
+    if (!mxIsDouble(a) || mxIsComplex(a) || mxIsSparse(a)) {
+        mexErrMsgTxt(NOT_REAL_DOUBLE[position]);
+    }
+    const double columns = static_cast<double>(mxGetN(a));
+    // No rows means no values at all behind a positive column count.
+    if (columns > 0 && mxGetM(a) == 0) {
+        mexErrMsgTxt(NO_ROWS[position]);
+    }
+    if (columns > 2147483647.0) {
+        mexErrMsgTxt(TOO_LONG[position]);
+    }
+    return static_cast<int>(columns);
+}

@@ -1,0 +1,160 @@
+// Newmark linear-acceleration stepping against its set-up identities and the
+// exact harmonic response.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "exact_oscillator.h"
+#include "linear_accel_response.h"
+#include "two_pi.h"
+
+namespace {
+
+struct History {
+    std::vector<double> u, v, a;
+};
+
+History run(double dt, double zeta, double T, const std::vector<double>& p)
+{
+    const auto n = p.size();
+    History h{std::vector<double>(n), std::vector<double>(n), std::vector<double>(n)};
+    linearAccelResponse(dt, zeta, T, p.data(), static_cast<int>(n), h.u.data(), h.v.data(),
+                        h.a.data());
+    return h;
+}
+
+TEST(LinearAccelResponse, SingleSampleIsTheInitialState)
+{
+    const History h = run(0.01, 0.05, 1.0, {0.75});
+    EXPECT_EQ(h.u[0], 0.0);
+    EXPECT_EQ(h.v[0], 0.0);
+    EXPECT_EQ(h.a[0], 0.75);
+}
+
+TEST(LinearAccelResponse, UndampedFactorsAreExact)
+{
+    // zeta = 0 makes c = 0 and gammaC = 0, so both factors are formed without rounding.
+    for (const double dt : {0.01, 0.02, 0.005, 0.3, 1.0 / 3.0}) {
+        LinearAccelConstants k;
+        linearAccelConstants(dt, 0.0, 0.7, &k);
+        EXPECT_EQ(k.c, 0.0);
+        EXPECT_EQ(k.velocityFactor, 6.0 / dt) << "dt = " << dt;
+        EXPECT_EQ(k.accelFactor, 3.0) << "dt = " << dt;
+        EXPECT_EQ(k.stiffness, k.omega2 + 1.0 / k.betaDt2) << "dt = " << dt;
+        EXPECT_NEAR(k.stiffness, k.omega2 + 6.0 / (dt * dt), 4e-16 * k.stiffness);
+    }
+}
+
+TEST(LinearAccelResponse, ConstantsMatchTheirClosedForms)
+{
+    const double dt = 0.02, zeta = 0.05, T = 0.8;
+    LinearAccelConstants k;
+    linearAccelConstants(dt, zeta, T, &k);
+    const double w = TWO_PI / T, c = 2 * zeta * w;
+    EXPECT_NEAR(k.stiffness, w * w + 3 * c / dt + 6 / (dt * dt), 1e-15 * k.stiffness);
+    EXPECT_NEAR(k.velocityFactor, 6 / dt + 3 * c, 1e-15 * k.velocityFactor);
+    EXPECT_NEAR(k.accelFactor, 3 + c * dt / 2, 1e-15 * k.accelFactor);
+}
+
+TEST(LinearAccelResponse, ConstantExcitationFirstStep)
+{
+    for (const double P : {1.0, -2.5, 1e-300, 3e200}) {
+        const double dt = 0.01, zeta = 0.05, T = 0.5;
+        const History h = run(dt, zeta, T, std::vector<double>(5, P));
+        LinearAccelConstants k;
+        linearAccelConstants(dt, zeta, T, &k);
+        // Every increment of p is zero, so the first step is driven by a[0] = P alone.
+        EXPECT_EQ(h.u[1], k.accelFactor * P / k.stiffness) << "P = " << P;
+        EXPECT_NE(h.u[1], 0.0);
+    }
+}
+
+TEST(LinearAccelResponse, ZeroExcitationStaysAtRest)
+{
+    const History h = run(0.01, 0.02, 1.3, std::vector<double>(50, 0.0));
+    for (std::size_t k = 0; k < 50; ++k) {
+        EXPECT_EQ(h.u[k], 0.0);
+        EXPECT_EQ(h.v[k], 0.0);
+        EXPECT_EQ(h.a[k], 0.0);
+    }
+}
+
+TEST(LinearAccelResponse, ZeroPeriodOrStepGivesNaNAfterTheStart)
+{
+    struct Case {
+        double dt, T;
+        bool a0IsNaN;
+    };
+    // A zero period makes omega infinite, so even a[0] = p[0] - inf * 0 is NaN.
+    for (const Case c : {Case{0.01, 0.0, true}, Case{0.0, 1.0, false}}) {
+        const History h = run(c.dt, 0.05, c.T, {0.5, 1.0, -1.0, 0.25});
+        EXPECT_EQ(h.u[0], 0.0);
+        EXPECT_EQ(h.v[0], 0.0);
+        EXPECT_EQ(std::isnan(h.a[0]), c.a0IsNaN);
+        if (!c.a0IsNaN) {
+            EXPECT_EQ(h.a[0], 0.5);
+        }
+        for (std::size_t k = 1; k < 4; ++k) {
+            EXPECT_TRUE(std::isnan(h.u[k]) && std::isnan(h.v[k]) && std::isnan(h.a[k]))
+                << "dt = " << c.dt << ", T = " << c.T << ", k = " << k;
+        }
+    }
+}
+
+// Maximum error of u against the exact response to p = sin(W t) over [0, 2 s].
+long double harmonicError(double dt, double zeta, double T, double W)
+{
+    const int n = static_cast<int>(std::lround(2.0 / dt)) + 1;
+    std::vector<double> p(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        p[static_cast<std::size_t>(k)] = std::sin(W * (k * dt));
+    }
+    const History h = run(dt, zeta, T, p);
+    long double worst = 0;
+    const long double w = TWO_PI / T;  // the same omega the routine uses
+    for (int k = 0; k < n; ++k) {
+        const long double exact = exactHarmonicResponse(zeta, w, W, static_cast<long double>(k) * dt);
+        worst = std::fmax(worst, std::fabs(h.u[static_cast<std::size_t>(k)] - exact));
+    }
+    return worst;
+}
+
+TEST(LinearAccelResponse, SecondOrderConvergenceOnHarmonicExcitation)
+{
+    struct Case {
+        double zeta, T, W;
+    };
+    for (const Case c : {Case{0.05, 1.0, 4.4}, Case{0.0, 0.5, 9.0}, Case{0.2, 2.0, 2.0}}) {
+        long double previous = harmonicError(0.01, c.zeta, c.T, c.W);
+        for (const double dt : {0.005, 0.0025, 0.00125}) {
+            const long double error = harmonicError(dt, c.zeta, c.T, c.W);
+            const long double ratio = previous / error;
+            // Newmark's average and linear acceleration schemes are second order.
+            EXPECT_GT(ratio, 3.6L) << "zeta " << c.zeta << " T " << c.T << " dt " << dt;
+            EXPECT_LT(ratio, 4.4L) << "zeta " << c.zeta << " T " << c.T << " dt " << dt;
+            previous = error;
+        }
+    }
+}
+
+TEST(LinearAccelResponse, WritesOnlyItsOwnSamples)
+{
+    // Sentinels on both sides of every buffer: n values written, nothing else touched.
+    for (const int n : {1, 2, 3, 17}) {
+        const double guard = -12345.5;
+        std::vector<double> p(static_cast<std::size_t>(n) + 2, 1.0);
+        std::vector<double> u(p.size(), guard), v(p.size(), guard), a(p.size(), guard);
+        linearAccelResponse(0.01, 0.05, 0.3, p.data() + 1, n, u.data() + 1, v.data() + 1,
+                            a.data() + 1);
+        for (const auto* out : {&u, &v, &a}) {
+            EXPECT_EQ(out->front(), guard);
+            EXPECT_EQ(out->back(), guard);
+            for (int k = 1; k <= n; ++k) {
+                EXPECT_NE((*out)[static_cast<std::size_t>(k)], guard) << "n = " << n;
+            }
+        }
+    }
+}
+
+}  // namespace

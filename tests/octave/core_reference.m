@@ -1,0 +1,44 @@
+## Runs a core routine without the host through the oscref tool, for
+## bit-for-bit comparison with the plug-ins.
+##   [u, v, a] = core_reference ("step", dt, zeta, T, p)
+##   S = core_reference ("peaks", dt, zetas, periods, p)
+function varargout = core_reference (routine, varargin)
+  tool = getenv ("OSC_REF_TOOL");
+  if (isempty (tool))
+    error ("core_reference: OSC_REF_TOOL is not set");
+  endif
+  switch (routine)
+    case "step"
+      [dt, zeta, T, p] = varargin{:};
+      data = [dt, zeta, T, p(:).'];
+    case "peaks"
+      [dt, zetas, periods, p] = varargin{:};
+      data = [dt, numel(zetas), numel(periods), numel(p), zetas(:).', periods(:).', p(:).'];
+  endswitch
+  in = [tempname() ".bin"];
+  out = [tempname() ".bin"];
+  unwind_protect
+    fid = fopen (in, "wb");
+    fwrite (fid, data, "double");
+    fclose (fid);
+    [status, msg] = system (sprintf ("\"%s\" %s \"%s\" \"%s\"", tool, routine, in, out));
+    if (status != 0)
+      error ("core_reference: %s", msg);
+    endif
+    fid = fopen (out, "rb");
+    result = fread (fid, Inf, "double").';
+    fclose (fid);
+  unwind_protect_cleanup
+    unlink (in);
+    if (exist (out, "file"))
+      unlink (out);
+    endif
+  end_unwind_protect
+  switch (routine)
+    case "step"
+      n = numel (p);
+      varargout = {result(1:n), result(n+1:2*n), result(2*n+1:3*n)};
+    case "peaks"
+      varargout = {reshape(result, numel (periods), numel (zetas))};
+  endswitch
+endfunction

@@ -1,0 +1,77 @@
+// Runs the core routines without any host, for comparisons with the plug-ins.
+//   oscref step  IN OUT   IN: dt zeta T p[0..n-1]            OUT: u v a
+//   oscref peaks IN OUT   IN: dt nd np nr zetas periods record  OUT: table
+// Files hold raw native doubles.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "linear_accel_response.h"
+#include "peak_response_sweep.h"
+
+namespace {
+
+std::vector<double> readDoubles(const char* path)
+{
+    std::vector<double> values;
+    if (FILE* f = std::fopen(path, "rb")) {
+        double d;
+        while (std::fread(&d, sizeof d, 1, f) == 1) {
+            values.push_back(d);
+        }
+        std::fclose(f);
+    }
+    return values;
+}
+
+bool writeDoubles(const char* path, const std::vector<double>& values)
+{
+    FILE* f = std::fopen(path, "wb");
+    if (!f) {
+        return false;
+    }
+    const bool ok = std::fwrite(values.data(), sizeof(double), values.size(), f) == values.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+int fail(const char* why)
+{
+    std::fprintf(stderr, "oscref: %s\n", why);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        return fail("usage: oscref step|peaks IN OUT");
+    }
+    const std::vector<double> in = readDoubles(argv[2]);
+    std::vector<double> out;
+    if (std::strcmp(argv[1], "step") == 0) {
+        if (in.size() < 4) {
+            return fail("step needs dt, zeta, T and at least one sample");
+        }
+        const std::size_t n = in.size() - 3;
+        out.resize(3 * n);
+        linearAccelResponse(in[0], in[1], in[2], in.data() + 3, static_cast<int>(n), out.data(),
+                            out.data() + n, out.data() + 2 * n);
+    } else if (std::strcmp(argv[1], "peaks") == 0) {
+        if (in.size() < 4) {
+            return fail("peaks needs dt and three counts");
+        }
+        const auto nd = static_cast<std::size_t>(in[1]), np = static_cast<std::size_t>(in[2]),
+                   nr = static_cast<std::size_t>(in[3]);
+        if (in.size() != 4 + nd + np + nr) {
+            return fail("peaks: counts do not match the file");
+        }
+        out.resize(nd * np);
+        const double* zetas = in.data() + 4;
+        peakResponseSweep(in[0], zetas, static_cast<int>(nd), zetas + nd, static_cast<int>(np),
+                          zetas + nd + np, static_cast<int>(nr), out.data());
+    } else {
+        return fail("unknown routine");
+    }
+    return writeDoubles(argv[3], out) ? 0 : fail("cannot write the output");
+}
