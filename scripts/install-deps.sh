@@ -3,7 +3,10 @@
 # this Debian machine lacks. Safe to run again: it installs nothing present.
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev)
+# clang-14 with libclang-rt-14-dev (its sanitizer and libFuzzer runtimes, only
+# recommended by clang, so named here) and valgrind serve the memory checks.
+packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev
+          clang-14 libclang-rt-14-dev valgrind)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,162 @@
+// libFuzzer target for the core routines. Each input runs one routine on
+// fuzzed doubles and counts, in buffers of exactly the size the routine is
+// promised (so the sanitizers see any access past them), with the work of the
+// sweep bounded here so that no input can make a run hang, and checks what
+// the mathematics says holds for every input.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "fuzz_values.h"
+#include "linear_accel_response.h"
+#include "peak_response_sweep.h"
+#include "step_coefficients.h"
+#include "substep_count.h"
+#include "two_pi.h"
+
+namespace {
+
+// Substeps one input may run at most: a millisecond or so.
+constexpr double WORK_LIMIT = 2e5;
+constexpr int MAX_SAMPLES = 256;
+
+// A failed invariant is a finding: abort, so that libFuzzer keeps the input.
+void require(bool holds, const char* what)
+{
+    if (!holds) {
+        std::fprintf(stderr, "invariant failed: %s\n", what);
+        std::abort();
+    }
+}
+
+bool sameBits(double x, double y)
+{
+    return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
+std::unique_ptr<double[]> fuzzedList(FuzzedDataProvider& in, int n)
+{
+    std::unique_ptr<double[]> x(new double[static_cast<std::size_t>(n)]);
+    for (int i = 0; i < n; ++i) {
+        x[static_cast<std::size_t>(i)] = fuzzedDouble(in);
+    }
+    return x;
+}
+
+void stepping(FuzzedDataProvider& in)
+{
+    const double dt = fuzzedDouble(in), zeta = fuzzedDouble(in), T = fuzzedDouble(in);
+    const int n = in.ConsumeIntegralInRange<int>(1, MAX_SAMPLES);
+    const auto p = fuzzedList(in, n);
+    const auto size = static_cast<std::size_t>(n);
+    std::unique_ptr<double[]> u(new double[size]), v(new double[size]), a(new double[size]);
+    linearAccelResponse(dt, zeta, T, p.get(), n, u.get(), v.get(), a.get());
+    // From rest: +0 displacement and velocity; the initial acceleration is the
+    // first sample exactly while omega^2 * 0 is a zero, NaN once it is not.
+    require(sameBits(u[0], 0.0) && sameBits(v[0], 0.0), "rest");
+    const double omega = TWO_PI / T;
+    if (std::isfinite(omega * omega)) {
+        require(sameBits(a[0], p[0]) || (std::isnan(a[0]) && std::isnan(p[0])), "a[0] = p[0]");
+    } else {
+        require(std::isnan(a[0]), "a[0] NaN");
+    }
+}
+
+void coefficients(FuzzedDataProvider& in)
+{
+    const double zeta = fuzzedDouble(in), omega = fuzzedDouble(in), h = fuzzedDouble(in);
+    StepCoefficients k;
+    computeStepCoefficients(zeta, omega, h, &k);
+    // Outside -1 < zeta < 1 the damped frequency is zero or not real, and all
+    // eight coefficients are NaN whatever omega and h are.
+    if (!(std::fabs(zeta) < 1.0)) {
+        const double all[] = {k.A11, k.A12, k.A21, k.A22, k.B11, k.B12, k.B21, k.B22};
+        for (const double c : all) {
+            require(std::isnan(c), "NaN coefficients");
+        }
+    }
+}
+
+void substeps(FuzzedDataProvider& in)
+{
+    const double dt = fuzzedDouble(in), T = fuzzedDouble(in);
+    const double r = ((dt / (T * 0.1)) + 1.0) - 0.00001;
+    const bool fits = substepCountFits(dt, T);
+    const int n = substepCount(dt, T);
+    // Refused exactly when the truncated ratio is a finite 2^31 or more.
+    require(fits == !(std::isfinite(r) && r >= 2147483648.0), "fits");
+    if (fits && r >= 1.0 && std::isfinite(r)) {
+        require(n >= 1 && n <= r && r < static_cast<double>(n) + 1.0, "truncation");
+    } else {
+        require(n == 0, "no substep");
+    }
+}
+
+void sweep(FuzzedDataProvider& in)
+{
+    const double dt = fuzzedDouble(in);
+    const int nd = in.ConsumeIntegralInRange<int>(0, 3);
+    const int np = in.ConsumeIntegralInRange<int>(0, 4);
+    int nr = in.ConsumeIntegralInRange<int>(0, 64);
+    const auto zetas = fuzzedList(in, nd);
+    const auto periods = fuzzedList(in, np);
+    const auto record = fuzzedList(in, nr);
+    // The sweep runs nd * np * (nr - 1) * n substeps; past the limit, keep
+    // the lists and run no interval.
+    double work = 0.0;
+    for (int j = 0; j < np; ++j) {
+        work += substepCount(dt, periods[static_cast<std::size_t>(j)]);
+    }
+    if (work * nd * (nr - 1) > WORK_LIMIT) {
+        nr = nr > 0 ? 1 : 0;
+    }
+    const auto cells = static_cast<std::size_t>(nd) * static_cast<std::size_t>(np);
+    std::unique_ptr<double[]> table(new double[cells]);
+    peakResponseSweep(dt, zetas.get(), nd, periods.get(), np, record.get(), nr, table.get());
+    for (int i = 0; i < nd; ++i) {
+        for (int j = 0; j < np; ++j) {
+            const double zeta = zetas[static_cast<std::size_t>(i)];
+            const double T = periods[static_cast<std::size_t>(j)];
+            const double e = table[static_cast<std::size_t>(i) * static_cast<std::size_t>(np) +
+                                   static_cast<std::size_t>(j)];
+            // (peak * omega) * omega with peak >= 0 is never negative.
+            require(!(e < 0.0), "negative entry");
+            require(sameBits(e, peakPseudoAcceleration(dt, zeta, T, record.get(), nr)),
+                    "entry = its own oscillator");
+            if (T == 0.0) {
+                require(std::isnan(e), "zero period NaN");
+            }
+            // No interval, or coefficients that are all NaN: the peak stays 0.
+            if (nr <= 1 || !(std::fabs(zeta) < 1.0)) {
+                require(e == 0.0 || std::isnan(e), "no peak");
+            }
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzedDataProvider in(data, size);
+    switch (in.ConsumeIntegralInRange<int>(0, 3)) {
+    case 0:
+        stepping(in);
+        break;
+    case 1:
+        coefficients(in);
+        break;
+    case 2:
+        substeps(in);
+        break;
+    default:
+        sweep(in);
+        break;
+    }
+    return 0;
+}

@@ -1,0 +1,528 @@
+## Bad input for both plug-ins: every argument position against every kind of
+## array Octave can pass, the special values, and wrong argument and output
+## counts. Each case either computes what the plug-ins document (checked: the
+## shapes, the NaN and zero outcomes, and bit for bit, NaN by class, against
+## the core run without the host on the values the plug-in is documented to
+## read) or is refused with its message; after every case both plug-ins must
+## still answer a good call with the same bits as before the first case.
+## Prints one line per case with what it got, and returns 0 when every case
+## got what it should, 1 otherwise.
+function status = bad_input_suite ()
+  cases = [kind_cases(), step_special_cases(), peaks_special_cases(), ...
+           count_cases(), order_cases()];
+  [step_probe, peaks_probe] = probes ();
+  step_before = cell (1, 3);
+  [step_before{:}] = oscstep (step_probe{:});
+  peaks_before = oscpeaks (peaks_probe{:});
+
+  failed = 0;
+  printf ("%4s  %-8s  %-52s  %s\n", "case", "plug-in", "input", "got");
+  for k = 1:numel (cases)
+    c = cases{k};
+    [outs, msg] = invoke (c.fn, c.args, c.nout);
+    problem = judge (c, outs, msg);
+    ## The session survives and the next good call still gets the same bits.
+    after = cell (1, 3);
+    [after{:}] = oscstep (step_probe{:});
+    if (! isequal (bits (after), bits (step_before))
+        || ! isequal (bits ({oscpeaks(peaks_probe{:})}), bits ({peaks_before})))
+      problem = [problem " | a good call changed afterwards"];
+    endif
+    if (isempty (msg))
+      got = ["computed " shapes(outs)];
+    else
+      got = ["refused: " msg];
+    endif
+    if (isempty (problem))
+      verdict = "ok";
+    else
+      verdict = ["FAIL: " problem];
+      failed += 1;
+    endif
+    printf ("%4d  %-8s  %-52s  %s  [%s]\n", k, c.fn, c.what, got, verdict);
+  endfor
+  printf ("%d passed, %d failed\n", numel (cases) - failed, failed);
+  status = double (failed > 0);
+endfunction
+
+## The good calls every case is followed by.
+function [step_probe, peaks_probe] = probes ()
+  t = (0:29) * 0.01;
+  p = sin (9 * t) .* exp (-t) + 0.1 * cos (31 * t);
+  step_probe = {0.01, 0.05, 0.5, p};
+  peaks_probe = {0.01, [0.02, 0.05], [0.1, 0.5, 1], p};
+endfunction
+
+## ----------------------------------------------------------------------
+## The cases. Each is a struct: fn, what, args, nout, and either want (the
+## refusal message, without the "fn: " Octave puts in front) or read (the
+## plain values the plug-in is documented to read, for a computed case), and
+## an optional check of a documented outcome.
+
+function c = refused (fn, what, args, nout, want)
+  c = struct ("fn", fn, "what", what, "args", {args}, "nout", nout,
+              "want", want, "read", {{}}, "check", []);
+endfunction
+
+function c = computed (fn, what, args, read, check)
+  if (nargin < 5)
+    check = [];
+  endif
+  nout = ifelse_ (strcmp (fn, "oscstep"), 3, 1);
+  c = struct ("fn", fn, "what", what, "args", {args}, "nout", nout,
+              "want", "", "read", {read}, "check", check);
+endfunction
+
+function v = ifelse_ (cond, a, b)
+  if (cond)
+    v = a;
+  else
+    v = b;
+  endif
+endfunction
+
+## The kinds of array, with what each is as a scalar and as a list: a scalar
+## passes when it is a double, not complex, with one element (sparse
+## included); a list must be a full real double array with at least one row
+## unless it has no columns. A list counts the product of its trailing
+## dimensions, and uses that many values in stored order.
+function kinds = array_kinds ()
+  row = [0.3, 0.1, -0.2, 0.5, 0.05];
+  kinds = {
+    "double 1x1",                 0.3,                      true,  "ok"
+    "double 1x1 zero",            0,                        true,  "ok"
+    "single 1x1",                 single(0.3),              false, "type"
+    "int8 1x1",                   int8(1),                  false, "type"
+    "uint8 1x1",                  uint8(1),                 false, "type"
+    "int16 1x1",                  int16(1),                 false, "type"
+    "uint16 1x1",                 uint16(1),                false, "type"
+    "int32 1x1",                  int32(1),                 false, "type"
+    "uint32 1x1",                 uint32(1),                false, "type"
+    "int64 1x1",                  int64(1),                 false, "type"
+    "uint64 1x1",                 uint64(1),                false, "type"
+    "logical 1x1",                true,                     false, "type"
+    "logical 2x2",                true(2),                  false, "type"
+    "char 1x1",                   "a",                      false, "type"
+    "char row",                   "abc",                    false, "type"
+    "char empty",                 "",                       false, "type"
+    "complex 1x1",                0.3 + 0.1i,               false, "type"
+    "complex, zero imaginary",    complex(0.3, 0),          false, "type"
+    "complex row",                row + 1i,                 false, "type"
+    "sparse 1x1",                 sparse(0.3),              true,  "type"
+    "sparse 1x1, no nonzero",     sparse(0),                true,  "type"
+    "sparse row",                 sparse([0.3, 0, 0.5]),    false, "type"
+    "sparse complex 1x1",         sparse(0.3 + 0.1i),       false, "type"
+    "sparse logical 1x1",         sparse(true),             false, "type"
+    "sparse 0x0",                 sparse([]),               false, "type"
+    "single row",                 single(row),              false, "type"
+    "int32 row",                  int32([1, 2, 3]),         false, "type"
+    "single empty",               single([]),               false, "type"
+    "cell 1x1",                   {0.3},                    false, "type"
+    "cell empty",                 {},                       false, "type"
+    "struct 1x1",                 struct("x", 0.3),         false, "type"
+    "struct 1x2",                 struct("x", {1, 2}),      false, "type"
+    "function handle",            @sin,                     false, "type"
+    "classdef object",            containers.Map(),         false, "type"
+    "range 0:0.25:1",             0:0.25:1,                 false, "ok"
+    "range of one element",       0.3:1:0.5,                true,  "ok"
+    "double 0x0",                 [],                       false, "ok"
+    "double 1x0",                 zeros(1, 0),              false, "ok"
+    "double 3x0",                 zeros(3, 0),              false, "ok"
+    "double 0x3",                 zeros(0, 3),              false, "norows"
+    "double 0x1",                 zeros(0, 1),              false, "norows"
+    "N-d 2x0x3",                  zeros(2, 0, 3),           false, "ok"
+    "N-d 1x1x0",                  zeros(1, 1, 0),           false, "ok"
+    "N-d 0x2x3",                  zeros(0, 2, 3),           false, "norows"
+    "row 1x5",                    row,                      false, "ok"
+    "column 5x1",                 row.',                    false, "ok"
+    "matrix 2x3",                 [0.3, 0.1, 0.5; 0.2, 0.05, 0.7], false, "ok"
+    "N-d 2x2x3",                  reshape((1:12) / 13, 2, 2, 3), false, "ok"
+    "N-d 1x3x2",                  reshape((1:6) / 7, 1, 3, 2), false, "ok"
+    "N-d 1x1x2",                  cat(3, 0.3, 0.5),         false, "ok"
+  };
+endfunction
+
+## What a list reads: the first (product of trailing dimensions) stored values.
+function r = list_read (x)
+  sz = size (x);
+  n = prod (sz(2:end));
+  r = reshape (double (x(1:n)), 1, n);
+endfunction
+
+function cases = kind_cases ()
+  ordinal = {"First", "Second", "Third", "Fourth"};
+  kinds = array_kinds ();
+  [step_probe, peaks_probe] = probes ();
+  cases = {};
+  for fn = {"oscstep", "oscpeaks"}
+    fn = fn{1};
+    if (strcmp (fn, "oscstep"))
+      good = step_probe;
+      nscalars = 3;
+    else
+      good = peaks_probe;
+      nscalars = 1;
+    endif
+    nout = ifelse_ (strcmp (fn, "oscstep"), 3, 1);
+    for pos = 1:4
+      for k = 1:rows (kinds)
+        [label, value, scalar_ok, list_outcome] = kinds{k, :};
+        args = good;
+        args{pos} = value;
+        what = sprintf ("arg %d = %s", pos, label);
+        read = good;
+        if (pos <= nscalars)
+          if (scalar_ok)
+            read{pos} = double (full (value(1)));
+            cases{end+1} = computed (fn, what, args, read);
+          else
+            cases{end+1} = refused (fn, what, args, nout, "First input argument must be a scalar.");
+          endif
+        else
+          switch (list_outcome)
+            case "ok"
+              read{pos} = list_read (value);
+              cases{end+1} = computed (fn, what, args, read);
+            case "type"
+              cases{end+1} = refused (fn, what, args, nout,
+                                      [ordinal{pos} " input argument must be a real double array."]);
+            case "norows"
+              cases{end+1} = refused (fn, what, args, nout,
+                                      [ordinal{pos} " input argument has columns but no rows."]);
+          endswitch
+        endif
+      endfor
+    endfor
+  endfor
+endfunction
+
+## oscstep: the special values of each argument, each computed as it comes.
+function cases = step_special_cases ()
+  [probe] = probes ();
+  [dt, zeta, T, p] = probe{:};
+  tiny = 5e-324;
+  cases = {};
+  for x = {NaN, Inf, -Inf, 0, -0, -0.01, 1e-300, 1e300, realmin, tiny, realmax}
+    cases{end+1} = computed ("oscstep", sprintf ("dt = %g", x{1}), {x{1}, zeta, T, p},
+                             {x{1}, zeta, T, p});
+  endfor
+  for x = {NaN, Inf, -Inf, 0, -0, 1, -1, 1 + eps, -1 - eps, 2, -2, 1e300}
+    cases{end+1} = computed ("oscstep", sprintf ("zeta = %.17g", x{1}), {dt, x{1}, T, p},
+                             {dt, x{1}, T, p});
+  endfor
+  for x = {NaN, Inf, -Inf, 0, -0, -1, 1e-300, tiny, 1e300, realmax}
+    cases{end+1} = computed ("oscstep", sprintf ("T = %g", x{1}), {dt, zeta, x{1}, p},
+                             {dt, zeta, x{1}, p});
+  endfor
+  records = {
+    "record NaN first",          [NaN, p(2:end)]
+    "record NaN in the middle",  [p(1:9), NaN, p(11:end)]
+    "record +Inf and -Inf",      [p(1:4), Inf, -Inf, p(7:end)]
+    "record of -0",              -zeros(1, 8)
+    "record near realmax",       realmax * [0, 1, -1, 1]
+    "record subnormal",          5e-324 * [1, -3, 7, 2]
+    "record of one sample",      0.75
+    "record of two samples",     [0.75, -0.25]
+    "record of 10^4 samples",    sin((0:9999) * 0.01)
+  };
+  for k = 1:rows (records)
+    [what, q] = records{k, :};
+    cases{end+1} = computed ("oscstep", what, {dt, zeta, T, q}, {dt, zeta, T, q});
+  endfor
+endfunction
+
+## oscpeaks: the special values, the substep-count boundary and its refusal.
+function cases = peaks_special_cases ()
+  [~, probe] = probes ();
+  [dt, zetas, periods, p] = probe{:};
+  too_short = "Period too short for the sampling step: over 2147483647 substeps.";
+  cases = {};
+  ## realmax / (0.1 T) overflows for every period here: an infinite ratio,
+  ## no substep, and zeros rather than the refusal.
+  for x = {NaN, Inf, -Inf, 0, -0, -0.01, 1e-300, realmax}
+    cases{end+1} = computed ("oscpeaks", sprintf ("dt = %g", x{1}),
+                             {x{1}, zetas, periods, p}, {x{1}, zetas, periods, p});
+  endfor
+  ## A step so long that a period's count passes 32 bits is refused.
+  for x = {1e300, 1e306}
+    cases{end+1} = refused ("oscpeaks", sprintf ("dt = %g", x{1}),
+                            {x{1}, zetas, periods, p}, 1, too_short);
+  endfor
+  zs = [NaN, Inf, -Inf, 0, -0, 1, -1, 1 + eps, -1 - eps, 2, -2, 1 - eps, 0.999999];
+  cases{end+1} = computed ("oscpeaks", "zetas at and beyond +-1, NaN, +-Inf",
+                           {dt, zs, [0, periods], p}, {dt, zs, [0, periods], p});
+  ## 5e-324 * 0.1 underflows to 0: an infinite ratio, like a zero period.
+  ts = [0, -0, -1, NaN, Inf, -Inf, 1e300, realmax, 2e4, 0.1, 0.0999, 5e-324];
+  cases{end+1} = computed ("oscpeaks", "periods 0, -0, <0, NaN, +-Inf, huge, 5e-324",
+                           {dt, zetas, ts, p}, {dt, zetas, ts, p}, @documented_periods);
+  for x = {1e-300, 1e-12}
+    cases{end+1} = refused ("oscpeaks", sprintf ("periods [1 %g]", x{1}),
+                            {dt, zetas, [1, x{1}], p}, 1, too_short);
+  endfor
+  ## With a positive step a negative period, however short, runs no substep.
+  cases{end+1} = computed ("oscpeaks", "periods [1 -1e-12]", {dt, zetas, [1, -1e-12], p},
+                           {dt, zetas, [1, -1e-12], p}, @documented_periods);
+  cases{end+1} = refused ("oscpeaks", "dt < 0 with a tiny period < 0",
+                          {-1, zetas, -1e-12, p}, 1, too_short);
+  cases{end+1} = computed ("oscpeaks", "tiny period, no damping ratio: np-by-0",
+                           {1, [], [1, 1e-12], p}, {1, [], [1, 1e-12], p});
+
+  ## The boundary: at dt = 1 the pair of adjacent periods where the count
+  ## stops fitting 32 bits. The accepted one runs no interval (one sample).
+  [ok, bad] = count_boundary (1);
+  cases{end+1} = refused ("oscpeaks", sprintf ("boundary: T = %.17g", bad),
+                          {1, 0.05, bad, 0}, 1, too_short);
+  cases{end+1} = computed ("oscpeaks", sprintf ("boundary: T = %.17g", ok),
+                           {1, 0.05, ok, 0}, {1, 0.05, ok, 0});
+  cases{end+1} = computed ("oscpeaks", "a million substeps per interval",
+                           {1, 0.05, 1e-5, [0, 1, 0]}, {1, 0.05, 1e-5, [0, 1, 0]});
+
+  records = {
+    "record NaN first",          [NaN, p(2:end)]
+    "record NaN in the middle",  [p(1:9), NaN, p(11:end)]
+    "record +Inf in the middle", [p(1:14), Inf, p(16:end)]
+    "record near realmax",       realmax * [0, 1, -1, 1]
+    "record subnormal",          5e-324 * [1, -3, 7, 2]
+    "record of one sample",      0.75
+  };
+  for k = 1:rows (records)
+    [what, q] = records{k, :};
+    cases{end+1} = computed ("oscpeaks", what, {dt, zetas, periods, q},
+                             {dt, zetas, periods, q}, @documented_record);
+  endfor
+endfunction
+
+## Adjacent periods (ok > bad) at step dt: bad gives a substep count of 2^31
+## or more, ok the largest count below it.
+function [ok, bad] = count_boundary (dt)
+  ratio = @(T) ((dt / (T * 0.1)) + 1) - 0.00001;
+  up = @(x) typecast (typecast (x, "uint64") + 1, "double");
+  down = @(x) typecast (typecast (x, "uint64") - 1, "double");
+  T = 10 * dt / (2^31 - 1 + 0.00001);
+  while (ratio (T) >= 2^31)
+    T = up (T);
+  endwhile
+  while (ratio (down (T)) < 2^31)
+    T = down (T);
+  endwhile
+  ok = T;
+  bad = down (T);
+endfunction
+
+## Each count of inputs and outputs: inputs are checked first, then outputs.
+function cases = count_cases ()
+  [step_probe, peaks_probe] = probes ();
+  extra = {5, "x"};
+  cases = {};
+  for fn = {"oscstep", "oscpeaks"}
+    fn = fn{1};
+    if (strcmp (fn, "oscstep"))
+      args = [step_probe, extra];
+      need = 3;
+      out_msg = "Three output required.";
+    else
+      args = [peaks_probe, extra];
+      need = 1;
+      out_msg = "One output required.";
+    endif
+    for nin = 0:6
+      for nout = 0:4
+        what = sprintf ("%d inputs, %d outputs", nin, nout);
+        if (nin != 4)
+          cases{end+1} = refused (fn, what, args(1:nin), nout, "Four inputs required.");
+        elseif (nout != need)
+          cases{end+1} = refused (fn, what, args(1:nin), nout, out_msg);
+        else
+          cases{end+1} = computed (fn, what, args(1:4), args(1:4));
+        endif
+      endfor
+    endfor
+  endfor
+endfunction
+
+## Several faults at once: the first check in order decides the message.
+function cases = order_cases ()
+  [step_probe, peaks_probe] = probes ();
+  s = step_probe;
+  q = peaks_probe;
+  scalar = "First input argument must be a scalar.";
+  cases = {
+    refused("oscstep", "3 inputs, one of them single", {single(1), 2, 3}, 3, "Four inputs required.")
+    refused("oscstep", "1 output, a bad scalar", {single(1), s{2:4}}, 1, "Three output required.")
+    refused("oscstep", "bad T and a bad record", {s{1:2}, int8(1), {}}, 3, scalar)
+    refused("oscstep", "bad dt, then a good scalar", {"a", s{2:4}}, 3, scalar)
+    refused("oscpeaks", "bad dt and bad lists", {[1 2], single(1), {}, @sin}, 1, scalar)
+    refused("oscpeaks", "bad zetas and periods 0x2", {q{1}, single(1), zeros(0, 2), q{4}}, 1, ...
+            "Second input argument must be a real double array.")
+    refused("oscpeaks", "zetas 0x2 and a single record", {q{1}, zeros(0, 2), q{3}, single(1)}, 1, ...
+            "Second input argument has columns but no rows.")
+    refused("oscpeaks", "periods 0x2 and a cell record", {q{1:2}, zeros(0, 2), {}}, 1, ...
+            "Third input argument has columns but no rows.")
+    refused("oscpeaks", "tiny period and a logical record", {1, 0.05, 1e-12, true}, 1, ...
+            "Fourth input argument must be a real double array.")
+  }.';
+endfunction
+
+## ----------------------------------------------------------------------
+## Running and judging a case.
+
+function [outs, msg] = invoke (fn, args, nout)
+  outs = cell (1, nout);
+  msg = "";
+  try
+    if (nout == 0)
+      feval (fn, args{:});
+    else
+      [outs{1:nout}] = feval (fn, args{:});
+    endif
+  catch err
+    msg = err.message;
+  end_try_catch
+endfunction
+
+function problem = judge (c, outs, msg)
+  problem = "";
+  if (! isempty (c.want))
+    want = [c.fn ": " c.want];
+    if (! strcmp (msg, want))
+      problem = sprintf ("wanted refusal \"%s\", got \"%s\"", want, msg);
+    endif
+    return;
+  endif
+  if (! isempty (msg))
+    problem = sprintf ("wanted a result, got \"%s\"", msg);
+    return;
+  endif
+  if (strcmp (c.fn, "oscstep"))
+    problem = judge_step (outs, c.read);
+  else
+    problem = judge_peaks (outs{1}, c.read);
+  endif
+  if (isempty (problem) && ! isempty (c.check))
+    problem = c.check (outs, c.read);
+  endif
+endfunction
+
+## Three 1-by-N real double histories, bit for bit the core's (NaN by class),
+## starting from rest: u(1) = v(1) = +0, and a(1) = p(1) while omega^2 is
+## finite; a zero period makes every acceleration NaN and every later state
+## NaN, and so does a zero step after the first sample.
+function problem = judge_step (outs, read)
+  [dt, zeta, T, p] = read{:};
+  n = numel (p);
+  problem = "";
+  for k = 1:3
+    x = outs{k};
+    if (! (isa (x, "double") && isreal (x) && ! issparse (x) && isequal (size (x), [1, n])))
+      problem = sprintf ("output %d is %s %s, wanted 1x%d real double", k,
+                         class (x), mat2str (size (x)), n);
+      return;
+    endif
+  endfor
+  if (n == 0)
+    return;
+  endif
+  [u, v, a] = outs{:};
+  ref = cell (1, 3);
+  [ref{:}] = core_reference ("step", dt, zeta, T, p);
+  if (! same (outs, ref))
+    problem = "differs from the core";
+  elseif (! (bits ({u(1)}){1} == 0 && bits ({v(1)}){1} == 0))
+    problem = "not at rest at the start";
+  elseif (isfinite ((6.283185308 / T)^2) && ! same ({a(1)}, {p(1)}))
+    problem = "a(1) is not p(1)";
+  elseif (T == 0 && ! (all (isnan (a)) && all (isnan ([u(2:end), v(2:end)]))))
+    problem = "a zero period is not NaN throughout";
+  elseif (dt == 0 && T != 0 && ! all (isnan ([u(2:end), v(2:end), a(2:end)])))
+    problem = "a zero step is not NaN after the start";
+  endif
+endfunction
+
+## An np-by-nd real double table, bit for bit the core's (NaN by class),
+## never negative; a zero period gives NaN, and where omega is finite a
+## record of one sample or a damping ratio outside (-1, 1) gives 0.
+function problem = judge_peaks (S, read)
+  [dt, zetas, periods, p] = read{:};
+  nd = numel (zetas);
+  np = numel (periods);
+  problem = "";
+  if (! (isa (S, "double") && isreal (S) && ! issparse (S) && isequal (size (S), [np, nd])))
+    problem = sprintf ("table is %s %s, wanted %dx%d real double", class (S),
+                       mat2str (size (S)), np, nd);
+    return;
+  endif
+  if (isempty (S))
+    return;
+  endif
+  if (! same ({S}, {core_reference("peaks", dt, zetas, periods, p)}))
+    problem = "differs from the core";
+    return;
+  endif
+  omega_finite = isfinite (6.283185308 ./ periods(:));
+  outside = ! (abs (zetas) < 1);
+  if (any (S(:) < 0))
+    problem = "negative entry";
+  elseif (! all (all (isnan (S(periods == 0, :)))))
+    problem = "a zero period is not NaN";
+  elseif (numel (p) <= 1 && any (any (S(omega_finite, :) != 0)))
+    problem = "a record of one sample is not 0";
+  elseif (any (any (S(omega_finite, outside) != 0)))
+    problem = "a damping ratio outside (-1, 1) is not 0";
+  endif
+endfunction
+
+## With a positive step: negative periods, periods of a million steps and
+## more, and periods whose ratio is not finite give 0 where omega is finite.
+function problem = documented_periods (outs, read)
+  [dt, ~, periods] = read{:};
+  S = outs{1};
+  long = periods < 0 | periods > 1e6 * dt | isnan (periods) | isinf (periods);
+  problem = "";
+  if (any (any (S(long & isfinite (6.283185308 ./ periods), :) != 0)))
+    problem = "a negative, very long or non-finite period is not 0";
+  elseif (! all (all (isnan (S(periods == 5e-324, :)))))
+    problem = "a period whose ratio overflows is not NaN";
+  endif
+endfunction
+
+## A NaN or infinite sample freezes each entry at its value for the record
+## cut just before that sample (0 when it is the first or second sample).
+function problem = documented_record (outs, read)
+  [dt, zetas, periods, p] = read{:};
+  S = outs{1};
+  problem = "";
+  k = find (! isfinite (p), 1);
+  if (isempty (k))
+    return;
+  endif
+  if (k <= 2)
+    cut = zeros (size (S));
+  else
+    cut = oscpeaks (dt, zetas, periods, p(1:k-1));
+  endif
+  if (! same ({S}, {cut}))
+    problem = "not frozen at the record cut before the bad sample";
+  endif
+endfunction
+
+## ----------------------------------------------------------------------
+
+function b = bits (xs)
+  b = cellfun (@(x) typecast (x(:), "uint64"), xs, "UniformOutput", false);
+endfunction
+
+## Same bits, or NaN in the same places (the payload of a NaN is not promised).
+function tf = same (xs, ys)
+  tf = numel (xs) == numel (ys);
+  for k = 1:numel (xs)
+    x = xs{k}(:);
+    y = ys{k}(:);
+    tf = tf && isequal (size (x), size (y)) && isequal (isnan (x), isnan (y)) ...
+         && isequal (bits ({x(! isnan (x))}), bits ({y(! isnan (y))}));
+  endfor
+endfunction
+
+function s = shapes (outs)
+  s = strjoin (cellfun (@(x) sprintf ("%dx%d", rows (x), columns (x)), outs,
+                        "UniformOutput", false), " ");
+endfunction
