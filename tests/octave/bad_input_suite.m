@@ -8,8 +8,8 @@
 ## Prints one line per case with what it got, and returns 0 when every case
 ## got what it should, 1 otherwise.
 function status = bad_input_suite ()
-  cases = [kind_cases(), step_special_cases(), peaks_special_cases(), ...
-           count_cases(), order_cases()];
+  cases = [kind_cases(), literal_cases(), step_special_cases(), ...
+           peaks_special_cases(), count_cases(), order_cases()];
   [step_probe, peaks_probe] = probes ();
   step_before = cell (1, 3);
   [step_before{:}] = oscstep (step_probe{:});
@@ -19,7 +19,7 @@ function status = bad_input_suite ()
   printf ("%4s  %-8s  %-52s  %s\n", "case", "plug-in", "input", "got");
   for k = 1:numel (cases)
     c = cases{k};
-    [outs, msg] = invoke (c.fn, c.args, c.nout);
+    [outs, msg] = invoke (c);
     problem = judge (c, outs, msg);
     ## The session survives and the next good call still gets the same bits.
     after = cell (1, 3);
@@ -56,12 +56,13 @@ endfunction
 ## ----------------------------------------------------------------------
 ## The cases. Each is a struct: fn, what, args, nout, and either want (the
 ## refusal message, without the "fn: " Octave puts in front) or read (the
-## plain values the plug-in is documented to read, for a computed case), and
-## an optional check of a documented outcome.
+## plain values the plug-in is documented to read, for a computed case), an
+## optional check of a documented outcome, and an optional call written out
+## (thunk) in place of fn(args{:}).
 
 function c = refused (fn, what, args, nout, want)
   c = struct ("fn", fn, "what", what, "args", {args}, "nout", nout,
-              "want", want, "read", {{}}, "check", []);
+              "want", want, "read", {{}}, "check", [], "thunk", []);
 endfunction
 
 function c = computed (fn, what, args, read, check)
@@ -70,7 +71,7 @@ function c = computed (fn, what, args, read, check)
   endif
   nout = ifelse_ (strcmp (fn, "oscstep"), 3, 1);
   c = struct ("fn", fn, "what", what, "args", {args}, "nout", nout,
-              "want", "", "read", {read}, "check", check);
+              "want", "", "read", {read}, "check", check, "thunk", []);
 endfunction
 
 function v = ifelse_ (cond, a, b)
@@ -124,7 +125,10 @@ function kinds = array_kinds ()
     "function handle",            @sin,                     false, "type"
     "classdef object",            containers.Map(),         false, "type"
     "range 0:0.25:1",             0:0.25:1,                 false, "ok"
-    "range of one element",       0.3:1:0.5,                true,  "ok"
+    "range decreasing",           1:-0.25:0,                false, "ok"
+    "diagonal matrix 3x3",        0.5 * eye(3),             false, "ok"
+    "permutation matrix 3x3",     eye(3)([2, 3, 1], :),     false, "ok"
+    "lazy index (find)",          find([1, 0, 1, 1]),       false, "ok"
     "double 0x0",                 [],                       false, "ok"
     "double 1x0",                 zeros(1, 0),              false, "ok"
     "double 3x0",                 zeros(3, 0),              false, "ok"
@@ -194,6 +198,38 @@ function cases = kind_cases ()
       endfor
     endfor
   endfor
+endfunction
+
+## [], '' and "" written in a call reach the plug-in as Octave's null arrays,
+## not as the ordinary empty arrays that the table above passes from a cell.
+function cases = literal_cases ()
+  [s, q] = probes ();
+  p = s{4};
+  zetas = q{2};
+  periods = q{3};
+  scalar = "First input argument must be a scalar.";
+  cases = {
+    refused("oscstep", "literal [] as dt", {}, 3, scalar),          @() oscstep([], 0.05, 0.5, p)
+    refused("oscstep", "literal '' as zeta", {}, 3, scalar),        @() oscstep(0.01, '', 0.5, p)
+    refused("oscstep", "literal \"\" as T", {}, 3, scalar),         @() oscstep(0.01, 0.05, "", p)
+    computed("oscstep", "literal [] as record", {}, {0.01, 0.05, 0.5, zeros(1, 0)}), ...
+      @() oscstep(0.01, 0.05, 0.5, [])
+    refused("oscstep", "literal '' as record", {}, 3, ...
+            "Fourth input argument must be a real double array."), @() oscstep(0.01, 0.05, 0.5, '')
+    refused("oscpeaks", "literal [] as dt", {}, 1, scalar),         @() oscpeaks([], zetas, periods, p)
+    computed("oscpeaks", "literal [] as zetas", {}, {0.01, zeros(1, 0), periods, p}), ...
+      @() oscpeaks(0.01, [], periods, p)
+    computed("oscpeaks", "literal [] as periods", {}, {0.01, zetas, zeros(1, 0), p}), ...
+      @() oscpeaks(0.01, zetas, [], p)
+    computed("oscpeaks", "literal [] as record", {}, {0.01, zetas, periods, zeros(1, 0)}), ...
+      @() oscpeaks(0.01, zetas, periods, [])
+    refused("oscpeaks", "literal \"\" as periods", {}, 1, ...
+            "Third input argument must be a real double array."), @() oscpeaks(0.01, zetas, "", p)
+  };
+  for k = 1:rows (cases)
+    cases{k, 1}.thunk = cases{k, 2};
+  endfor
+  cases = cases(:, 1).';
 endfunction
 
 ## oscstep: the special values of each argument, each computed as it comes.
@@ -366,14 +402,18 @@ endfunction
 ## ----------------------------------------------------------------------
 ## Running and judging a case.
 
-function [outs, msg] = invoke (fn, args, nout)
-  outs = cell (1, nout);
+function [outs, msg] = invoke (c)
+  f = c.thunk;
+  if (isempty (f))
+    f = @() feval (c.fn, c.args{:});
+  endif
+  outs = cell (1, c.nout);
   msg = "";
   try
-    if (nout == 0)
-      feval (fn, args{:});
+    if (c.nout == 0)
+      f ();
     else
-      [outs{1:nout}] = feval (fn, args{:});
+      [outs{1:c.nout}] = f ();
     endif
   catch err
     msg = err.message;
