@@ -11,8 +11,9 @@
 //   call NAME NLHS NRHS     then NRHS argument lines (below);
 //                           raised MESSAGE | returned SLOTS, then one output
 //                           line per slot 0..max(NLHS,1)-1 (below, or "none")
-//   strings PATH ID...      string ID TEXT per ID (the module's string
-//                           resources, through the Windows resource calls)
+//   strings FIRST LAST PATH string ID TEXT (or "(none)") for ids FIRST to
+//                           LAST of the module's string table, read with
+//                           the Windows resource calls
 //   x87 53|64               x87 PC   (Windows on x86: the x87 unit's precision
 //                           control, as a host process may have set it)
 //   live                    live N   (arrays not yet freed)
@@ -275,16 +276,15 @@ void callPlugin(std::istream& in, std::ostream& out)
 
 void resourceStrings(std::istream& in, std::ostream& out)
 {
-    std::istringstream line(restOfLine(in));
-    std::string path;
-    line >> path;
+    const int first = word<int>(in, "first id");
+    const int last = word<int>(in, "last id");
+    const std::string path = restOfLine(in);
 #if defined(_WIN32)
     HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!module) {
         fail("cannot open " + path);
     }
-    int id;
-    while (line >> id) {
+    for (int id = first; id <= last; ++id) {
         char text[256];
         const int n = LoadStringA(module, static_cast<UINT>(id), text, sizeof text);
         out << "string " << id << ' ' << (n > 0 ? std::string(text, static_cast<std::size_t>(n))
@@ -293,8 +293,10 @@ void resourceStrings(std::istream& in, std::ostream& out)
     }
     FreeLibrary(module);
 #else
+    (void)first;
+    (void)last;
     (void)out;
-    fail("string resources are read on Windows only");
+    fail("string resources are read on Windows only: " + path);
 #endif
 }
 
