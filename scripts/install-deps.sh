@@ -3,7 +3,9 @@
 # this Debian machine lacks. Safe to run again: it installs nothing present.
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev)
+# gnuplot-nox: Octave draws the demo's picture through gnuplot, which needs
+# no display.
+packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev gnuplot-nox)
 
 missing=()
 for p in "${packages[@]}"; do
