@@ -91,16 +91,18 @@ function oscspectra_demo (png, file, dt)
 end
 
 function drawPicture (png, name, t, u, uUnit, periods, zetas, S, aUnit, T0, zeta0, S0)
-  if (exist ('OCTAVE_VERSION', 'builtin'))
-    % Without a display only gnuplot draws an invisible figure; Octave's
-    % warning that the toolkit is no longer maintained is not for the user.
-    if (~strcmp (graphics_toolkit (), 'qt') ...
-        && any (strcmp (available_graphics_toolkits (), 'gnuplot')))
-      warning ('off', 'Octave:gnuplot-graphics', 'local');
-      graphics_toolkit ('gnuplot');
-    end
+  onOctave = exist ('OCTAVE_VERSION', 'builtin') ~= 0;
+  if (onOctave)
+    % Octave's warning that gnuplot is no longer maintained is not for the user.
+    warning ('off', 'Octave:gnuplot-graphics', 'local');
   end
   fig = figure ('visible', 'off');
+  % Without a display only gnuplot draws an invisible figure (qt, in the
+  % GUI, can too); this figure alone is given to it.
+  if (onOctave && ~strcmp (graphics_toolkit (fig), 'qt') ...
+      && any (strcmp (available_graphics_toolkits (), 'gnuplot')))
+    graphics_toolkit (fig, 'gnuplot');
+  end
   cleanup = onCleanup (@() close (fig));
   set (fig, 'paperunits', 'inches', 'paperposition', [0 0 8 7.5]);
 
