@@ -1,4 +1,4 @@
-%OSCSPECTRA_DEMO  Response of one oscillator and response spectra of a record, as a table and a picture.
+%OSCSPECTRA_DEMO  One oscillator's response and a record's spectra: a table, a picture.
 %
 %   oscspectra_demo ()
 %   oscspectra_demo (png)

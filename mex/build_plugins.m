@@ -1,4 +1,4 @@
-%BUILD_PLUGINS  Build the oscstep and oscpeaks plug-ins with this host's own mex command.
+%BUILD_PLUGINS  Build oscstep and oscpeaks with the host's own mex command.
 %
 %   build_plugins
 %
