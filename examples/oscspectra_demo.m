@@ -1,4 +1,4 @@
-%OSCSPECTRA_DEMO  One oscillator's response and a record's spectra: a table, a picture.
+%OSCSPECTRA_DEMO  One oscillator's response and a record's spectra, drawn.
 %
 %   oscspectra_demo ()
 %   oscspectra_demo (png)

@@ -1,4 +1,4 @@
-%SYNTHETIC_GROUND_MOTION  The demo's built-in record, a reproducible ground motion.
+%SYNTHETIC_GROUND_MOTION  The demo's built-in, reproducible record.
 %
 %   [p, dt] = synthetic_ground_motion ()
 %
