@@ -38,3 +38,10 @@ foreach(name oscstep oscpeaks)
     LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
   osc_numeric_flags(${name}_mexw32)
 endforeach()
+
+# The help files and the record reader beside the plug-ins, as in the Octave
+# build: one folder on the host's path gives the functions, their help and
+# the reader.
+foreach(file oscstep.m oscpeaks.m readrecord.m)
+  configure_file(${file} ${PROJECT_BINARY_DIR}/${file} COPYONLY)
+endforeach()

@@ -3,7 +3,9 @@
 # this Debian machine lacks. Safe to run again: it installs nothing present.
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev)
+# gnuplot-nox: Octave draws the demo's picture through gnuplot, which needs
+# no display.
+packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev gnuplot-nox)
 # The 32-bit Windows plug-ins: the mingw-w64 cross compiler and binutils
 # (windres, dlltool), and Wine with its 32-bit half to run their tests.
 packages+=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386)
