@@ -26,5 +26,6 @@ if [ ${#missing[@]} -gt 0 ]; then
     dpkg --add-architecture i386
   fi
   apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # With recommended packages, as on the machines the tests were proven on.
+  apt-get install -y -qq "${missing[@]}"
 fi
