@@ -1,10 +1,11 @@
-// libFuzzer target for the argument handling of both gateways, through the
-// fake host. Each input makes a call: which plug-in, how many outputs and
-// inputs, and for every input its class, complexity, sparsity, dimensions
-// and values. The call must end in the refusal the checks give, in their
-// order, with nothing created, or return exactly the core's results on the
-// values the host stores; the fake stores exactly what each array holds, so
-// the sanitizers see any read past it. The work is bounded here.
+// libFuzzer target for the argument handling of both gateways, built as
+// modules against the stand-in host (standin/) and driven through it. Each
+// input makes a call: which plug-in, how many outputs and inputs, and for
+// every input its class, complexity, sparsity, size and values. The call must
+// end in the refusal the checks give, in their order, or return exactly the
+// core's results on the values the host stores; the stand-in stores exactly
+// what each array holds, so the sanitizers see any read past it. The work of
+// a call is bounded here, so that no input can make a run hang.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
@@ -15,15 +16,17 @@
 #include <string>
 #include <vector>
 
-#include "fake_host.h"
 #include "fuzz_values.h"
-#include "gateways.h"
 #include "linear_accel_response.h"
 #include "peak_response_sweep.h"
+#include "standin_host.h"
 
 namespace {
 
 constexpr double WORK_LIMIT = 2e5;
+
+MexFunction oscstepGateway = nullptr;
+MexFunction oscpeaksGateway = nullptr;
 
 void require(bool holds, const char* what)
 {
@@ -33,44 +36,62 @@ void require(bool holds, const char* what)
     }
 }
 
-std::size_t rows(const mxArray* a)
+MexFunction load(const char* path)
 {
-    return fakeOf(a)->dims[0];
+    char why[512];
+    MexFunction f = standinLoad(path, why, static_cast<int>(sizeof why));
+    if (!f) {
+        std::fprintf(stderr, "cannot load %s: %s\n", path, why);
+        std::abort();
+    }
+    return f;
 }
 
-std::size_t columns(const mxArray* a)
+const double* realData(const mxArray* a)
 {
-    std::size_t n = 1;
-    const auto& d = fakeOf(a)->dims;
-    for (std::size_t i = 1; i < d.size(); ++i) {
-        n *= d[i];
-    }
-    return n;
+    return static_cast<const double*>(standinRealData(const_cast<mxArray*>(a)));
 }
 
 mxArray* fuzzedArray(FuzzedDataProvider& in)
 {
-    const int pick = in.ConsumeIntegralInRange<int>(0, 11);
-    const FakeClass cls = pick < 8 ? static_cast<FakeClass>(pick) : FakeClass::Double;
-    const bool complex = in.ConsumeIntegralInRange<int>(0, 7) == 0;
-    const bool sparse = in.ConsumeIntegralInRange<int>(0, 7) == 0;
-    std::vector<std::size_t> dims(static_cast<std::size_t>(in.ConsumeIntegralInRange<int>(2, 4)));
-    std::size_t elements = 1;
-    for (std::size_t& d : dims) {
-        // Mostly 1, often 0 or a few.
+    // Mostly double; every class the host has otherwise.
+    const int pick = in.ConsumeIntegralInRange<int>(0, 2 * STANDIN_FUNCTION);
+    const auto cls = pick <= STANDIN_FUNCTION ? static_cast<StandinClass>(pick) : STANDIN_DOUBLE;
+    const bool numeric = cls <= STANDIN_CHAR;
+    const bool complex = numeric && cls != STANDIN_LOGICAL && cls != STANDIN_CHAR &&
+                         in.ConsumeIntegralInRange<int>(0, 7) == 0;
+    const bool sparse = (cls == STANDIN_DOUBLE || cls == STANDIN_LOGICAL) &&
+                        in.ConsumeIntegralInRange<int>(0, 7) == 0;
+    // Mostly 1, often 0 or a few, sometimes a longer row.
+    auto extent = [&in]() {
         const int k = in.ConsumeIntegralInRange<int>(0, 7);
-        d = k < 3 ? 1 : static_cast<std::size_t>(k - 3);
-        elements *= d;
+        return k < 3 ? 1 : k - 3;
+    };
+    const int rows = extent();
+    int columns = extent();
+    if (rows == 1 && in.ConsumeBool()) {
+        columns = in.ConsumeIntegralInRange<int>(0, 48);
     }
-    if (dims[0] == 1 && dims.size() == 2 && in.ConsumeBool()) {
-        dims[1] = in.ConsumeIntegralInRange<std::size_t>(0, 48);  // a longer row
-        elements = dims[1];
+    if (sparse) {
+        const int cells = rows * columns;
+        const int nnz = in.ConsumeIntegralInRange<int>(0, cells);
+        std::vector<int> ri, ci;
+        std::vector<double> re, im;
+        for (int k = 0; k < nnz; ++k) {
+            ri.push_back(k % rows);
+            ci.push_back(k / rows);
+            re.push_back(fuzzedDouble(in));
+            im.push_back(fuzzedDouble(in));
+        }
+        return standinCreateSparse(cls, rows, columns, complex, nnz, ri.data(), ci.data(),
+                                   re.data(), im.data());
     }
-    const std::size_t stored =
-        sparse ? in.ConsumeIntegralInRange<std::size_t>(0, elements) : elements;
-    mxArray* a = fakeArray(cls, dims, complex, sparse, stored);
-    for (std::size_t i = 0; i < fakeOf(a)->stored; ++i) {
-        fakeOf(a)->data[i] = fuzzedDouble(in);
+    mxArray* a = standinCreateFull(cls, rows, columns, complex);
+    if (cls == STANDIN_DOUBLE) {
+        auto* re = static_cast<double*>(standinRealData(a));
+        for (std::size_t k = 0; k < standinStoredCount(a); ++k) {
+            re[k] = fuzzedDouble(in);
+        }
     }
     return a;
 }
@@ -88,25 +109,25 @@ std::string expectedRefusal(bool peaks, int nlhs, const std::vector<mxArray*>& p
     }
     const int scalars = peaks ? 1 : 3;
     for (int i = 0; i < scalars; ++i) {
-        const FakeArray* f = fakeOf(prhs[static_cast<std::size_t>(i)]);
-        if (f->cls != FakeClass::Double || f->complex || rows(f) * columns(f) != 1) {
+        const mxArray* a = prhs[static_cast<std::size_t>(i)];
+        if (standinClassOf(a) != STANDIN_DOUBLE || mxIsComplex(a) || mxGetM(a) * mxGetN(a) != 1) {
             return "First input argument must be a scalar.";
         }
     }
     for (int i = scalars; i < 4; ++i) {
-        const FakeArray* f = fakeOf(prhs[static_cast<std::size_t>(i)]);
+        const mxArray* a = prhs[static_cast<std::size_t>(i)];
         const std::string who = ORDINAL[i];
-        if (f->cls != FakeClass::Double || f->complex || f->sparse) {
+        if (standinClassOf(a) != STANDIN_DOUBLE || mxIsComplex(a) || mxIsSparse(a)) {
             return who + " input argument must be a real double array.";
         }
-        if (columns(f) > 0 && rows(f) == 0) {
+        if (mxGetN(a) > 0 && mxGetM(a) == 0) {
             return who + " input argument has columns but no rows.";
         }
     }
-    if (peaks && columns(prhs[1]) > 0) {
+    if (peaks && mxGetN(prhs[1]) > 0) {
         const double dt = mxGetScalar(prhs[0]);
-        for (std::size_t j = 0; j < columns(prhs[2]); ++j) {
-            const double r = ((dt / (fakeOf(prhs[2])->data[j] * 0.1)) + 1.0) - 0.00001;
+        for (int j = 0; j < mxGetN(prhs[2]); ++j) {
+            const double r = ((dt / (realData(prhs[2])[j] * 0.1)) + 1.0) - 0.00001;
             if (std::isfinite(r) && r >= 2147483648.0) {
                 return "Period too short for the sampling step: over 2147483647 substeps.";
             }
@@ -120,12 +141,12 @@ double sweepWork(const std::vector<mxArray*>& prhs)
 {
     const double dt = mxGetScalar(prhs[0]);
     double perInterval = 0.0;
-    for (std::size_t j = 0; j < columns(prhs[2]); ++j) {
-        const double r = dt / (fakeOf(prhs[2])->data[j] * 0.1) + 1.0;
+    for (int j = 0; j < mxGetN(prhs[2]); ++j) {
+        const double r = dt / (realData(prhs[2])[j] * 0.1) + 1.0;
         perInterval += (std::isfinite(r) && r > 0.0) ? r : 0.0;
     }
-    const double intervals = static_cast<double>(columns(prhs[3])) - 1.0;
-    return perInterval * static_cast<double>(columns(prhs[1])) * (intervals > 0 ? intervals : 0.0);
+    const double intervals = mxGetN(prhs[3]) - 1.0;
+    return perInterval * mxGetN(prhs[1]) * (intervals > 0 ? intervals : 0.0);
 }
 
 bool sameBits(const double* x, const double* y, std::size_t n)
@@ -133,40 +154,46 @@ bool sameBits(const double* x, const double* y, std::size_t n)
     return n == 0 || std::memcmp(x, y, n * sizeof(double)) == 0;
 }
 
+bool isRealDouble(const mxArray* a, int rows, int columns)
+{
+    return a && standinClassOf(a) == STANDIN_DOUBLE && !mxIsComplex(a) && !mxIsSparse(a) &&
+           mxGetM(a) == rows && mxGetN(a) == columns;
+}
+
 void checkOutputs(bool peaks, const std::vector<mxArray*>& prhs, const std::vector<mxArray*>& plhs)
 {
     if (!peaks) {
-        const auto n = columns(prhs[3]);
-        require(fakeCreatedCount() == 3, "three outputs created");
-        std::vector<double> want[3] = {std::vector<double>(n), std::vector<double>(n),
-                                       std::vector<double>(n)};
+        const int n = mxGetN(prhs[3]);
+        const auto size = static_cast<std::size_t>(n);
+        std::vector<double> want[3] = {std::vector<double>(size), std::vector<double>(size),
+                                       std::vector<double>(size)};
         if (n > 0) {
             linearAccelResponse(mxGetScalar(prhs[0]), mxGetScalar(prhs[1]), mxGetScalar(prhs[2]),
-                                fakeOf(prhs[3])->data, static_cast<int>(n), want[0].data(),
-                                want[1].data(), want[2].data());
+                                realData(prhs[3]), n, want[0].data(), want[1].data(),
+                                want[2].data());
         }
-        for (int k = 0; k < 3; ++k) {
-            const FakeArray* out = fakeOf(plhs[static_cast<std::size_t>(k)]);
-            require(out->dims == std::vector<std::size_t>({1, n}) && !out->complex, "1-by-N");
-            require(sameBits(out->data, want[k].data(), n), "history = core");
+        for (std::size_t k = 0; k < 3; ++k) {
+            require(isRealDouble(plhs[k], 1, n), "1-by-N real double");
+            require(sameBits(realData(plhs[k]), want[k].data(), size), "history = core");
         }
         return;
     }
-    const auto nd = columns(prhs[1]), np = columns(prhs[2]), nr = columns(prhs[3]);
-    require(fakeCreatedCount() == 1, "one output created");
-    const FakeArray* out = fakeOf(plhs[0]);
-    require(out->dims == std::vector<std::size_t>({np, nd}) && !out->complex, "np-by-nd");
-    std::vector<double> want(np * nd);
-    peakResponseSweep(mxGetScalar(prhs[0]), fakeOf(prhs[1])->data, static_cast<int>(nd),
-                      fakeOf(prhs[2])->data, static_cast<int>(np), fakeOf(prhs[3])->data,
-                      static_cast<int>(nr), want.data());
-    require(sameBits(out->data, want.data(), np * nd), "table = core");
+    const int nd = mxGetN(prhs[1]), np = mxGetN(prhs[2]), nr = mxGetN(prhs[3]);
+    require(isRealDouble(plhs[0], np, nd), "np-by-nd real double");
+    std::vector<double> want(static_cast<std::size_t>(np) * static_cast<std::size_t>(nd));
+    peakResponseSweep(mxGetScalar(prhs[0]), realData(prhs[1]), nd, realData(prhs[2]), np,
+                      realData(prhs[3]), nr, want.data());
+    require(sameBits(realData(plhs[0]), want.data(), want.size()), "table = core");
 }
 
-char sentinelTarget;
-mxArray* const SENTINEL = &sentinelTarget;
-
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    oscstepGateway = load(OSC_STANDIN_OSCSTEP);
+    oscpeaksGateway = load(OSC_STANDIN_OSCPEAKS);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -181,39 +208,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string want = expectedRefusal(peaks, nlhs, prhs);
     if (want.empty() && peaks && sweepWork(prhs) > WORK_LIMIT) {
         // Too long a run: keep the call, with a record of one sample.
-        fakeDestroy(prhs[3]);
-        prhs[3] = fakeRow({fuzzedDouble(in)});
+        standinDestroy(prhs[3]);
+        prhs[3] = standinCreateFull(STANDIN_DOUBLE, 1, 1, false);
         want = expectedRefusal(peaks, nlhs, prhs);
     }
 
-    // The host gives at least one output slot, and exactly the inputs.
-    std::vector<mxArray*> plhs(static_cast<std::size_t>(nlhs > 0 ? nlhs : 1), SENTINEL);
-    std::vector<const mxArray*> inputs(prhs.begin(), prhs.end());
-    fakeResetCreatedCount();
-    std::string got;
-    try {
-        (peaks ? oscpeaksGateway : oscstepGateway)(nlhs, plhs.data(), nrhs, inputs.data());
-    } catch (const FakeHostError& e) {
-        got = e.message;
-        require(!got.empty(), "a refusal has a message");
-    }
-    if (got != want) {
-        std::fprintf(stderr, "want \"%s\", got \"%s\"\n", want.c_str(), got.c_str());
+    const int live = standinLiveArrays();
+    const standin::Outcome got = standin::call(peaks ? oscpeaksGateway : oscstepGateway, nlhs,
+                                               std::vector<const mxArray*>(prhs.begin(), prhs.end()));
+    const std::string message = got.raised ? got.message : "";
+    if (message != want || (got.raised && message.empty())) {
+        std::fprintf(stderr, "want \"%s\", got \"%s\"\n", want.c_str(), message.c_str());
         require(false, "the refusal the checks give");
     }
-    if (got.empty()) {
-        checkOutputs(peaks, prhs, plhs);
-        for (std::size_t k = 0; k < (peaks ? 1u : 3u); ++k) {
-            fakeDestroy(plhs[k]);
-        }
-    } else {
-        require(fakeCreatedCount() == 0, "nothing created before a refusal");
-        for (mxArray* slot : plhs) {
-            require(slot == SENTINEL, "no output slot written by a refused call");
+    if (!got.raised) {
+        checkOutputs(peaks, prhs, got.outputs);
+    }
+    for (mxArray* a : got.outputs) {
+        if (a) {
+            standinDestroy(a);
         }
     }
+    // A refused call leaves nothing behind; a returned one only its outputs.
+    require(standinLiveArrays() == live, "arrays left behind");
     for (mxArray* a : prhs) {
-        fakeDestroy(a);
+        standinDestroy(a);
     }
     return 0;
 }
