@@ -1,5 +1,7 @@
 // Chooses the spectrum sweep's path from the processor's feature bits, at
 // every call (reading them costs far less than one oscillator's sweep).
+#include <initializer_list>
+
 #include "peak_response_sweep.h"
 #include "sweep_kernels.h"
 #include "sweep_paths.h"
@@ -56,13 +58,13 @@ bool sweepPathAvailable(SweepPath path)
 
 SweepPath fastestSweepPath()
 {
-    // Three interleaved 128-bit AVX vectors beat 256-bit AVX2 on the AMD EPYC
-    // this was measured on (bench/README.md), so AVX2 is never preferred.
-    if (sweepPathAvailable(SWEEP_AVX)) {
-        return SWEEP_AVX;
-    }
-    if (sweepPathAvailable(SWEEP_SSE2)) {
-        return SWEEP_SSE2;
+    // Measured on an AMD EPYC (Zen 3; the README's section on speed): three
+    // 256-bit vectors in flight run nearly twice as fast as three 128-bit
+    // ones, and the VEX encoding gains a little over SSE2.
+    for (const SweepPath path : {SWEEP_AVX2, SWEEP_AVX, SWEEP_SSE2}) {
+        if (sweepPathAvailable(path)) {
+            return path;
+        }
     }
     return SWEEP_SCALAR;
 }
