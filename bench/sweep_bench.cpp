@@ -13,38 +13,15 @@
 #include "linear_accel_reference.h"
 #include "linear_accel_response.h"
 #include "peak_response_sweep.h"
-#include "substep_count.h"
+#include "sweep_jobs.h"
 #include "sweep_paths.h"
 #include "test_records.h"
 
 namespace {
 
-struct Job {
-    const char* name;
-    double dt;
-    std::vector<double> zetas, periods, record;
-    double oscillatorSubsteps;  // the work: sum over pairs of (nr - 1) * n
-};
-
-Job makeJob(const char* name, int nr, double dt, std::vector<double> zetas, int np, double from,
-            double to)
+const std::vector<SweepJob>& jobs()
 {
-    Job job{name, dt, std::move(zetas), {}, syntheticRecord(nr, dt), 0.0};
-    for (int j = 0; j < np; ++j) {
-        const double T = from * std::pow(to / from, j / (np - 1.0));
-        job.periods.push_back(T);
-        job.oscillatorSubsteps += static_cast<double>(job.zetas.size()) * (nr - 1) * substepCount(dt, T);
-    }
-    return job;
-}
-
-const std::vector<Job>& jobs()
-{
-    static const std::vector<Job> all = {
-        makeJob("typical", 4000, 0.01, {0.0, 0.02, 0.05, 0.1, 0.2}, 100, 0.01, 10.0),
-        makeJob("big", 40000, 0.005, {0.0, 0.02, 0.05, 0.1, 0.2}, 300, 0.01, 20.0),
-        makeJob("short", 4000, 0.01, {0.02, 0.05}, 60, 0.001, 0.1),
-    };
+    static const std::vector<SweepJob> all = sweepJobs();
     return all;
 }
 
@@ -55,7 +32,7 @@ struct PathName {
 const PathName PATHS[] = {
     {SWEEP_SCALAR, "scalar"}, {SWEEP_SSE2, "sse2"}, {SWEEP_AVX, "avx"}, {SWEEP_AVX2, "avx2"}};
 
-void sweep(benchmark::State& state, const Job* job, SweepPath path)
+void sweep(benchmark::State& state, const SweepJob* job, SweepPath path)
 {
     if (!sweepPathAvailable(path)) {
         state.SkipWithError("path not available on this processor");
@@ -177,7 +154,7 @@ void printSummary(const SummaryReporter& r)
     std::printf("\nSpectrum sweep (fastest repetition; ratio = plain loop time / path time)\n");
     std::printf("%-8s %14s %-7s %10s %16s %8s\n", "job", "osc-substeps", "path", "ms", "ns/osc-substep",
                 "ratio");
-    for (const Job& job : jobs()) {
+    for (const SweepJob& job : jobs()) {
         const double scalar = get(std::string("sweep/") + job.name + "/scalar");
         for (const PathName& p : PATHS) {
             const double t = get(std::string("sweep/") + job.name + "/" + p.name);
@@ -216,7 +193,7 @@ void printSummary(const SummaryReporter& r)
 
 int main(int argc, char** argv)
 {
-    for (const Job& job : jobs()) {
+    for (const SweepJob& job : jobs()) {
         for (const PathName& p : PATHS) {
             benchmark::RegisterBenchmark((std::string("sweep/") + job.name + "/" + p.name).c_str(), sweep,
                                          &job, p.path)
