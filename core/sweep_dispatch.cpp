@@ -41,7 +41,7 @@ bool sweepPathAvailable(SweepPath path)
     switch (path) {
     case SWEEP_SCALAR:
         return true;
-#if defined(__SSE2__)
+#if defined(OSC_SWEEP_SSE2_KERNEL)
     case SWEEP_SSE2:
         return true;
 #endif
@@ -75,7 +75,7 @@ void peakResponseSweepOn(SweepPath path, double dt, const double* zetas, int nd,
 {
     if (sweepPathAvailable(path)) {
         switch (path) {
-#if defined(__SSE2__)
+#if defined(OSC_SWEEP_SSE2_KERNEL)
         case SWEEP_SSE2:
             groupedSweep(sweepKernelSse2, 2, dt, zetas, nd, periods, np, record, nr, table);
             return;

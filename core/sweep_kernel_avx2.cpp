@@ -1,9 +1,11 @@
 // The 256-bit sweep kernel (four oscillators per vector). Built with -mavx2
-// (x86-64 only) and run only where the processor has AVX2. Nothing here is
-// shared with the other kernels' translation units (see sweep_kernel_128.inc).
-#include <immintrin.h>
-
+// (core/sources.txt) and run only where the processor has AVX2; empty where
+// the build has no AVX kernels (sweep_kernels.h). Nothing here is shared with
+// the other kernels' translation units (see sweep_kernel_128.inc).
 #include "sweep_kernels.h"
+
+#if defined(OSC_SWEEP_AVX_KERNELS)
+#include <immintrin.h>
 
 namespace {
 
@@ -77,3 +79,4 @@ void sweepKernelAvx2(const double* coef, double* x, double* v, double* peak, int
         advance<1>(coef + o, x + o, v + o, peak + o, excitation, substeps);
     }
 }
+#endif

@@ -2,6 +2,18 @@
 // instruction set, each in its own translation unit with its own flags.
 #pragma once
 
+// The kernels a build has, decided here alone so that every file agrees:
+// SSE2 wherever the compiler targets it (x86-64, and 32-bit x86 built with
+// SSE2); AVX and AVX2 on x86-64 with GCC or Clang outside Windows, whose
+// 64-bit ABI gives GCC no way to align the stack for 256-bit spills. A kernel
+// file compiled elsewhere is empty.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define OSC_SWEEP_SSE2_KERNEL 1
+#endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+#define OSC_SWEEP_AVX_KERNELS 1
+#endif
+
 // Oscillators a batch holds: all share one substep count and advance through
 // the record together. A multiple of every kernel's vectors in flight times
 // its lanes (3 x 2, 2 x 2, 3 x 4, 2 x 4).
@@ -30,10 +42,10 @@ typedef void (*SweepKernel)(const double* coef, double* x, double* v, double* pe
 // (which has eight vector registers).
 void sweepKernelSse2(const double* coef, double* x, double* v, double* peak, int count,
                      const double* excitation, int substeps);
-// Two lanes, VEX-encoded 128-bit AVX, three vectors in flight. x86-64 only.
+// Two lanes, VEX-encoded 128-bit AVX, three vectors in flight.
 void sweepKernelAvx(const double* coef, double* x, double* v, double* peak, int count,
                     const double* excitation, int substeps);
-// Four lanes, 256-bit AVX2. x86-64 only.
+// Four lanes, 256-bit AVX2, three vectors in flight.
 void sweepKernelAvx2(const double* coef, double* x, double* v, double* peak, int count,
                      const double* excitation, int substeps);
 

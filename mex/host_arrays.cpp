@@ -29,7 +29,13 @@ const char* const NOT_A_SCALAR = "First input argument must be a scalar.";
 
 bool isRealScalar(const mxArray* a)
 {
-    return mxIsDouble(a) && !mxIsComplex(a) && mxGetM(a) * mxGetN(a) == 1;
+    // The element count is formed in 64 unsigned bits: with the 32-bit host's
+    // int counts the product overflows for a large sparse array, and
+    // 641-by-6700417 (2^32 + 1 elements) would wrap to exactly one.
+    return mxIsDouble(a) && !mxIsComplex(a) &&
+           static_cast<unsigned long long>(mxGetM(a)) *
+                   static_cast<unsigned long long>(mxGetN(a)) ==
+               1;
 }
 
 int checkedListLength(const mxArray* a, int position)

@@ -215,7 +215,7 @@ TEST(SweepDispatch, ChoosesAnAvailablePathAndMatchesIt)
     EXPECT_TRUE(sweepPathAvailable(SWEEP_SCALAR));
     const SweepPath fastest = fastestSweepPath();
     EXPECT_TRUE(sweepPathAvailable(fastest));
-#if defined(__SSE2__)
+#if defined(OSC_SWEEP_SSE2_KERNEL)
     EXPECT_NE(fastest, SWEEP_SCALAR) << "an SSE2 build always has a vector path";
 #endif
     const double dt = 0.01;

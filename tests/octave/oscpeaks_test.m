@@ -103,6 +103,8 @@
 %!error <First input argument must be a scalar\.> S = oscpeaks ([0.01 0.02], 0.05, 1, [1 2])
 %!error <First input argument must be a scalar\.> S = oscpeaks ([], 0.05, 1, [1 2])
 %!error <First input argument must be a scalar\.> S = oscpeaks ("a", single (0.05), 1, [1 2])
+## 641-by-6700417 is 2^32 + 1 elements: 32-bit counts must not wrap to one.
+%!error <First input argument must be a scalar\.> S = oscpeaks (sparse (641, 6700417), 0.05, 1, [1 2])
 ## Lists the data pointer would not hold their counts of doubles for.
 %!error <Second input argument must be a real double array\.> S = oscpeaks (0.01, single (0.05), 1, [1 2])
 %!error <Second input argument must be a real double array\.> S = oscpeaks (0.01, 0.05i, 1, [1 2])

@@ -83,6 +83,8 @@
 %!error <First input argument must be a scalar\.> [u, v, a] = oscstep (0.01, 0.05, [1; 2], [1 2])
 %!error <First input argument must be a scalar\.> [u, v, a] = oscstep (0.01, 0.05, zeros (1, 0), [1 2])
 %!error <First input argument must be a scalar\.> [u, v, a] = oscstep (0.01, 0.05, 1i, single ([1 2]))
+## 641-by-6700417 is 2^32 + 1 elements: 32-bit counts must not wrap to one.
+%!error <First input argument must be a scalar\.> [u, v, a] = oscstep (sparse (641, 6700417), 0.05, 1, [1 2])
 ## Records the data pointer would not hold N doubles for, refused safely.
 %!error <Fourth input argument must be a real double array\.> [u, v, a] = oscstep (0.01, 0.05, 1, single ([1 2]))
 %!error <Fourth input argument must be a real double array\.> [u, v, a] = oscstep (0.01, 0.05, 1, int16 ([1 2]))

@@ -1,0 +1,42 @@
+// Our declarations of the calls the gateways make into the MATLAB host's
+// array library (libmx) and MEX library (libmex), for builds without the
+// host's own headers: the 32-bit Windows deliverables and the stand-in host
+// the tests use. The types are those of the 32-bit host generation the
+// deliverables target: element counts are int, an array is an opaque
+// handle, and an array's complexity is the flag mxREAL or mxCOMPLEX.
+#pragma once
+
+extern "C" {
+
+// The host's array object, only ever handled through a pointer.
+typedef struct mxArray_tag mxArray;
+
+typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
+
+// The array tests answer through the low byte of the return register only,
+// which reads the same whether the host returns a one-byte or a full-width
+// truth value.
+bool mxIsDouble(const mxArray* a);   // of class double (full or sparse)
+bool mxIsComplex(const mxArray* a);  // has an imaginary part
+bool mxIsSparse(const mxArray* a);   // stores only its nonzeros
+
+int mxGetM(const mxArray* a);  // number of rows
+int mxGetN(const mxArray* a);  // number of columns (all dimensions past the first)
+
+double mxGetScalar(const mxArray* a);  // the first element, as a double
+double* mxGetPr(const mxArray* a);     // the first stored real value
+
+// A new rows-by-columns double matrix of zeros, owned by the host once it is
+// placed in an output slot.
+mxArray* mxCreateDoubleMatrix(int rows, int columns, mxComplexity flag);
+
+// Raises message as the host's error. Does not return: the host unwinds the
+// call to mexFunction.
+void mexErrMsgTxt(const char* message);
+
+// The entry point every plug-in exports: nlhs outputs are requested into
+// plhs[0..nlhs-1] (the host always provides plhs[0]); prhs[0..nrhs-1] are the
+// inputs, read only.
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+
+}  // extern "C"

@@ -1,0 +1,61 @@
+%OSCSTEP  Time history of a damped linear oscillator under a sampled record.
+%
+%   [u, v, a] = oscstep (dt, zeta, T, p)
+%
+%   Steps the oscillator of unit mass
+%
+%       u'' + 2*zeta*w*u' + w^2*u = p(t),   w = 6.283185308 / T,
+%
+%   from rest through the record p, by Newmark's linear-acceleration
+%   method (gamma = 1/2, beta = 1/6) in incremental form.  Every build
+%   gives the same results bit for bit.
+%
+%   Arguments (real double):
+%     dt     sampling step of the record, a scalar
+%     zeta   damping ratio, a fraction of critical damping (0.05 is 5 %),
+%            a scalar
+%     T      natural period, in the time unit of dt, a scalar
+%     p      the excitation per unit mass, a row vector of N samples,
+%            sample k at time (k-1)*dt
+%
+%   Units are the caller's: time is in the unit of dt and T, and the
+%   outputs follow from the record's unit.  For a ground acceleration in g
+%   and a step in seconds, u is in g*s^2 (times 9.80665 gives metres), v in
+%   g*s and a in g.
+%
+%   Outputs: u, v and a, the displacement, velocity and acceleration, each
+%   a 1-by-N row, element k at time (k-1)*dt; u(1) = v(1) = 0 and, for a
+%   nonzero period, a(1) = p(1).  The acceleration is carried forward by
+%   its increments.
+%   The record is counted by its columns: a column vector is one sample.
+%   An empty record gives three 1-by-0 rows.  A zero period gives NaN in a
+%   from the first sample on; a zero step gives NaN after the first sample.
+%
+%   Messages, checked in this order (the first failure ends the call):
+%     Four inputs required.                   not exactly four inputs
+%     Three output required.                  not exactly three outputs
+%     First input argument must be a scalar.  dt, zeta or T is not a real
+%                                             double scalar
+%     Fourth input argument must be a real double array.
+%                                             p is single, integer,
+%                                             logical, char, complex,
+%                                             sparse, a cell or a struct
+%     Fourth input argument has columns but no rows.
+%                                             p is 0-by-N with N > 0
+%     Fourth input argument has more than 2147483647 columns.
+%
+%   Example: 5 % damping, a 1 s period, a record at 100 samples a second.
+%     dt = 0.01;  t = (0:999) * dt;
+%     p = sin (2*pi*t) .* exp (-0.5*t);
+%     [u, v, a] = oscstep (dt, 0.05, 1.0, p);
+%     plot (t, u)
+%
+%   See also OSCPEAKS, READRECORD.
+
+% This file holds the help text of the compiled plug-in of the same name,
+% which the host calls in its place when the two share a folder.
+function varargout = oscstep (varargin)
+  error ('oscspectra:notBuilt', ['oscstep: the compiled plug-in is not on the path; ' ...
+         'this file only holds its help.  Build it with build_plugins in the mex ' ...
+         'folder (or bash scripts/build.sh, which writes build/octave).']);
+end

@@ -1,0 +1,108 @@
+// The stand-in host's MEX library: the error call that unwinds a plug-in call,
+// the call bracket that catches it, and loading a plug-in by file name.
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+#define STANDIN_BUILDING_MEX
+#include "standin_host.h"
+
+namespace {
+
+// The one call in progress: where mexErrMsgTxt jumps back to, and what it raised.
+std::jmp_buf callJump;
+bool inCall = false;
+std::string raisedMessage;
+
+void copyText(const std::string& text, char* out, int size)
+{
+    if (out && size > 0) {
+        const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
+        std::memcpy(out, text.data(), n);
+        out[n] = '\0';
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+void mexErrMsgTxt(const char* message)
+{
+    if (!inCall) {
+        std::fprintf(stderr, "stand-in host: mexErrMsgTxt outside a plug-in call: %s\n",
+                     message ? message : "(null)");
+        std::fflush(stderr);
+        std::abort();
+    }
+    raisedMessage = message ? message : "";
+    // The host ends the call here: back into standinCall, past every frame of
+    // the plug-in (which holds no object with a destructor when it raises).
+    std::longjmp(callJump, 1);
+}
+
+bool standinCall(MexFunction f, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[],
+                 char* message, int messageSize)
+{
+    const int slots = nlhs > 1 ? nlhs : 1;
+    for (int i = 0; i < slots; ++i) {
+        plhs[i] = nullptr;
+    }
+    standinBeginCall();
+    inCall = true;
+    // Only state outside this frame changes between setjmp and longjmp.
+    if (setjmp(callJump) == 0) {
+        f(nlhs, plhs, nrhs, prhs);
+        inCall = false;
+        standinEndCall(plhs, slots);
+        return false;
+    }
+    inCall = false;
+    for (int i = 0; i < slots; ++i) {
+        plhs[i] = nullptr;
+    }
+    standinEndCall(nullptr, 0);
+    copyText(raisedMessage, message, messageSize);
+    return true;
+}
+
+MexFunction standinLoad(const char* path, char* why, int whySize)
+{
+#if defined(_WIN32)
+    HMODULE module = LoadLibraryA(path);
+    if (!module) {
+        copyText("LoadLibrary failed, error " + std::to_string(GetLastError()), why, whySize);
+        return nullptr;
+    }
+    FARPROC entry = GetProcAddress(module, "mexFunction");
+    if (!entry) {
+        copyText("no export named mexFunction", why, whySize);
+        return nullptr;
+    }
+    return reinterpret_cast<MexFunction>(reinterpret_cast<void (*)()>(entry));
+#else
+    void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        const char* e = dlerror();
+        copyText(e ? e : "dlopen failed", why, whySize);
+        return nullptr;
+    }
+    void* entry = dlsym(module, "mexFunction");
+    if (!entry) {
+        copyText("no symbol named mexFunction", why, whySize);
+        return nullptr;
+    }
+    return reinterpret_cast<MexFunction>(entry);
+#endif
+}
+
+}  // extern "C"

@@ -1,0 +1,117 @@
+## Tests of the build from inside the host: build_plugins run at Octave's
+## prompt in a copy of the sources gives plug-ins that answer with the same
+## bits as the CMake-built ones.
+
+## Copies the sources that a user has (core/ and mex/) into a new folder,
+## without any plug-in or object file already built in the tree.
+%!function root = copySources (source)
+%!  root = tempname ();
+%!  mkdir (root);
+%!  for sub = {"core", "mex"}
+%!    copyfile (fullfile (source, sub{1}), fullfile (root, sub{1}));
+%!    for junk = {"*.mex", "*.o", "*.oct"}
+%!      files = glob (fullfile (root, sub{1}, junk{1}));
+%!      if (! isempty (files))
+%!        delete (files{:});
+%!      endif
+%!    endfor
+%!  endfor
+%!endfunction
+
+## The outputs of the same calls made to whichever plug-ins the path finds.
+%!function out = runCases (records)
+%!  out = {};
+%!  for r = 1:numel (records)
+%!    p = records{r}{1};
+%!    dt = records{r}{2};
+%!    for c = {{0.05, 1.0}, {0, 0.05}, {0.2, 3}, {0.05, 0}, {0.02, 0.37}}
+%!      [u, v, a] = oscstep (dt, c{1}{:}, p);
+%!      out{end+1} = [u; v; a];
+%!    endfor
+%!    periods = [logspace(-2, 1, 40), 0, -1, 1e-3, 2e6 * dt];
+%!    out{end+1} = oscpeaks (dt, [0, 0.02, 0.05, 0.2, 1, 1.5], periods, p);
+%!  endfor
+%!  try
+%!    oscpeaks (1, 0.05, 1e-12, [0, 1]);
+%!  catch err
+%!    out{end+1} = err.message;
+%!  end_try_catch
+%!endfunction
+
+%!shared root, log, plugins, oldFlags, records
+%! plugins = getenv ("OSC_PLUGIN_DIR");
+%! root = copySources (getenv ("OSC_SOURCE_DIR"));
+%! ## A user's CXXFLAGS that asks for fast-math: the build must not take it,
+%! ## and must leave the variable as it found it.
+%! oldFlags = "-O1 -ffast-math -g";
+%! setenv ("CXXFLAGS", oldFlags);
+%! here = pwd ();
+%! unwind_protect
+%!   cd (fullfile (root, "mex"));
+%!   log = evalc ("build_plugins ()");
+%! unwind_protect_cleanup
+%!   cd (here);
+%! end_unwind_protect
+%! dt = 0.01;
+%! t = (0:2999) * dt;
+%! p = exp (-0.3 * t) .* (sin (7 * t) + 0.5 * sin (23 * t + 1));
+%! ## The same shape scaled into the subnormal range, where a build that
+%! ## flushed subnormals to zero would differ.
+%! records = {{p, dt}, {1e-305 * p, dt}};
+%! peer = fullfile (getenv ("OSC_DATA_DIR"), "peer", "RSN8883_14383980_13849360.AT2");
+%! if (exist (peer, "file"))
+%!   [q, dtq] = readrecord (peer);
+%!   records{end+1} = {q, dtq};
+%! endif
+
+%!test
+%! ## Both plug-ins are left beside their help files, and nothing else.
+%! assert (! isempty (strfind (log, "built oscstep.mex and oscpeaks.mex")), log);
+%! made = setdiff (cellstr (ls (fullfile (root, "mex"))), ...
+%!                 cellstr (ls (fullfile (getenv ("OSC_SOURCE_DIR"), "mex"))));
+%! assert (sort (made), {"oscpeaks.mex"; "oscstep.mex"});
+%! assert (getenv ("CXXFLAGS"), oldFlags);
+
+%!test
+%! ## The same bits from the host-built and the CMake-built plug-ins; the
+%! ## CMake-built ones run first, before the other build is ever loaded.
+%! assert (which ("oscstep"), fullfile (plugins, "oscstep.mex"));
+%! assert (which ("oscpeaks"), fullfile (plugins, "oscpeaks.mex"));
+%! want = runCases (records);
+%! addpath (fullfile (root, "mex"), "-begin");
+%! unwind_protect
+%!   rehash ();
+%!   assert (which ("oscstep"), fullfile (root, "mex", "oscstep.mex"));
+%!   assert (which ("oscpeaks"), fullfile (root, "mex", "oscpeaks.mex"));
+%!   got = runCases (records);
+%! unwind_protect_cleanup
+%!   rmpath (fullfile (root, "mex"));
+%!   rehash ();
+%! end_unwind_protect
+%! assert (which ("oscstep"), fullfile (plugins, "oscstep.mex"));
+%! assert (numel (got), numel (want));
+%! for i = 1:numel (want) - 1
+%!   assert (isequal (typecast (got{i}(:), "uint64"), typecast (want{i}(:), "uint64")), ...
+%!           "case %d differs", i);
+%! endfor
+%! assert (got{end}, want{end});
+
+%!test
+%! ## help in the built folder shows the help file for the plug-in it calls.
+%! here = pwd ();
+%! unwind_protect
+%!   cd (fullfile (root, "mex"));
+%!   rehash ();
+%!   text = evalc ("help oscpeaks");
+%! unwind_protect_cleanup
+%!   cd (here);
+%!   rehash ();
+%! end_unwind_protect
+%! assert (! isempty (strfind (text, fullfile (root, "mex", "oscpeaks.mex"))));
+%! assert (! isempty (strfind (text, "S = oscpeaks (dt, zetas, periods, p)")));
+
+%!test
+%! ## The last block: remove the copy.
+%! unsetenv ("CXXFLAGS");
+%! confirm_recursive_rmdir (false, "local");
+%! rmdir (root, "s");

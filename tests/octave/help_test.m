@@ -1,0 +1,115 @@
+## Tests of the help that users get for the plug-ins, in a real Octave: the
+## help files beside the built plug-ins, and what the host shows of them.
+
+%!shared plugins
+%! plugins = getenv ("OSC_PLUGIN_DIR");
+
+## What help prints for a name.
+%!function text = helpOf (name)
+%!  text = evalc (["help " name]);
+%!endfunction
+
+## The help block of a help file: its leading comment lines, without the
+## comment character, as the host prints them.
+%!function text = leadingComment (file)
+%!  text = regexp (fileread (file), '^(%[^\n]*\n)+', "match", "once");
+%!  text = regexprep (text, '(^|\n)%', "$1");
+%!endfunction
+
+## The message a call raises with nout outputs, without the function's name
+## in front; empty if it raises none.
+%!function msg = raisedBy (name, f, nout)
+%!  msg = "";
+%!  try
+%!    if (nout == 0)
+%!      f ();
+%!    else
+%!      out = cell (1, nout);
+%!      [out{:}] = f ();
+%!    endif
+%!  catch err
+%!    msg = regexprep (err.message, ['^' name ': '], "");
+%!  end_try_catch
+%!endfunction
+
+%!test
+%! ## The host shows the help file's leading comment for the plug-in it calls.
+%! for name = {"oscstep", "oscpeaks", "readrecord"}
+%!   text = helpOf (name{1});
+%!   want = leadingComment (fullfile (plugins, [name{1} ".m"]));
+%!   assert (! isempty (strfind (text, want)), "help %s does not print its help file", name{1});
+%! endfor
+%! for name = {"oscstep", "oscpeaks"}
+%!   text = helpOf (name{1});
+%!   assert (! isempty (strfind (text, fullfile (plugins, [name{1} ".mex"]))));
+%!   assert (exist (name{1}), 3);
+%! endfor
+
+%!test
+%! ## Each call form is the first thing under the title.
+%! assert (! isempty (strfind (helpOf ("oscstep"), "[u, v, a] = oscstep (dt, zeta, T, p)")));
+%! assert (! isempty (strfind (helpOf ("oscpeaks"), "S = oscpeaks (dt, zetas, periods, p)")));
+%! assert (! isempty (strfind (helpOf ("readrecord"), "[p, dt] = readrecord (file)")));
+
+%!test
+%! ## Every message that a refused call raises is in the function's help.
+%! ## Lines such as "Second/Third/Fourth input argument ..." stand for each.
+%! r = 1:4;
+%! cases = {
+%!   "oscstep",  @() oscstep (1, 2, 3),                 3
+%!   "oscstep",  @() oscstep (1, 2, 3, r),              2
+%!   "oscstep",  @() oscstep (1, [2, 2], 3, r),         3
+%!   "oscstep",  @() oscstep (1, 2, 3, single (r)),     3
+%!   "oscstep",  @() oscstep (1, 2, 3, zeros (0, 4)),   3
+%!   "oscpeaks", @() oscpeaks (1, 2, 3),                1
+%!   "oscpeaks", @() oscpeaks (1, 2, 3, r),             0
+%!   "oscpeaks", @() oscpeaks ([], 2, 3, r),            1
+%!   "oscpeaks", @() oscpeaks (1, int8 (2), 3, r),      1
+%!   "oscpeaks", @() oscpeaks (1, 2, 1i, r),            1
+%!   "oscpeaks", @() oscpeaks (1, 2, 3, {r}),           1
+%!   "oscpeaks", @() oscpeaks (1, zeros (0, 2), 3, r),  1
+%!   "oscpeaks", @() oscpeaks (1, 2, zeros (0, 2), r),  1
+%!   "oscpeaks", @() oscpeaks (1, 2, 3, zeros (0, 2)),  1
+%!   "oscpeaks", @() oscpeaks (1, 0.05, 1e-12, r),      1
+%! };
+%! for i = 1:rows (cases)
+%!   [name, f, nout] = cases{i, :};
+%!   msg = raisedBy (name, f, nout);
+%!   assert (! isempty (msg), "case %d raised nothing", i);
+%!   text = helpOf (name);
+%!   text = [strrep(text, "Second/Third/Fourth", "Second"), ...
+%!           strrep(text, "Second/Third/Fourth", "Third"), ...
+%!           strrep(text, "Second/Third/Fourth", "Fourth")];
+%!   assert (! isempty (strfind (text, msg)), "help %s lacks \"%s\"", name, msg);
+%! endfor
+
+%!test
+%! ## The message beyond 2^31 columns is documented for each list too.
+%! assert (! isempty (strfind (helpOf ("oscstep"), "Fourth input argument has more than 2147483647 columns.")));
+%! assert (! isempty (strfind (helpOf ("oscpeaks"), "Second/Third/Fourth input argument has more than 2147483647 columns.")));
+
+%!test
+%! ## Where a help file is found without its plug-in (a folder earlier on the
+%! ## path, or the plug-in not built), help still works and a call says why
+%! ## it cannot run; back in the plug-ins' folder the plug-in answers again.
+%! ## (A script has no prompt at which Octave would look at the folders
+%! ## again by itself, so it is asked to, with rehash.)
+%! folder = tempname ();
+%! mkdir (folder);
+%! here = pwd ();
+%! unwind_protect
+%!   copyfile (fullfile (plugins, "oscstep.m"), folder);
+%!   cd (folder);
+%!   rehash ();
+%!   assert (! isempty (strfind (helpOf ("oscstep"), fullfile (folder, "oscstep.m"))));
+%!   msg = raisedBy ("oscstep", @() oscstep (0.01, 0.05, 1, 1:4), 3);
+%!   assert (! isempty (strfind (msg, "the compiled plug-in is not on the path")), msg);
+%! unwind_protect_cleanup
+%!   cd (here);
+%!   delete (fullfile (folder, "oscstep.m"));
+%!   rmdir (folder);
+%!   rehash ();
+%! end_unwind_protect
+%! [u, v, a] = oscstep (0.01, 0.05, 1, 1:4);
+%! assert (size (u), [1, 4]);
+%! assert (which ("oscstep"), fullfile (plugins, "oscstep.mex"));

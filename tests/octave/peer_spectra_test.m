@@ -1,0 +1,58 @@
+## The real PEER records, read with readrecord and run through oscpeaks, give
+## the RotD50 spectra that PEER publishes for them, to the five significant
+## digits it publishes. Skipped where the shared data folder is absent.
+
+%!test
+%! data = fullfile (getenv ("OSC_DATA_DIR"), "peer");
+%! published = fullfile (data, "peer_nga_west2.json.gz");
+%! if (! exist (published, "file"))
+%!   printf ("skipped: no %s\n", published);
+%!   return;
+%! endif
+%! folder = tempname ();
+%! mkdir (folder);
+%! unwind_protect
+%!   json = gunzip (published, folder);
+%!   records = jsondecode (fileread (json{1}));
+%! unwind_protect_cleanup
+%!   confirm_recursive_rmdir (false, "local");
+%!   rmdir (folder, "s");
+%! end_unwind_protect
+%! if (! iscell (records))
+%!   records = num2cell (records);
+%! endif
+%! ## RotD50: at each period the median over rotation angles 0 to 179 degrees,
+%! ## one degree apart, of the peak response to a1*cos(theta) + a2*sin(theta);
+%! ## the response is linear in the record, so each angle is one oscpeaks call.
+%! theta = (0:179) * pi / 180;
+%! for r = 1:numel (records)
+%!   rec = records{r};
+%!   [a1, dt] = readrecord (fullfile (data, rec.fnames{1}));
+%!   [a2, dt2] = readrecord (fullfile (data, rec.fnames{2}));
+%!   assert ([numel(a1), dt], [numel(a2), dt2]);
+%!   periods = rec.period(:).';
+%!   spectra = rec.spectra;
+%!   if (! iscell (spectra))
+%!     spectra = num2cell (spectra);
+%!   endif
+%!   zetas = cellfun (@(s) s.damping, spectra)(:).';
+%!   S = zeros (numel (periods), numel (zetas), numel (theta));
+%!   for i = 1:numel (theta)
+%!     S(:, :, i) = oscpeaks (dt, zetas, periods, a1 * cos (theta(i)) + a2 * sin (theta(i)));
+%!   endfor
+%!   rotd50 = median (S, 3);
+%!   for i = 1:numel (zetas)
+%!     want = spectra{i}.rotd50(:);
+%!     got = rotd50(:, i);
+%!     ## In units of the fifth significant digit of each published value:
+%!     ## rounding alone leaves at most 0.5; PEER's own computation differs
+%!     ## from ours by a few millionths, which this machine measured at 0.54
+%!     ## at the longest periods.
+%!     unit = 10 .^ (floor (log10 (want)) - 4);
+%!     [worst, j] = max (abs (got - want) ./ unit);
+%!     printf ("RSN %d, %g %% damping: largest difference %.4f units of the fifth digit (T = %g s)\n", ...
+%!             rec.rsn, 100 * zetas(i), worst, periods(j));
+%!     assert (worst <= 0.6, "RSN %d zeta %g T %g: got %.8g, published %.5g", ...
+%!             rec.rsn, zetas(i), periods(j), got(j), want(j));
+%!   endfor
+%! endfor
