@@ -1,36 +1,29 @@
 // Chooses the spectrum sweep's path from the processor's feature bits, at
-// every call (reading them costs far less than one oscillator's sweep).
+// every call.
 #include <initializer_list>
 
 #include "peak_response_sweep.h"
 #include "sweep_kernels.h"
 #include "sweep_paths.h"
 
-#if defined(OSC_SWEEP_AVX_KERNELS)
-#include <cpuid.h>
-#endif
-
 namespace {
 
 #if defined(OSC_SWEEP_AVX_KERNELS)
-// AVX instructions run only where the processor has them and the operating
-// system saves the 256-bit registers across context switches (XCR0 bits 1
-// and 2, readable once CPUID reports OSXSAVE).
+// The compiler runtime reads the processor's feature bits once, in its own
+// start-up, and counts AVX as present only where the operating system also
+// saves the 256-bit registers; asking it is a memory read. (Executing CPUID
+// at every call would cost microseconds under a hypervisor, which traps it.)
+// __builtin_cpu_init returns at once when that start-up has run.
 bool avxUsable()
 {
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE) || !(c & bit_AVX)) {
-        return false;
-    }
-    unsigned lo = 0, hi = 0;
-    __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-    return (lo & 6u) == 6u;
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx");
 }
 
 bool avx2Usable()
 {
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    return avxUsable() && __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_AVX2);
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") && __builtin_cpu_supports("avx2");
 }
 #endif
 
@@ -69,34 +62,44 @@ SweepPath fastestSweepPath()
     return SWEEP_SCALAR;
 }
 
+namespace {
+
+// Runs an available path.
+void runPath(SweepPath path, double dt, const double* zetas, int nd, const double* periods, int np,
+             const double* record, int nr, double* table)
+{
+    switch (path) {
+#if defined(OSC_SWEEP_SSE2_KERNEL)
+    case SWEEP_SSE2:
+        groupedSweep(sweepKernelSse2, 2, dt, zetas, nd, periods, np, record, nr, table);
+        return;
+#endif
+#if defined(OSC_SWEEP_AVX_KERNELS)
+    case SWEEP_AVX:
+        groupedSweep(sweepKernelAvx, 2, dt, zetas, nd, periods, np, record, nr, table);
+        return;
+    case SWEEP_AVX2:
+        groupedSweep(sweepKernelAvx2, 4, dt, zetas, nd, periods, np, record, nr, table);
+        return;
+#endif
+    default:
+        peakResponseSweepScalar(dt, zetas, nd, periods, np, record, nr, table);
+        return;
+    }
+}
+
+}  // namespace
+
 void peakResponseSweepOn(SweepPath path, double dt, const double* zetas, int nd,
                          const double* periods, int np, const double* record, int nr,
                          double* table)
 {
-    if (sweepPathAvailable(path)) {
-        switch (path) {
-#if defined(OSC_SWEEP_SSE2_KERNEL)
-        case SWEEP_SSE2:
-            groupedSweep(sweepKernelSse2, 2, dt, zetas, nd, periods, np, record, nr, table);
-            return;
-#endif
-#if defined(OSC_SWEEP_AVX_KERNELS)
-        case SWEEP_AVX:
-            groupedSweep(sweepKernelAvx, 2, dt, zetas, nd, periods, np, record, nr, table);
-            return;
-        case SWEEP_AVX2:
-            groupedSweep(sweepKernelAvx2, 4, dt, zetas, nd, periods, np, record, nr, table);
-            return;
-#endif
-        default:
-            break;
-        }
-    }
-    peakResponseSweepScalar(dt, zetas, nd, periods, np, record, nr, table);
+    runPath(sweepPathAvailable(path) ? path : SWEEP_SCALAR, dt, zetas, nd, periods, np, record, nr,
+            table);
 }
 
 void peakResponseSweep(double dt, const double* zetas, int nd, const double* periods, int np,
                        const double* record, int nr, double* table)
 {
-    peakResponseSweepOn(fastestSweepPath(), dt, zetas, nd, periods, np, record, nr, table);
+    runPath(fastestSweepPath(), dt, zetas, nd, periods, np, record, nr, table);
 }
