@@ -26,19 +26,27 @@ void linearAccelResponse(double dt, double zeta, double T, const double* p, int 
 
     // The initial acceleration has no damping term; omega2 * 0 makes it NaN
     // for an infinite omega (a zero period), as the rest of the history is.
-    u[0] = 0.0;
-    v[0] = 0.0;
-    a[0] = p[0] - k.omega2 * u[0];
+    // The state is carried in locals and only written out: read back from
+    // the outputs, each step would also wait for its own stores.
+    double ui = 0.0;
+    double vi = 0.0;
+    double ai = p[0] - k.omega2 * ui;
+    u[0] = ui;
+    v[0] = vi;
+    a[0] = ai;
 
     for (int i = 0; i + 1 < n; ++i) {
         const double dp = p[i + 1] - p[i];
-        const double du = ((dp + k.accelFactor * a[i]) + k.velocityFactor * v[i]) / k.stiffness;
-        const double dv = (3.0 * du / dt - 3.0 * v[i]) - dt * a[i] * 0.5;
+        const double du = ((dp + k.accelFactor * ai) + k.velocityFactor * vi) / k.stiffness;
+        const double dv = (3.0 * du / dt - 3.0 * vi) - dt * ai * 0.5;
         // The acceleration is carried forward by its increment, never recomputed
         // from the equation of motion, so its rounding drift is part of the result.
-        const double da = (du / k.betaDt2 - 6.0 * v[i] / dt) - 3.0 * a[i];
-        u[i + 1] = du + u[i];
-        v[i + 1] = dv + v[i];
-        a[i + 1] = da + a[i];
+        const double da = (du / k.betaDt2 - 6.0 * vi / dt) - 3.0 * ai;
+        ui = du + ui;
+        vi = dv + vi;
+        ai = da + ai;
+        u[i + 1] = ui;
+        v[i + 1] = vi;
+        a[i + 1] = ai;
     }
 }

@@ -1,4 +1,6 @@
-// The plain response-spectrum sweep: one oscillator at a time.
+// The plain response-spectrum sweep: one oscillator at a time. It is the
+// reference the vector sweep is tested against, so it stays as simple as the
+// recurrence itself.
 #include "peak_response_sweep.h"
 
 #include <cmath>
@@ -26,11 +28,13 @@ double peakPseudoAcceleration(double dt, double zeta, double T, const double* re
     double peak = 0.0;
     for (int i = 0; i + 1 < nr; ++i) {
         const double da = (record[i + 1] - record[i]) / n;
-        for (int m = 1; m <= n; ++m) {
+        // Substep m + 1 of n runs from m*da + record[i] to (m + 1)*da + record[i].
+        // Counting m from 0 keeps every index within n, which may be INT_MAX.
+        for (int m = 0; m < n; ++m) {
             // Both ends afresh from record[i], never accumulated: the last end
             // is n*da + record[i], not record[i+1].
-            const double as = (m - 1) * da + record[i];
-            const double ae = m * da + record[i];
+            const double as = m * da + record[i];
+            const double ae = (m + 1) * da + record[i];
             const double xn = ((k.A11 * x + k.A12 * v) - k.B11 * as) - k.B12 * ae;
             const double vn = ((k.A21 * x + k.A22 * v) - k.B21 * as) - k.B22 * ae;
             // Strict, and false for NaN: a NaN state never replaces the peak.
@@ -43,12 +47,13 @@ double peakPseudoAcceleration(double dt, double zeta, double T, const double* re
     return (peak * omega) * omega;
 }
 
-void peakResponseSweep(double dt, const double* zetas, int nd, const double* periods, int np,
-                       const double* record, int nr, double* table)
+void peakResponseSweepScalar(double dt, const double* zetas, int nd, const double* periods,
+                             int np, const double* record, int nr, double* table)
 {
     for (int i = 0; i < nd; ++i) {
         for (int j = 0; j < np; ++j) {
-            table[static_cast<long long>(i) * np + j] = peakPseudoAcceleration(dt, zetas[i], periods[j], record, nr);
+            table[static_cast<long long>(i) * np + j] =
+                peakPseudoAcceleration(dt, zetas[i], periods[j], record, nr);
         }
     }
 }

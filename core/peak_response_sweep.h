@@ -10,8 +10,18 @@
 // periods[0..np-1] and record[0..nr-1]; writes table[0..np*nd-1] once each.
 // A period for which substepCountFits(dt, T) is false gets NaN without being
 // stepped; the gateway refuses such calls before any work.
+//
+// This is the fast sweep: several oscillators advance at once in the vector
+// instructions the processor has (see sweep_paths.h), each lane doing the
+// same IEEE operations in the same order as peakResponseSweepScalar, so the
+// table is the same bit for bit.
 void peakResponseSweep(double dt, const double* zetas, int nd, const double* periods, int np,
                        const double* record, int nr, double* table);
 
-// One oscillator of the sweep: the pseudo-acceleration entry for (zeta, T).
+// The same sweep as a plain loop, one oscillator after another: the
+// reference that every faster form is compared with, built everywhere.
+void peakResponseSweepScalar(double dt, const double* zetas, int nd, const double* periods,
+                             int np, const double* record, int nr, double* table);
+
+// One oscillator of the plain sweep: the pseudo-acceleration entry for (zeta, T).
 double peakPseudoAcceleration(double dt, double zeta, double T, const double* record, int nr);

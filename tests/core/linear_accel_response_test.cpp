@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "exact_oscillator.h"
+#include "linear_accel_reference.h"
 #include "linear_accel_response.h"
+#include "test_records.h"
 #include "two_pi.h"
 
 namespace {
@@ -154,6 +158,45 @@ TEST(LinearAccelResponse, WritesOnlyItsOwnSamples)
                 EXPECT_NE((*out)[static_cast<std::size_t>(k)], guard) << "n = " << n;
             }
         }
+    }
+}
+
+TEST(LinearAccelResponse, SameBitsAsTheRecurrenceReadBackFromItsOutputs)
+{
+    // The routine keeps the state in locals; the recurrence as written reads
+    // it back from the arrays. Same operations, so the same bits, also where
+    // NaN and infinities appear.
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    const double Inf = std::numeric_limits<double>::infinity();
+    std::vector<double> bad = syntheticRecord(300, 0.01, 3);
+    bad[150] = NaN;
+    struct Case {
+        double dt, zeta, T;
+        std::vector<double> p;
+    };
+    const Case cases[] = {
+        {0.01, 0.05, 1.0, syntheticRecord(3000, 0.01)},
+        {0.005, 0.0, 0.05, syntheticRecord(1000, 0.005, 8)},
+        {0.02, 0.2, 7.0, syntheticRecord(700, 0.02, 9)},
+        {0.01, 0.05, 0.0, syntheticRecord(20, 0.01)},
+        {0.0, 0.05, 1.0, syntheticRecord(20, 0.01)},
+        {0.01, -0.5, 0.2, syntheticRecord(2000, 0.01)},  // grows until it overflows
+        {0.01, 0.05, 1.0, bad},
+        {0.01, 0.05, 1.0, {Inf, 1.0, 2.0}},
+        {0.01, 0.05, 1.0, {1.0}},
+    };
+    for (const Case& c : cases) {
+        const History got = run(c.dt, c.zeta, c.T, c.p);
+        const auto n = c.p.size();
+        History want{std::vector<double>(n), std::vector<double>(n), std::vector<double>(n)};
+        linearAccelResponseReadBack(c.dt, c.zeta, c.T, c.p.data(), static_cast<int>(n), want.u.data(),
+                                    want.v.data(), want.a.data());
+        EXPECT_EQ(std::memcmp(got.u.data(), want.u.data(), n * sizeof(double)), 0)
+            << "u, dt " << c.dt << " zeta " << c.zeta << " T " << c.T << " n " << n;
+        EXPECT_EQ(std::memcmp(got.v.data(), want.v.data(), n * sizeof(double)), 0)
+            << "v, dt " << c.dt << " zeta " << c.zeta << " T " << c.T << " n " << n;
+        EXPECT_EQ(std::memcmp(got.a.data(), want.a.data(), n * sizeof(double)), 0)
+            << "a, dt " << c.dt << " zeta " << c.zeta << " T " << c.T << " n " << n;
     }
 }
 

@@ -17,12 +17,13 @@
 #include "peak_response_sweep.h"
 #include "step_coefficients.h"
 #include "substep_count.h"
+#include "sweep_paths.h"
 #include "two_pi.h"
 
 namespace {
 
-// Substeps one input may run at most: a millisecond or so.
-constexpr double WORK_LIMIT = 2e5;
+// Substeps one sweep may run at most (it runs once per path): a millisecond or so.
+constexpr double WORK_LIMIT = 1e5;
 constexpr int MAX_SAMPLES = 256;
 
 // A failed invariant is a finding: abort, so that libFuzzer keeps the input.
@@ -97,17 +98,23 @@ void substeps(FuzzedDataProvider& in)
     }
 }
 
+bool sameTable(const double* x, const double* y, std::size_t n)
+{
+    return n == 0 || std::memcmp(x, y, n * sizeof(double)) == 0;
+}
+
 void sweep(FuzzedDataProvider& in)
 {
     const double dt = fuzzedDouble(in);
-    const int nd = in.ConsumeIntegralInRange<int>(0, 3);
-    const int np = in.ConsumeIntegralInRange<int>(0, 4);
+    // Up to 240 oscillators: past the vector paths' batches of 96.
+    const int nd = in.ConsumeIntegralInRange<int>(0, 6);
+    const int np = in.ConsumeIntegralInRange<int>(0, 40);
     int nr = in.ConsumeIntegralInRange<int>(0, 64);
     const auto zetas = fuzzedList(in, nd);
     const auto periods = fuzzedList(in, np);
     const auto record = fuzzedList(in, nr);
-    // The sweep runs nd * np * (nr - 1) * n substeps; past the limit, keep
-    // the lists and run no interval.
+    // The sweep runs nd * np * (nr - 1) * n substeps, here once per path;
+    // past the limit, keep the lists and run no interval.
     double work = 0.0;
     for (int j = 0; j < np; ++j) {
         work += substepCount(dt, periods[static_cast<std::size_t>(j)]);
@@ -117,7 +124,7 @@ void sweep(FuzzedDataProvider& in)
     }
     const auto cells = static_cast<std::size_t>(nd) * static_cast<std::size_t>(np);
     std::unique_ptr<double[]> table(new double[cells]);
-    peakResponseSweep(dt, zetas.get(), nd, periods.get(), np, record.get(), nr, table.get());
+    peakResponseSweepScalar(dt, zetas.get(), nd, periods.get(), np, record.get(), nr, table.get());
     for (int i = 0; i < nd; ++i) {
         for (int j = 0; j < np; ++j) {
             const double zeta = zetas[static_cast<std::size_t>(i)];
@@ -137,6 +144,18 @@ void sweep(FuzzedDataProvider& in)
             }
         }
     }
+    // Every vector path this processor has, and the dispatched sweep, give
+    // the plain loop's table bit for bit, in buffers of exactly its size.
+    std::unique_ptr<double[]> fast(new double[cells]);
+    for (const SweepPath path : {SWEEP_SSE2, SWEEP_AVX, SWEEP_AVX2}) {
+        if (sweepPathAvailable(path)) {
+            peakResponseSweepOn(path, dt, zetas.get(), nd, periods.get(), np, record.get(), nr,
+                                fast.get());
+            require(sameTable(fast.get(), table.get(), cells), "vector path = plain loop");
+        }
+    }
+    peakResponseSweep(dt, zetas.get(), nd, periods.get(), np, record.get(), nr, fast.get());
+    require(sameTable(fast.get(), table.get(), cells), "dispatched sweep = plain loop");
 }
 
 }  // namespace

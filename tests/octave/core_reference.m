@@ -2,6 +2,7 @@
 ## bit-for-bit comparison with the plug-ins.
 ##   [u, v, a] = core_reference ("step", dt, zeta, T, p)
 ##   S = core_reference ("peaks", dt, zetas, periods, p)
+##   S = core_reference ("peaks-scalar", dt, zetas, periods, p)   (the plain loop)
 function varargout = core_reference (routine, varargin)
   tool = getenv ("OSC_REF_TOOL");
   if (isempty (tool))
@@ -11,7 +12,7 @@ function varargout = core_reference (routine, varargin)
     case "step"
       [dt, zeta, T, p] = varargin{:};
       data = [dt, zeta, T, p(:).'];
-    case "peaks"
+    case {"peaks", "peaks-scalar"}
       [dt, zetas, periods, p] = varargin{:};
       data = [dt, numel(zetas), numel(periods), numel(p), zetas(:).', periods(:).', p(:).'];
   endswitch
@@ -38,7 +39,7 @@ function varargout = core_reference (routine, varargin)
     case "step"
       n = numel (p);
       varargout = {result(1:n), result(n+1:2*n), result(2*n+1:3*n)};
-    case "peaks"
+    case {"peaks", "peaks-scalar"}
       varargout = {reshape(result, numel (periods), numel (zetas))};
   endswitch
 endfunction

@@ -19,6 +19,32 @@
 %! assert (bits (S), bits (core_reference ("peaks", dt, zs, edges, q)));
 
 %!test
+%! ## The plug-in's vector sweep gives the plain loop's bits: random records,
+%! ## list lengths across the vector widths, and every edge of the sweep.
+%! rand ("seed", 7);
+%! zpool = [0, 0.02, 0.05, 0.1, 0.2, 0.01, 0.3, 0.07, 0.15, 0.5, 0.03, 0.12, 0.25];
+%! for nd = [1, 2, 3, 5, 13]
+%!   for np = [1, 2, 4, 7, 13]
+%!     q = (rand (1, 300) - 0.5) .* (1 + 10 * rand ());
+%!     zs = zpool(1:nd);
+%!     ps = 0.004 * 10 .^ (3 * rand (1, np));
+%!     assert (bits (oscpeaks (dt, zs, ps, q)), bits (core_reference ("peaks-scalar", dt, zs, ps, q)));
+%!   endfor
+%! endfor
+%! edges = [0, -0, -0.5, 2e4, 1e-3, 3e-4, 0.1, 0.0999, NaN, Inf, -Inf, 1e-310, 1e300];
+%! zs = [0.05, 1, 1.5, -1, -1.5, NaN, Inf, 0, -0.3];
+%! records = {p, [], 2.5, [2.5, -1], p * 1e300};
+%! for bad = [NaN, Inf, -Inf]
+%!   for at = [1, 2, 500, 1000]
+%!     q = p; q(at) = bad; records{end+1} = q;
+%!   endfor
+%! endfor
+%! for r = 1:numel (records)
+%!   S = oscpeaks (dt, zs, edges, records{r});
+%!   assert (bits (S), bits (core_reference ("peaks-scalar", dt, zs, edges, records{r})));
+%! endfor
+
+%!test
 %! S = oscpeaks (dt, zetas, periods, p);
 %! assert (size (S), [31, 4]);
 %! assert (all (S(:) > 0));

@@ -1,6 +1,7 @@
 // Runs the core routines without any host, for comparisons with the plug-ins.
 //   oscref step  IN OUT   IN: dt zeta T p[0..n-1]            OUT: u v a
 //   oscref peaks IN OUT   IN: dt nd np nr zetas periods record  OUT: table
+//   oscref peaks-scalar IN OUT   the same table from the plain loop
 // Files hold raw native doubles.
 #include <cstdio>
 #include <cstring>
@@ -45,7 +46,7 @@ int fail(const char* why)
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        return fail("usage: oscref step|peaks IN OUT");
+        return fail("usage: oscref step|peaks|peaks-scalar IN OUT");
     }
     const std::vector<double> in = readDoubles(argv[2]);
     std::vector<double> out;
@@ -57,7 +58,7 @@ int main(int argc, char** argv)
         out.resize(3 * n);
         linearAccelResponse(in[0], in[1], in[2], in.data() + 3, static_cast<int>(n), out.data(),
                             out.data() + n, out.data() + 2 * n);
-    } else if (std::strcmp(argv[1], "peaks") == 0) {
+    } else if (std::strcmp(argv[1], "peaks") == 0 || std::strcmp(argv[1], "peaks-scalar") == 0) {
         if (in.size() < 4) {
             return fail("peaks needs dt and three counts");
         }
@@ -68,8 +69,10 @@ int main(int argc, char** argv)
         }
         out.resize(nd * np);
         const double* zetas = in.data() + 4;
-        peakResponseSweep(in[0], zetas, static_cast<int>(nd), zetas + nd, static_cast<int>(np),
-                          zetas + nd + np, static_cast<int>(nr), out.data());
+        const bool scalar = std::strcmp(argv[1], "peaks-scalar") == 0;
+        const auto sweep = scalar ? peakResponseSweepScalar : peakResponseSweep;
+        sweep(in[0], zetas, static_cast<int>(nd), zetas + nd, static_cast<int>(np), zetas + nd + np,
+              static_cast<int>(nr), out.data());
     } else {
         return fail("unknown routine");
     }

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds everything and runs the benchmarks (none of them runs under ctest):
+# the sweep on each path and the time history (Google Benchmark), the
+# plug-ins through Octave, and, where the 32-bit Windows cross build and Wine
+# are there, the sweep of the Windows build. Extra arguments go to Google Benchmark,
+# e.g. --benchmark_filter=sweep/typical. Pinning helps: taskset -c 3 bash scripts/bench.sh
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/build.sh" >/dev/null
+build=${OSC_BUILD_DIR:-$root/build}
+
+echo "== core (Google Benchmark)"
+"$build/bench/sweep_bench" --benchmark_repetitions=5 "$@"
+
+echo
+echo "== through Octave"
+octave-cli --no-gui --norc --quiet --no-history \
+  --eval "addpath('$build/octave'); addpath('$build/bench/octave'); addpath('$root/bench/octave'); time_plugins(5);"
+
+# The cross build (build/windows) has the standard-clock timing as a 32-bit
+# Windows program, with the Windows plug-ins' core.
+exe=$build/windows/bench/sweep_timing.exe
+if [ -f "$exe" ] && command -v wine >/dev/null; then
+  echo
+  echo "== 32-bit Windows build (mingw-w64, under Wine)"
+  WINEDEBUG=-all wine "$exe"
+fi

@@ -1,0 +1,235 @@
+// Every vector path of the spectrum sweep against the plain loop, bit for bit:
+// random records and lists, every edge of the sweep, and the list lengths and
+// substep counts that cross the vector widths, batches and excitation chunks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "peak_response_sweep.h"
+#include "substep_count.h"
+#include "sweep_kernels.h"
+#include "sweep_paths.h"
+#include "test_records.h"
+
+namespace {
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+const double Inf = std::numeric_limits<double>::infinity();
+
+std::uint64_t bitsOf(double d)
+{
+    std::uint64_t b;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+}
+
+std::string hex(double d)
+{
+    char s[64];
+    std::snprintf(s, sizeof s, "%a (0x%016llx)", d, static_cast<unsigned long long>(bitsOf(d)));
+    return s;
+}
+
+struct Job {
+    double dt;
+    std::vector<double> zetas, periods, record;
+};
+
+// Runs the job through the path and through the plain loop, into tables with
+// one guard element past the end, and compares every entry bit for bit.
+void expectSameTable(SweepPath path, const Job& job, const std::string& what)
+{
+    const int nd = static_cast<int>(job.zetas.size());
+    const int np = static_cast<int>(job.periods.size());
+    const int nr = static_cast<int>(job.record.size());
+    const std::size_t size = job.zetas.size() * job.periods.size();
+    std::vector<double> want(size + 1, -7.0), got(size + 1, -7.0);
+    peakResponseSweepScalar(job.dt, job.zetas.data(), nd, job.periods.data(), np,
+                            job.record.data(), nr, want.data());
+    peakResponseSweepOn(path, job.dt, job.zetas.data(), nd, job.periods.data(), np,
+                        job.record.data(), nr, got.data());
+    int reported = 0;
+    for (std::size_t e = 0; e <= size; ++e) {
+        if (bitsOf(got[e]) != bitsOf(want[e]) && reported++ < 5) {
+            ADD_FAILURE() << what << ": entry " << e << " (zeta " << job.zetas[e / job.periods.size()]
+                          << ", T " << job.periods[e % job.periods.size()] << "): got "
+                          << hex(got[e]) << ", want " << hex(want[e]);
+        }
+    }
+    EXPECT_EQ(reported, 0) << what << ": " << reported << " entries differ";
+}
+
+std::vector<double> logSpaced(int n, double from, double to)
+{
+    std::vector<double> v;
+    for (int j = 0; j < n; ++j) {
+        v.push_back(n == 1 ? from : from * std::pow(to / from, j / (n - 1.0)));
+    }
+    return v;
+}
+
+class SweepPathTest : public ::testing::TestWithParam<SweepPath> {
+protected:
+    void SetUp() override
+    {
+        if (!sweepPathAvailable(GetParam())) {
+            GTEST_SKIP() << "this processor or build lacks the path";
+        }
+    }
+};
+
+TEST_P(SweepPathTest, RandomRecordsAndLists)
+{
+    std::mt19937_64 rng(20240607);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int trial = 0; trial < 12; ++trial) {
+        Job job;
+        job.dt = 0.005 + 0.02 * unit(rng);
+        const int nr = 50 + static_cast<int>(400 * unit(rng));
+        job.record = syntheticRecord(nr, job.dt, 1000 + static_cast<std::uint64_t>(trial));
+        // Magnitudes from subnormal states to overflowing ones.
+        const double scale = (trial == 3) ? 1e-310 : (trial == 7) ? 1e305 : 1.0 + 9 * unit(rng);
+        for (double& s : job.record) {
+            s *= scale;
+        }
+        const int nd = 1 + static_cast<int>(7 * unit(rng));
+        for (int i = 0; i < nd; ++i) {
+            job.zetas.push_back(0.3 * unit(rng));
+        }
+        const int np = 1 + static_cast<int>(40 * unit(rng));
+        for (int j = 0; j < np; ++j) {
+            // Periods from a fifth of the step (50 substeps) to 100 steps.
+            job.periods.push_back(job.dt * 0.2 * std::pow(500.0, unit(rng)));
+        }
+        expectSameTable(GetParam(), job, "trial " + std::to_string(trial));
+    }
+}
+
+TEST_P(SweepPathTest, EdgesOfTheSweep)
+{
+    const double dt = 0.01;
+    const std::vector<double> p = syntheticRecord(240, dt);
+    // Every kind of period in one list: refused (NaN without stepping), no
+    // substep, one, several, more than one excitation chunk per interval.
+    const std::vector<double> periods = {
+        0.0,    -0.0,   -0.5,   1e-310, NaN, Inf,     -Inf,  1e300, 2e4,   1e-12,
+        0.1,    0.0999, 0.05,   1e-3,   3e-4, 0.0037, 0.777, 2.5,   1.0 / 3.0, 1e-4};
+    // Damping at and beyond plus and minus one, NaN, infinite, negative
+    // (growing until it overflows), and ordinary ones in the same groups.
+    const std::vector<double> zetas = {0.05, 1.0, -1.0, 1.5, -1.5, NaN, Inf, -0.3, 0.0, 0.999999};
+    std::vector<std::vector<double>> records = {p, {}, {2.5}, {2.5, -1.0}, {0.0, 0.0, 0.0}};
+    for (const double bad : {NaN, Inf, -Inf}) {
+        for (const std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{100}, std::size_t{239}}) {
+            std::vector<double> q = p;
+            q[at] = bad;
+            records.push_back(q);
+        }
+    }
+    std::vector<double> huge = p;
+    for (double& s : huge) {
+        s *= 1e300;  // Infinite states partway, then NaN ones.
+    }
+    records.push_back(huge);
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        expectSameTable(GetParam(), {dt, zetas, periods, records[r]}, "record " + std::to_string(r));
+    }
+    // Steps that give no substep at all.
+    for (const double step : {0.0, -0.01, NaN, Inf}) {
+        expectSameTable(GetParam(), {step, zetas, periods, p}, "step " + std::to_string(step));
+    }
+}
+
+TEST_P(SweepPathTest, ListLengthsAroundTheVectorWidths)
+{
+    const double dt = 0.01;
+    const std::vector<double> p = syntheticRecord(120, dt, 77);
+    const std::vector<double> zetaPool = logSpaced(13, 0.001, 0.4);
+    // All periods over ten steps share n = 1, those from 5 to 10 steps n = 2:
+    // a group holds every pair of one of them.
+    for (int nd = 0; nd <= 13; ++nd) {
+        for (const int np : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13}) {
+            Job job{dt, std::vector<double>(zetaPool.begin(), zetaPool.begin() + nd),
+                    logSpaced(np, 0.11, 3.0), p};
+            expectSameTable(GetParam(), job, "nd " + std::to_string(nd) + " np " + std::to_string(np));
+            job.periods = logSpaced(np, 0.051, 0.099);
+            expectSameTable(GetParam(), job, "n = 2, nd " + std::to_string(nd) + " np " + std::to_string(np));
+        }
+    }
+}
+
+TEST_P(SweepPathTest, GroupsAroundTheBatchCapacity)
+{
+    // One substep count for all pairs: groups that just fill a batch, overflow
+    // it by one, and fill several, with a prime number of damping ratios.
+    const double dt = 0.02;
+    const std::vector<double> p = syntheticRecord(60, dt, 5);
+    for (const int pairs : {BATCH_CAPACITY - 1, BATCH_CAPACITY, BATCH_CAPACITY + 1,
+                            2 * BATCH_CAPACITY + 5, 3 * 67}) {
+        const int nd = (pairs % 3 == 0) ? 3 : 1;
+        Job job{dt, logSpaced(nd, 0.01, 0.2), logSpaced(pairs / nd, 0.3, 5.0), p};
+        expectSameTable(GetParam(), job, std::to_string(pairs) + " pairs");
+    }
+}
+
+TEST_P(SweepPathTest, SubstepCountsAroundTheExcitationChunk)
+{
+    // Substep counts that split intervals across chunks, or fit them exactly.
+    const double dt = 0.01;
+    const std::vector<double> p = syntheticRecord(9, dt, 9);
+    std::vector<double> periods;
+    for (const int n : {EXCITATION_CHUNK / 2, EXCITATION_CHUNK - 1, EXCITATION_CHUNK,
+                        EXCITATION_CHUNK + 1, 3 * EXCITATION_CHUNK + 7, 97}) {
+        // r = n - 0.5 gives the count n.
+        periods.push_back(dt / (0.1 * (n - 0.5)));
+        ASSERT_EQ(substepCount(dt, periods.back()), n);
+    }
+    expectSameTable(GetParam(), {dt, {0.0, 0.05, 0.7}, periods, p}, "chunk boundaries");
+}
+
+std::string pathName(const ::testing::TestParamInfo<SweepPath>& info)
+{
+    switch (info.param) {
+    case SWEEP_SSE2:
+        return "Sse2";
+    case SWEEP_AVX:
+        return "Avx";
+    case SWEEP_AVX2:
+        return "Avx2";
+    default:
+        return "Scalar";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(VectorPaths, SweepPathTest,
+                         ::testing::Values(SWEEP_SSE2, SWEEP_AVX, SWEEP_AVX2), pathName);
+
+TEST(SweepDispatch, ChoosesAnAvailablePathAndMatchesIt)
+{
+    EXPECT_TRUE(sweepPathAvailable(SWEEP_SCALAR));
+    const SweepPath fastest = fastestSweepPath();
+    EXPECT_TRUE(sweepPathAvailable(fastest));
+#if defined(OSC_SWEEP_SSE2_KERNEL)
+    EXPECT_NE(fastest, SWEEP_SCALAR) << "an SSE2 build always has a vector path";
+#endif
+    const double dt = 0.01;
+    const std::vector<double> zetas = {0.0, 0.02, 0.05, 0.1, 0.2};
+    const std::vector<double> periods = logSpaced(37, 0.01, 10.0);
+    const std::vector<double> p = syntheticRecord(500, dt);
+    std::vector<double> viaDispatch(zetas.size() * periods.size()), viaPath(viaDispatch.size());
+    peakResponseSweep(dt, zetas.data(), 5, periods.data(), 37, p.data(), 500, viaDispatch.data());
+    peakResponseSweepOn(fastest, dt, zetas.data(), 5, periods.data(), 37, p.data(), 500,
+                        viaPath.data());
+    for (std::size_t e = 0; e < viaPath.size(); ++e) {
+        EXPECT_EQ(bitsOf(viaDispatch[e]), bitsOf(viaPath[e])) << "entry " << e;
+    }
+    expectSameTable(SWEEP_SCALAR, {dt, zetas, periods, p}, "scalar through peakResponseSweepOn");
+}
+
+}  // namespace
