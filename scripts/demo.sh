@@ -30,4 +30,4 @@ bash "$root/scripts/build.sh" >/dev/null
 # can take the place of ours.
 cd "$build"
 octave-cli --no-gui --norc --quiet --no-history \
-  --eval "addpath($(quote "$build/octave")); addpath($(quote "$root/examples")); oscspectra_demo($args);"
+  --eval "addpath($(quote "$build/octave")); addpath($(quote "$root/examples")); oscillator_demo($args);"

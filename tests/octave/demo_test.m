@@ -3,7 +3,7 @@
 
 ## Runs the demo and returns what it printed.
 %!function text = runDemo (varargin)
-%!  text = evalc ("oscspectra_demo (varargin{:})");
+%!  text = evalc ("oscillator_demo (varargin{:})");
 %!endfunction
 
 %!shared folder, data
@@ -61,7 +61,7 @@
 %!   assert ([info.Width, info.Height], [800, 750]);
 %! endfor
 
-%!error <cannot open> oscspectra_demo (fullfile (tempdir (), "unused.png"), "/nonexistent/record.AT2")
+%!error <cannot open> oscillator_demo (fullfile (tempdir (), "unused.png"), "/nonexistent/record.AT2")
 
 %!test
 %! ## The last block: remove the pictures.

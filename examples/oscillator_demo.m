@@ -1,14 +1,14 @@
 %OSCSPECTRA_DEMO  One oscillator's response and a record's spectra, drawn.
 %
-%   oscspectra_demo ()
-%   oscspectra_demo (png)
-%   oscspectra_demo (png, file)
-%   oscspectra_demo (png, file, dt)
+%   oscillator_demo ()
+%   oscillator_demo (png)
+%   oscillator_demo (png, file)
+%   oscillator_demo (png, file, dt)
 %
 %   Runs OSCSTEP and OSCPEAKS on a ground-motion record and prints a short
 %   table: the peak ground acceleration, the peak response of an oscillator
 %   of period 1 s at 5 % damping, and a few pseudo-spectral accelerations.
-%   Writes a PNG picture to png (default 'oscspectra_demo.png') with two
+%   Writes a PNG picture to png (default 'oscillator_demo.png') with two
 %   panels: that oscillator's displacement history, and the
 %   pseudo-acceleration spectrum at 0, 2, 5, 10 and 20 % damping on a
 %   logarithmic period axis.
@@ -20,9 +20,9 @@
 %
 %   See also OSCSTEP, OSCPEAKS, READRECORD, SYNTHETIC_GROUND_MOTION.
 
-function oscspectra_demo (png, file, dt)
+function oscillator_demo (png, file, dt)
   if (nargin < 1 || isempty (png))
-    png = 'oscspectra_demo.png';
+    png = 'oscillator_demo.png';
   end
   unit = '';
   if (nargin < 2 || isempty (file))
