@@ -79,46 +79,35 @@ void timeHistory(benchmark::State& state, bool readBack)
 // x + 0 stay put).
 constexpr int CHAIN = 1000000;
 
-void divisionLatency(benchmark::State& state)
+// The chain x = step(c, x), c = operand hidden from the optimiser.
+template <typename Step>
+void operationLatency(benchmark::State& state, double c, Step step)
 {
-    double c = 1.5, x = 1.2;
+    double x = 1.2;
     benchmark::DoNotOptimize(c);
     for (auto _ : state) {
         for (int i = 0; i < CHAIN; ++i) {
-            x = c / x;
+            x = step(c, x);
         }
         benchmark::DoNotOptimize(x);
     }
     state.counters["latency"] = benchmark::Counter(
         CHAIN, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void divisionLatency(benchmark::State& state)
+{
+    operationLatency(state, 1.5, [](double c, double x) { return c / x; });
 }
 
 void multiplicationLatency(benchmark::State& state)
 {
-    double c = 1.0, x = 1.2;
-    benchmark::DoNotOptimize(c);
-    for (auto _ : state) {
-        for (int i = 0; i < CHAIN; ++i) {
-            x = x * c;
-        }
-        benchmark::DoNotOptimize(x);
-    }
-    state.counters["latency"] = benchmark::Counter(
-        CHAIN, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    operationLatency(state, 1.0, [](double c, double x) { return x * c; });
 }
 
 void additionLatency(benchmark::State& state)
 {
-    double c = 0.0, x = 1.2;
-    benchmark::DoNotOptimize(c);
-    for (auto _ : state) {
-        for (int i = 0; i < CHAIN; ++i) {
-            x = x + c;
-        }
-        benchmark::DoNotOptimize(x);
-    }
-    state.counters["latency"] = benchmark::Counter(
-        CHAIN, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    operationLatency(state, 0.0, [](double c, double x) { return x + c; });
 }
 
 // Google Benchmark's console table, while keeping for every benchmark the
