@@ -2,12 +2,12 @@
 ## prompt in a copy of the sources gives plug-ins that answer with the same
 ## bits as the CMake-built ones.
 
-## Copies the sources that a user has (core/ and mex/) into a new folder,
+## Copies the sources that a user has (core/, mex/ and inst/) into a new folder,
 ## without any plug-in or object file already built in the tree.
 %!function root = copySources (source)
 %!  root = tempname ();
 %!  mkdir (root);
-%!  for sub = {"core", "mex"}
+%!  for sub = {"core", "mex", "inst"}
 %!    copyfile (fullfile (source, sub{1}), fullfile (root, sub{1}));
 %!    for junk = {"*.mex", "*.o", "*.oct"}
 %!      files = glob (fullfile (root, sub{1}, junk{1}));
@@ -47,7 +47,7 @@
 %! setenv ("CXXFLAGS", oldFlags);
 %! here = pwd ();
 %! unwind_protect
-%!   cd (fullfile (root, "mex"));
+%!   cd (fullfile (root, "inst"));
 %!   log = evalc ("build_plugins ()");
 %! unwind_protect_cleanup
 %!   cd (here);
@@ -67,8 +67,8 @@
 %!test
 %! ## Both plug-ins are left beside their help files, and nothing else.
 %! assert (! isempty (strfind (log, "built oscstep.mex and oscpeaks.mex")), log);
-%! made = setdiff (cellstr (ls (fullfile (root, "mex"))), ...
-%!                 cellstr (ls (fullfile (getenv ("OSC_SOURCE_DIR"), "mex"))));
+%! made = setdiff (cellstr (ls (fullfile (root, "inst"))), ...
+%!                 cellstr (ls (fullfile (getenv ("OSC_SOURCE_DIR"), "inst"))));
 %! assert (sort (made), {"oscpeaks.mex"; "oscstep.mex"});
 %! assert (getenv ("CXXFLAGS"), oldFlags);
 
@@ -78,14 +78,14 @@
 %! assert (which ("oscstep"), fullfile (plugins, "oscstep.mex"));
 %! assert (which ("oscpeaks"), fullfile (plugins, "oscpeaks.mex"));
 %! want = runCases (records);
-%! addpath (fullfile (root, "mex"), "-begin");
+%! addpath (fullfile (root, "inst"), "-begin");
 %! unwind_protect
 %!   rehash ();
-%!   assert (which ("oscstep"), fullfile (root, "mex", "oscstep.mex"));
-%!   assert (which ("oscpeaks"), fullfile (root, "mex", "oscpeaks.mex"));
+%!   assert (which ("oscstep"), fullfile (root, "inst", "oscstep.mex"));
+%!   assert (which ("oscpeaks"), fullfile (root, "inst", "oscpeaks.mex"));
 %!   got = runCases (records);
 %! unwind_protect_cleanup
-%!   rmpath (fullfile (root, "mex"));
+%!   rmpath (fullfile (root, "inst"));
 %!   rehash ();
 %! end_unwind_protect
 %! assert (which ("oscstep"), fullfile (plugins, "oscstep.mex"));
@@ -100,14 +100,14 @@
 %! ## help in the built folder shows the help file for the plug-in it calls.
 %! here = pwd ();
 %! unwind_protect
-%!   cd (fullfile (root, "mex"));
+%!   cd (fullfile (root, "inst"));
 %!   rehash ();
 %!   text = evalc ("help oscpeaks");
 %! unwind_protect_cleanup
 %!   cd (here);
 %!   rehash ();
 %! end_unwind_protect
-%! assert (! isempty (strfind (text, fullfile (root, "mex", "oscpeaks.mex"))));
+%! assert (! isempty (strfind (text, fullfile (root, "inst", "oscpeaks.mex"))));
 %! assert (! isempty (strfind (text, "S = oscpeaks (dt, zetas, periods, p)")));
 
 %!test

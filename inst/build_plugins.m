@@ -3,11 +3,12 @@
 %   build_plugins
 %
 %   Run at the Octave or MATLAB prompt in this folder (or with it on the
-%   path).  Compiles the core library's files, those that ../core/sources.txt
-%   lists, each with the extra flags listed there; then host_arrays.cpp and
-%   each gateway; and links oscstep and oscpeaks into this folder, beside
-%   their help files, with the host's extension (.mex in Octave, mexext in
-%   MATLAB).  The object files go to a temporary folder that is removed.
+%   path) of a copy of the sources.  Compiles the core library's files, those
+%   that ../core/sources.txt lists, each with the extra flags listed there;
+%   then ../mex/host_arrays.cpp and each gateway in ../mex; and links oscstep
+%   and oscpeaks into this folder, beside their help files, with the host's
+%   extension (.mex in Octave, mexext in MATLAB).  The object files go to a
+%   temporary folder that is removed.
 %
 %   Every floating-point operation must be rounded to double on its own, as
 %   the CMake build does it:
@@ -29,6 +30,7 @@
 function build_plugins ()
   here = fileparts (mfilename ('fullpath'));
   coreDir = fullfile (fileparts (here), 'core');
+  gatewayDir = fullfile (fileparts (here), 'mex');
   onOctave = exist ('OCTAVE_VERSION', 'builtin') ~= 0;
   [x86, x86_32] = processorFamily (onOctave);
   sources = coreSources (fullfile (coreDir, 'sources.txt'), x86);
@@ -68,18 +70,18 @@ function build_plugins ()
                                     fullfile (coreDir, sources(i).file), objDir);
   end
   objects{end+1} = compileObject (onOctave, compiler, baseFlags, common, include, ...
-                                  fullfile (here, 'host_arrays.cpp'), objDir);
+                                  fullfile (gatewayDir, 'host_arrays.cpp'), objDir);
 
   names = {'oscstep', 'oscpeaks'};
   for i = 1:numel (names)
-    gateway = fullfile (here, [names{i} '.cpp']);
+    gateway = fullfile (gatewayDir, [names{i} '.cpp']);
     if (onOctave)
       setenv ('CXXFLAGS', [baseFlags common]);
       % Octave opens plug-ins into one global symbol scope: with GNU ld each
       % exports mexFunction only (mexfunction.map), as the CMake build does.
       exports = {};
       if (isunix () && ! ismac ())
-        exports = {['-Wl,--version-script=' fullfile(here, 'mexfunction.map')]};
+        exports = {['-Wl,--version-script=' fullfile(gatewayDir, 'mexfunction.map')]};
       end
       mex (include, gateway, objects{:}, exports{:}, '-o', fullfile (here, [names{i} '.mex']));
     else
