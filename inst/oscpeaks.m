@@ -30,10 +30,12 @@
 %   damping ratio: S(j, i) = w^2 * max|x| for periods(j) and zetas(i).
 %   Lists and the record are counted by their columns: a column vector is
 %   one value.  An empty list gives an np-by-0 or 0-by-nd table.  A zero
-%   period gives NaN; a negative period, a period over a million steps, a
-%   damping ratio of one or more, or a record of fewer than two samples
-%   gives 0.  A NaN or infinite sample freezes each entry at its value for
-%   the record cut just before that sample.
+%   period gives NaN.  With a positive dt, a negative period gives 0, and so
+%   do a period over a million steps, a damping ratio of one or more, and a
+%   record of fewer than two samples.  A negative dt gives 0 for a positive
+%   period, but with a negative period it runs as computed (the ratio of
+%   dt to the period is positive).  A NaN or infinite sample freezes each
+%   entry at its value for the record cut just before that sample.
 %
 %   Messages, checked in this order (the first failure ends the call):
 %     Four inputs required.                   not exactly four inputs
