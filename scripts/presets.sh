@@ -5,7 +5,8 @@
 # Sets presets (names) and preset_dir (name -> folder). The windows preset
 # comes first, so that the native build's Windows tests find its files; it
 # is left out without the mingw-w64 cross compiler, the sanitize preset
-# without clang++-14.
+# without clang++-14. $OSC_PRESETS, when set, keeps only the presets it names
+# (as demo.sh and bench.sh do).
 build=${OSC_BUILD_DIR:-$root/build}
 presets=()
 declare -A preset_dir=([default]="$build" [windows]="$build/windows" [sanitize]="$build/sanitize")
@@ -19,4 +20,11 @@ if command -v clang++-14 >/dev/null; then
   presets+=(sanitize)
 else
   echo "clang++-14 not found: the sanitize preset is skipped" >&2
+fi
+if [ -n "${OSC_PRESETS:-}" ]; then
+  wanted=()
+  for preset in "${presets[@]}"; do
+    [[ " $OSC_PRESETS " == *" $preset "* ]] && wanted+=("$preset")
+  done
+  presets=("${wanted[@]}")
 fi
