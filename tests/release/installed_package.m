@@ -1,11 +1,13 @@
 ## The Octave package as a user installs it, run by release_test.sh in a
 ## throw-away home with a hostile CXXFLAGS in the environment:
-##   installed_package (tarball, prefix, reference_plugin_dir)
-## installs it into PREFIX (pkg install -local), loads it, prints its help
-## and runs its tests (pkg test), compares its plug-ins bit for bit with the
-## CMake-built ones in REFERENCE_PLUGIN_DIR on release_cases, and uninstalls
-## it. Raises an error at the first failure.
-function installed_package (tarball, prefix, reference)
+##   installed_package (tarball, prefix, reference_plugin_dir, want_file)
+## installs it into PREFIX (pkg install -local), loads it, reads its help and
+## NEWS, runs its tests (pkg test), checks that it has every plug-in of
+## REFERENCE_PLUGIN_DIR (the CMake build) and that each exports mexFunction
+## alone, compares its results on release_cases bit for bit with those of
+## the CMake-built plug-ins saved in WANT_FILE, and uninstalls it. Raises an
+## error at the first failure.
+function installed_package (tarball, prefix, reference, want_file)
   pkg ("prefix", fullfile (prefix, "share"), fullfile (prefix, "lib"));
   pkg ("local_list", fullfile (prefix, "octave_packages"));
   ## Nothing outside PREFIX is read or written, even when run as root (for
@@ -14,13 +16,18 @@ function installed_package (tarball, prefix, reference)
   pkg ("install", "-local", tarball);
   pkg ("load", "oscspectra");
 
-  ## The plug-ins are the package's, each beside its help file.
-  for name = {"oscstep", "oscpeaks"}
-    file = which (name{1});
-    assert (strncmp (file, prefix, numel (prefix)), "%s is %s", name{1}, file);
+  ## Every plug-in of the CMake build is the package's, each beside its help
+  ## file.
+  built = glob (fullfile (reference, "*.mex"));
+  assert (numel (built) >= 2, "no plug-ins in %s", reference);
+  names = cellfun (@(f) nthargout (2, @fileparts, f), built, "UniformOutput", false);
+  for i = 1:numel (names)
+    name = names{i};
+    file = which (name);
+    assert (strncmp (file, prefix, numel (prefix)), "%s is %s", name, file);
     [folder, ~, ext] = fileparts (file);
     assert (ext, ".mex");
-    assert (exist (fullfile (folder, [name{1} ".m"]), "file") == 2);
+    assert (exist (fullfile (folder, [name ".m"]), "file") == 2);
     ## Its one exported symbol (Octave opens plug-ins into one global scope).
     nm = getenv ("NM");
     if (isempty (nm))
@@ -34,7 +41,8 @@ function installed_package (tarball, prefix, reference)
   text = evalc ("help oscpeaks");
   assert (! isempty (strfind (text, "S = oscpeaks (dt, zetas, periods, p)")), text);
   text = evalc ("news oscspectra");
-  assert (! isempty (strfind (text, "oscspectra 1.")), text);
+  installed = pkg ("list", "oscspectra");
+  assert (! isempty (strfind (text, ["oscspectra " installed{1}.version])), text);
 
   ## The package's own tests, as a user runs them.
   text = evalc ("pkg test oscspectra");
@@ -44,26 +52,18 @@ function installed_package (tarball, prefix, reference)
   assert (! isempty (passed) && str2double (passed{1}) > 0, "pkg test ran no test");
   assert (isempty (failed) || str2double (failed{1}) == 0, "pkg test: %s failed", failed{1});
 
-  ## The same bits as the CMake-built plug-ins, copied under other names so
-  ## that both builds are loaded side by side.
-  here = tempname ();
-  mkdir (here);
-  copyfile (fullfile (reference, "oscstep.mex"), fullfile (here, "ref_oscstep.mex"));
-  copyfile (fullfile (reference, "oscpeaks.mex"), fullfile (here, "ref_oscpeaks.mex"));
-  addpath (here);
+  ## The same bits as the CMake-built plug-ins, whose results
+  ## release_test.sh saved from a session of their own.
   got = release_cases (@oscstep, @oscpeaks);
-  want = release_cases (@ref_oscstep, @ref_oscpeaks);
-  for i = 1:numel (want)
-    assert (isequal (got{i}, want{i}), "case %d differs from the CMake build", i);
+  load (want_file, "r");
+  assert (numel (got), numel (r));
+  for i = 1:numel (r)
+    assert (isequal (got{i}, r{i}), "case %d differs from the CMake build", i);
   endfor
-  printf ("%d cases: the installed plug-ins give the CMake build's bits\n", numel (want));
+  printf ("%d cases: the installed plug-ins give the CMake build's bits\n", numel (r));
   ## No plug-in switched the process to flushing subnormals to zero.
   x = realmin ();
   assert (x / 4 > 0 && (x / 4) * 4 == x, "subnormals are flushed to zero");
-  rmpath (here);
-  clear ref_oscstep ref_oscpeaks;
-  confirm_recursive_rmdir (false, "local");
-  rmdir (here, "s");
 
   pkg ("unload", "oscspectra");
   pkg ("uninstall", "-local", "oscspectra");

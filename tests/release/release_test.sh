@@ -81,9 +81,10 @@ grep -q "oscspectra $version" "$work/unzipped/$name/README.txt" || fail "README.
 # The package as a user installs it, with flags that would break the
 # numerics if they reached the compiler last.
 mkdir "$work/home" "$work/prefix"
+"${octave[@]}" --eval "addpath('$build/octave'); addpath('$here'); r = release_cases(@oscstep, @oscpeaks); save('-binary', '$work/cmake.bin', 'r')"
 (cd "$work" && HOME=$work/home XDG_CONFIG_HOME= XDG_DATA_HOME= \
    CXXFLAGS="-Ofast -march=native -ffast-math -ffp-contract=fast" LDFLAGS="-ffast-math" \
-   "${octave[@]}" --eval "addpath('$here'); installed_package('$tarball', '$work/prefix', '$build/octave')")
+   "${octave[@]}" --eval "addpath('$here'); installed_package('$tarball', '$work/prefix', '$build/octave', '$work/cmake.bin')")
 left=$(cd "$work/prefix" && find . -type f ! -name octave_packages ! -name global_packages)
 [ -z "$left" ] || fail "pkg uninstall left: $left"
 if cat "$work"/prefix/*_packages 2>/dev/null | grep -q oscspectra; then
