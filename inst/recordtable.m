@@ -108,9 +108,10 @@ function failed = recordtable (listfile, outfile, varargin)
   perRecord = [];
   while (done < todo)
     % Batches of records for the workers, sized to last a few seconds, so
-    % that progress is reported between them.  Only the batching depends
-    % on the worker count: each record is computed alone.
-    if (isempty (perRecord))
+    % that progress is reported between them (one record at a time with one
+    % worker).  Only the batching depends on the worker count: each record
+    % is computed alone.
+    if (isempty (perRecord) || opts.workers == 1)
       n = opts.workers;
     else
       n = max (opts.workers, round (4 / max (perRecord, 1e-6)));
