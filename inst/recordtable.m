@@ -16,9 +16,10 @@
 %   character (after blanks) is # or % are skipped, and an unquoted word
 %   that starts with # or % ends the line (a comment after the names).  A
 %   name that is not absolute is taken relative to the list's folder.
-%   Each file is read with READRECORD.  A single name for a file that
-%   holds several channels, two of them horizontal accelerations (as
-%   READRECORD reports them in info.horizontal), makes a pair of those two.
+%   Each file is read with READRECORD, in its own unit.  A single name for
+%   a file of several channels, two of them horizontal accelerations (as
+%   READRECORD reports them in info.horizontal), makes a pair of those two;
+%   both component columns then give that name.
 %
 %   Options:
 %     'Periods'      natural periods in seconds (default: the 111 periods of
@@ -352,6 +353,9 @@ function r = computeRecord (record, folder, opts)
       error ('recordtable:list', '%s', record.problem);
     end
     [p1, p2, dt] = readComponents (names, folder);
+    if (~isempty (p2) && numel (names) == 1)
+      r.prefix = sprintf ('%d,%s,%s', record.line, csvField (first), csvField (first));
+    end
     if (isempty (p2))
       S = oscpeaks (dt, opts.zetas, opts.periods, p1);
       pga = max (abs (p1));
@@ -396,11 +400,21 @@ function [p1, p2, dt] = readComponents (names, folder)
     return;
   end
   file = resolve (names{1}, folder);
-  [p1, dt, info] = readrecord (file);
-  % Multi-channel formats: READRECORD names the horizontal acceleration
-  % channels in info.horizontal and reads one with its 'Channel' option.
-  % A plain record's third output is its header lines, not a struct.
-  if (isstruct (info) && isfield (info, 'horizontal') && numel (info.horizontal) == 2)
+  try
+    [p1, dt] = readrecord (file);
+  catch err
+    % A file of several channels (COSMOS, CSMIP, GeoNet, CWA): READRECORD
+    % asks for one by its 'Channel' option, and names the horizontal ones
+    % in info.horizontal; those two make the pair.
+    if (~strcmp (err.identifier, 'readrecord:channel'))
+      rethrow (err);
+    end
+    [~, ~, info] = readrecord (file, 'Channel', 1);
+    if (numel (info.horizontal) ~= 2)
+      error ('recordtable:channels', ['%s holds %d acceleration channels (%s), %d of them ' ...
+             'horizontal: a record is one component or two horizontal ones'], ...
+             file, numel (info.channels), strjoin (info.channels, ', '), numel (info.horizontal));
+    end
     [p1, dt] = readrecord (file, 'Channel', info.horizontal(1));
     [p2, dt2] = readrecord (file, 'Channel', info.horizontal(2));
     sameCheck (dt, dt2, numel (p1), numel (p2));

@@ -400,6 +400,49 @@
 %! rmdir (folder, "s");
 
 %!test
+%! ## A file of three channels: its two horizontal ones make the pair, read
+%! ## through readrecord's "Channel" option, where the reader has it.
+%! formats = fullfile (getenv ("OSC_DATA_DIR"), "formats");
+%! files = {fullfile(formats, "geonet", "20180212_211557_WPWS_20.V2A"), ...
+%!          fullfile(formats, "cwa_taiwan", "1-EAS.dat")};
+%! if (! all (cellfun (@(f) exist (f, "file"), files)))
+%!   printf ("skipped: no multi-channel records in %s\n", formats);
+%!   return;
+%! endif
+%! try
+%!   readrecord (files{1});
+%!   printf ("skipped: readrecord reads no channels of a multi-channel file\n");
+%!   return;
+%! catch err
+%!   if (! strcmp (err.identifier, "readrecord:channel"))
+%!     printf ("skipped: readrecord cannot read %s\n", files{1});
+%!     return;
+%!   endif
+%! end_try_catch
+%! one = fixture (d, "channels.txt", sprintf ("%s\n", files{:}));
+%! out = fullfile (d, "channels.csv");
+%! assert (quietly (one, out, "Workers", 1, opts{:}), 0);
+%! [~, fields, values] = readTable (out);
+%! bits = @(x) typecast (x(:), "uint64");
+%! r = 0;
+%! for i = 1:numel (files)
+%!   [~, ~, info] = readrecord (files{i}, "Channel", 1);
+%!   assert (numel (info.horizontal), 2);
+%!   [p1, dt] = readrecord (files{i}, "Channel", info.horizontal(1));
+%!   p2 = readrecord (files{i}, "Channel", info.horizontal(2));
+%!   S = rotdpeaks (dt, zetas, periods, p1, p2, percentiles);
+%!   for iz = 1:numel (zetas)
+%!     for im = 1:numel (percentiles)
+%!       r++;
+%!       assert (fields{r}(1:5), {sprintf("%d", i), files{i}, files{i}, ...
+%!                                sprintf("%.17g", zetas(iz)), sprintf("RotD%g", percentiles(im))});
+%!       assert (bits (values{r}(4:end)), bits (S(:, iz, im)));
+%!     endfor
+%!   endfor
+%! endfor
+%! assert (r, numel (fields));
+
+%!test
 %! if (! isempty (standin))
 %!   rmpath (standin);
 %! endif
