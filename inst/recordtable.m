@@ -284,6 +284,10 @@ function [records, fingerprint] = readList (listfile)
   text = fread (fid, Inf, '*char').';
   fclose (fid);
   fingerprint = text;
+  % A byte-order mark, as editors on Windows write one, is not a name.
+  if (numel (text) >= 3 && all (double (text(1:3)) == [239 187 191]))
+    text = text(4:end);
+  end
   lines = regexp (text, '\r?\n|\r', 'split');
   % A word is a quoted name or a run of characters that are neither blanks
   % nor quotes; between words there must be blanks.

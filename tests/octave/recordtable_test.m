@@ -174,7 +174,8 @@
 %! zetas = [0.02 0.05];
 %! percentiles = [0 50 84 100];
 %! opts = {"Periods", periods, "Damping", zetas, "Percentiles", percentiles};
-%! text = "# a test list\n\n";
+%! ## A byte-order mark first, as Windows editors write it.
+%! text = [char([239 187 191]), "# a test list\n\n"];
 %! good = struct ("line", {}, "names", {}, "files", {});
 %! line = 2;
 %! for k = 1:28
