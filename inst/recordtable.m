@@ -507,3 +507,39 @@ function text = duration (seconds)
   s = round (seconds);
   text = sprintf ('%d:%02d:%02d', floor (s / 3600), mod (floor (s / 60), 60), mod (s, 60));
 end
+
+%!test
+%! ## Three single components and a missing file, in one run and in two
+%! ## merged shards: the same bytes, each row oscpeaks on its record.
+%! d = tempname ();
+%! mkdir (d);
+%! t = (0:299) * 0.01;
+%! for k = 1:3
+%!   fid = fopen (fullfile (d, sprintf ("r%d.txt", k)), "w");
+%!   fprintf (fid, "%.2f %.17g\n", [t; sin(2 * pi * k * t) .* exp(-t)]);
+%!   fclose (fid);
+%! endfor
+%! fid = fopen (fullfile (d, "list.txt"), "w");
+%! fprintf (fid, "r1.txt\n# a comment\nr2.txt\nmissing.txt\nr3.txt\n");
+%! fclose (fid);
+%! list = fullfile (d, "list.txt");
+%! out = fullfile (d, "t.csv");
+%! o = {"Periods", [0.1 1], "Damping", [0.02 0.05], "Workers", 1};
+%! evalc ("failed = recordtable (list, out, o{:});");
+%! assert (failed, 1);
+%! for k = 1:2
+%!   evalc ("recordtable (list, fullfile (d, sprintf ('s%d.csv', k)), 'Shard', [k 2], o{:});");
+%! endfor
+%! evalc ("recordtable_merge (fullfile (d, 'm.csv'), fullfile (d, 's2.csv'), fullfile (d, 's1.csv'));");
+%! for suffix = {"", ".errors.csv"}
+%!   assert (fileread ([out suffix{1}]), fileread (fullfile (d, ["m.csv" suffix{1}])));
+%! endfor
+%! lines = strsplit (fileread (out), "\n");
+%! assert (lines{1}, "record,component1,component2,damping,measure,PGA,T0.100S,T1.000S");
+%! assert (! isempty (regexp (fileread ([out ".errors.csv"]), "\n4,missing.txt,,[^\n]*cannot open")));
+%! [p, dt] = readrecord (fullfile (d, "r3.txt"));
+%! S = oscpeaks (dt, [0.02 0.05], [0.1 1], p);
+%! assert (str2double (strsplit (lines{7}, ",", "collapsedelimiters", false)(6:end)), [max(abs (p)), S(:, 2).']);
+%! assert (strncmp (lines{7}, "5,r3.txt,,0.050000000000000003,PSA,", 35));
+%! confirm_recursive_rmdir (false, "local");
+%! rmdir (d, "s");
