@@ -249,13 +249,14 @@
 
 %!test
 %! ## The header: the periods named as the NGA-West2 tables name them, with
-%! ## the decimals a period needs; the default periods are those tables' 111.
+%! ## the decimals a period needs; the default periods are those tables' 111
+%! ## (and the default workers, all cores where the parallel package loads).
 %! header = readTable (fullfile (d, "one.csv"));
 %! assert (header, {"record", "component1", "component2", "damping", "measure", "PGA", ...
 %!                  "T0.050S", "T0.100S", "T0.200S", "T0.3333S", "T1.000S", "T2.500S"});
 %! one = fixture (d, "one_record.txt", "pair01_h1.AT2\n");
 %! out = fullfile (d, "default.csv");
-%! quietly (one, out, "Workers", 1);
+%! quietly (one, out);
 %! [header, fields, values] = readTable (out);
 %! assert (numel (header), 6 + 111);
 %! assert (header([7:9, 37, 67, 74, 117]), ...

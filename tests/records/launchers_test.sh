@@ -52,6 +52,7 @@ stop() {
   exit "$status"
 }
 trap stop EXIT
+trap "exit 143" TERM INT HUP
 
 # A record set: pairs and single components in two-column text files, a
 # name with a blank, a missing file and a pair of different steps.
