@@ -118,7 +118,7 @@ function [p, dt, info] = readrecord (file, varargin)
   info = struct ('format', r.format, 'units', unit, 'npts', numel (p), 'dt', dt, ...
                  'channel', k, 'component', c.label, 'station', r.station, ...
                  'start', c.start, 'channels', {labels}, ...
-                 'horizontal', find (~isVertical (labels)), 'peak', peak, ...
+                 'horizontal', reshape (find (~isVertical (labels)), 1, []), 'peak', peak, ...
                  'header', {c.header});
 end
 
@@ -222,10 +222,12 @@ function rec = loadText (file)
   if (isempty (raw))
     fail (rec, 0, 'the file holds nothing but padding');
   end
-  ctrl = find (raw < char (32));
-  code = raw(ctrl);
-  bad = ctrl(find (code ~= char (9) & code ~= char (10) & code ~= char (13) & code ~= char (12), 1));
-  clear ctrl code;
+  % (As bytes: Octave compares chars above 127 as negative numbers.)
+  u = uint8 (raw);
+  ctrl = find (u < 32);
+  code = u(ctrl);
+  bad = ctrl(find (code ~= 9 & code ~= 10 & code ~= 13 & code ~= 12, 1));
+  clear u ctrl code;
   if (~isempty (bad))
     line = sum (raw(1:bad) == char (10)) + 1;
     col = bad - find ([char(10), raw(1:bad)] == char (10), 1, 'last') + 1;
@@ -252,7 +254,7 @@ function rec = loadText (file)
   end
   % The regular expressions see text in which every byte above 127 (a
   % Latin-1 letter in a station name) is a '?'; messages quote the bytes.
-  high = raw > char (127);
+  high = uint8 (raw) > 127;
   if (any (high))
     rec.orig = raw;
     raw(high) = '?';
@@ -389,9 +391,25 @@ function [v, pos] = scanNumbers (rec, R, offset, pos)
   if (nargin < 4)
     pos = tokenStarts (R);
   end
-  [v, count, msg] = sscanf (R, '%f');
-  v = reshape (v, 1, []);
-  if (~(isempty (msg) && count == numel (pos)))
+  % sscanf itself takes '--2.5', '+-3', '- 3' and '5-': a sign must follow a
+  % blank and precede a digit or a point, or follow an exponent letter and
+  % precede a digit.
+  k = find (R == '-' | R == '+');
+  before = [' ', R(k(k > 1) - 1)];
+  before = before(end - numel (k) + 1:end);
+  after = R(k + 1);
+  isDigit = @(c) c >= '0' & c <= '9';
+  signsOk = all ((before <= ' ' & (isDigit (after) | after == '.')) ...
+                 | ((before == 'e' | before == 'E') & isDigit (after)));
+  clear k before after;
+  v = zeros (1, 0);
+  count = -1;
+  msg = '';
+  if (signsOk)
+    [v, count, msg] = sscanf (R, '%f');
+    v = reshape (v, 1, []);
+  end
+  if (~(signsOk && isempty (msg) && count == numel (pos)))
     bad = regexp (R, ['(?<!\S)(?!' numberPattern() '(?!\S))\S'], 'once');
     if (isempty (bad))
       bad = pos(min (numel (v) + 1, numel (pos)));
@@ -466,7 +484,7 @@ function [v, fields] = fixedValues (rec, first, n, perLine, width, kind, what)
   end
   s = [F; repmat(char (10), 1, n)];
   s = s(1:end - 1);
-  bad = regexp (s, ['^(?! *' re ' *$)'], 'lineanchors', 'once');
+  bad = regexp (s, ['^(?! *' re ' *$).'], 'lineanchors', 'once');
   if (~isempty (bad))
     j = floor ((bad - 1) / (width + 1)) + 1;
     k = ceil (j / perLine);
@@ -480,6 +498,9 @@ function [v, fields] = fixedValues (rec, first, n, perLine, width, kind, what)
                                        c, c + width - 1, ifelse (strcmp (kind, 'int'), 'whole number', 'number')));
   end
   v = sscanf (s, '%f').';
+  if (numel (v) ~= n)
+    fail (rec, first, sprintf ('the %d %s that start here do not read as %d numbers', n, what, n));
+  end
   bad = find (~isfinite (v), 1);
   if (~isempty (bad))
     k = ceil (bad / perLine);
@@ -901,7 +922,7 @@ function x = cosmosReal (reals, k)
 end
 
 function label = cosmosLabel (text, comments)
-  t = regexp (strjoin (text.', char (10)), '(?m)^Sta Chan\s*\S*:\s*([^\s(]+)', 'tokens', 'once');
+  t = regexp (strjoin (text.', char (10)), '^Sta Chan\s*\S*:\s*([^\s(]+)', 'tokens', 'once', 'lineanchors');
   label = '';
   if (~isempty (t))
     label = t{1};
@@ -973,7 +994,7 @@ function r = readSmc (rec)
 end
 
 function s = token (line, re)
-  t = regexp (line, re, 'tokens', 'once');
+  t = regexp (line, re, 'tokens', 'once', 'lineanchors');
   s = '';
   if (~isempty (t))
     s = t{1};
@@ -1008,13 +1029,13 @@ end
 % format; '/&' ends the channel.
 
 function r = readCsmip (rec)
-  v1 = ['(?im)^\s*(\d+)\s+Accelerogram points at\s+(\S+)\s*pts/sec\s+in units of\s+(.*?)\s*\.?\s*' ...
+  v1 = ['^\s*(\d+)\s+Accelerogram points at\s+(\S+)\s*pts/sec\s+in units of\s+(.*?)\s*\.?\s*' ...
         'Format:\s*\(\s*(\d+)\s*f(\d+)'];
-  v2 = ['(?im)^\s*(\d+)\s+points of\s+(accel|veloc|displ)\w*\s+data equally spaced at\s+(\S+?)\s*sec' ...
+  v2 = ['^\s*(\d+)\s+points of\s+(accel|veloc|displ)\w*\s+data equally spaced at\s+(\S+?)\s*sec' ...
         '[.,]?\s*(?:in\s+)?(?:\(units:\s*)?([^.()]*?)\s*\)?\.?\s*(?:\(\s*(\d+)\s*f(\d+)[^)]*\))?\s*$'];
-  [s1, t1] = regexp (rec.text, v1, 'start', 'tokens');
-  [s2, t2] = regexp (rec.text, v2, 'start', 'tokens');
-  ends = regexp (rec.text, '(?m)^/&', 'start');
+  [s1, t1] = regexp (rec.text, v1, 'start', 'tokens', 'lineanchors', 'ignorecase');
+  [s2, t2] = regexp (rec.text, v2, 'start', 'tokens', 'lineanchors', 'ignorecase');
+  ends = regexp (rec.text, '^/&', 'start', 'lineanchors');
   blocks = [s1, s2];
   tokens = [t1, t2];
   isV1 = [true(size (s1)), false(size (s2))];
@@ -1071,14 +1092,14 @@ function r = readCsmip (rec)
     end
     head = headLines (rec, prevEnd + 1, i - 1);
     text = strjoin (head.', char (10));
-    label = token (text, '(?m)^\s*Chan\s+\d+:\s*(\S+)');
+    label = token (text, '^\s*Chan\s+\d+:\s*(\S+)');
     c = channel (label, v, dt, i);
     [c.len, c.lenText] = headerNumber (text, ['(?i)Record Length\s*=\s*(' numberPattern() ')\s*sec']);
     pk = regexp (text, ['(?i)Peak acceleration\s*=\s*(' numberPattern() ')\s*\S+\s*at\s*(' ...
                         numberPattern() ')'], 'tokens', 'once');
     if (isempty (pk))
-      pk = regexp (text, ['(?im)^Units of.*?Max\s*=\s*(' numberPattern() ')\s*\S+\s*,?\s*at\s*(' ...
-                          numberPattern() ')'], 'tokens', 'once');
+      pk = regexp (text, ['^Units of.*?Max\s*=\s*(' numberPattern() ')\s*\S+\s*,?\s*at\s*(' ...
+                          numberPattern() ')'], 'tokens', 'once', 'lineanchors', 'ignorecase');
     end
     if (~isempty (pk))
       c = withPeak (c, pk{1}, pk{2});
