@@ -76,9 +76,10 @@ int fillExcitation(const double* record, int intervals, int n, int* k, int* m, d
 }
 
 // Steps every oscillator of the batch through the whole record and writes
-// their entries; empties the batch.
-void runBatch(SweepKernel kernel, int lanes, Batch* b, int n, const double* record, int nr,
-              double* table)
+// their entries; empties the batch. Returns false, with the entries not
+// written, when stop asked it to stop.
+bool runBatch(SweepKernel kernel, int lanes, Batch* b, int n, const double* record, int nr,
+              double* table, StopCheck stop)
 {
     // The last vector is filled up with copies of a real oscillator, so that
     // the spare lanes do ordinary arithmetic; their results are dropped.
@@ -102,11 +103,17 @@ void runBatch(SweepKernel kernel, int lanes, Batch* b, int n, const double* reco
             break;
         }
         kernel(b->coef, b->x, b->v, b->peak, count, excitation, substeps);
+        // At most EXCITATION_CHUNK * BATCH_CAPACITY oscillator-substeps apart.
+        if (stop != nullptr && stop()) {
+            b->count = 0;
+            return false;
+        }
     }
     for (int o = 0; o < b->count; ++o) {
         table[b->entry[o]] = (b->peak[o] * b->omega[o]) * b->omega[o];
     }
     b->count = 0;
+    return true;
 }
 
 // The substep count of period T, or 0 when it takes no substep or is refused.
@@ -118,7 +125,8 @@ int steppedCount(double dt, double T)
 }  // namespace
 
 void groupedSweep(SweepKernel kernel, int lanes, double dt, const double* zetas, int nd,
-                  const double* periods, int np, const double* record, int nr, double* table)
+                  const double* periods, int np, const double* record, int nr, double* table,
+                  StopCheck stop)
 {
     if (nd <= 0 || np <= 0) {
         return;
@@ -166,13 +174,14 @@ void groupedSweep(SweepKernel kernel, int lanes, double dt, const double* zetas,
             }
             for (int i = 0; i < nd; ++i) {
                 addOscillator(&batch, dt, zetas[i], periods[j], n, static_cast<long long>(i) * np + j);
-                if (batch.count == BATCH_CAPACITY) {
-                    runBatch(kernel, lanes, &batch, n, record, nr, table);
+                if (batch.count == BATCH_CAPACITY &&
+                    !runBatch(kernel, lanes, &batch, n, record, nr, table, stop)) {
+                    return;
                 }
             }
         }
-        if (batch.count > 0) {
-            runBatch(kernel, lanes, &batch, n, record, nr, table);
+        if (batch.count > 0 && !runBatch(kernel, lanes, &batch, n, record, nr, table, stop)) {
+            return;
         }
         previous = n;
     }

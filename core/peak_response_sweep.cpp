@@ -10,7 +10,8 @@
 #include "substep_count.h"
 #include "two_pi.h"
 
-double peakPseudoAcceleration(double dt, double zeta, double T, const double* record, int nr)
+double peakPseudoAcceleration(double dt, double zeta, double T, const double* record, int nr,
+                              StopCheck stop)
 {
     if (!substepCountFits(dt, T)) {
         return std::numeric_limits<double>::quiet_NaN();
@@ -26,11 +27,19 @@ double peakPseudoAcceleration(double dt, double zeta, double T, const double* re
     double x = 0.0;
     double v = 0.0;
     double peak = 0.0;
+    // Substeps left before the next stop check.
+    long long untilCheck = STOP_CHECK_SUBSTEPS;
     for (int i = 0; i + 1 < nr; ++i) {
         const double da = (record[i + 1] - record[i]) / n;
         // Substep m + 1 of n runs from m*da + record[i] to (m + 1)*da + record[i].
         // Counting m from 0 keeps every index within n, which may be INT_MAX.
         for (int m = 0; m < n; ++m) {
+            if (stop != nullptr && --untilCheck == 0) {
+                if (stop()) {
+                    return std::numeric_limits<double>::quiet_NaN();
+                }
+                untilCheck = STOP_CHECK_SUBSTEPS;
+            }
             // Both ends afresh from record[i], never accumulated: the last end
             // is n*da + record[i], not record[i+1].
             const double as = m * da + record[i];
@@ -48,12 +57,15 @@ double peakPseudoAcceleration(double dt, double zeta, double T, const double* re
 }
 
 void peakResponseSweepScalar(double dt, const double* zetas, int nd, const double* periods,
-                             int np, const double* record, int nr, double* table)
+                             int np, const double* record, int nr, double* table, StopCheck stop)
 {
     for (int i = 0; i < nd; ++i) {
         for (int j = 0; j < np; ++j) {
+            if (stop != nullptr && stop()) {
+                return;
+            }
             table[static_cast<long long>(i) * np + j] =
-                peakPseudoAcceleration(dt, zetas[i], periods[j], record, nr);
+                peakPseudoAcceleration(dt, zetas[i], periods[j], record, nr, stop);
         }
     }
 }

@@ -1,6 +1,8 @@
 // Response-spectrum sweep: peak pseudo-accelerations over damping ratios and periods.
 #pragma once
 
+#include "stop_check.h"
+
 // For damping ratio i (0 <= i < nd) and period j (0 <= j < np), steps the
 // oscillator omega = TWO_PI / periods[j] from rest through record[0..nr-1]
 // (spacing dt) with the exact piecewise-linear recurrence, each interval cut
@@ -15,13 +17,19 @@
 // instructions the processor has (see sweep_paths.h), each lane doing the
 // same IEEE operations in the same order as peakResponseSweepScalar, so the
 // table is the same bit for bit.
+//
+// stop, when not null, is asked now and then (stop_check.h); once it answers
+// true the sweep returns at once and the table is incomplete.
 void peakResponseSweep(double dt, const double* zetas, int nd, const double* periods, int np,
-                       const double* record, int nr, double* table);
+                       const double* record, int nr, double* table, StopCheck stop = nullptr);
 
 // The same sweep as a plain loop, one oscillator after another: the
 // reference that every faster form is compared with, built everywhere.
 void peakResponseSweepScalar(double dt, const double* zetas, int nd, const double* periods,
-                             int np, const double* record, int nr, double* table);
+                             int np, const double* record, int nr, double* table,
+                             StopCheck stop = nullptr);
 
 // One oscillator of the plain sweep: the pseudo-acceleration entry for (zeta, T).
-double peakPseudoAcceleration(double dt, double zeta, double T, const double* record, int nr);
+// When stop answers true it returns NaN at once.
+double peakPseudoAcceleration(double dt, double zeta, double T, const double* record, int nr,
+                              StopCheck stop = nullptr);

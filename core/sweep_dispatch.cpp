@@ -66,24 +66,24 @@ namespace {
 
 // Runs an available path.
 void runPath(SweepPath path, double dt, const double* zetas, int nd, const double* periods, int np,
-             const double* record, int nr, double* table)
+             const double* record, int nr, double* table, StopCheck stop)
 {
     switch (path) {
 #if defined(OSC_SWEEP_SSE2_KERNEL)
     case SWEEP_SSE2:
-        groupedSweep(sweepKernelSse2, 2, dt, zetas, nd, periods, np, record, nr, table);
+        groupedSweep(sweepKernelSse2, 2, dt, zetas, nd, periods, np, record, nr, table, stop);
         return;
 #endif
 #if defined(OSC_SWEEP_AVX_KERNELS)
     case SWEEP_AVX:
-        groupedSweep(sweepKernelAvx, 2, dt, zetas, nd, periods, np, record, nr, table);
+        groupedSweep(sweepKernelAvx, 2, dt, zetas, nd, periods, np, record, nr, table, stop);
         return;
     case SWEEP_AVX2:
-        groupedSweep(sweepKernelAvx2, 4, dt, zetas, nd, periods, np, record, nr, table);
+        groupedSweep(sweepKernelAvx2, 4, dt, zetas, nd, periods, np, record, nr, table, stop);
         return;
 #endif
     default:
-        peakResponseSweepScalar(dt, zetas, nd, periods, np, record, nr, table);
+        peakResponseSweepScalar(dt, zetas, nd, periods, np, record, nr, table, stop);
         return;
     }
 }
@@ -92,14 +92,14 @@ void runPath(SweepPath path, double dt, const double* zetas, int nd, const doubl
 
 void peakResponseSweepOn(SweepPath path, double dt, const double* zetas, int nd,
                          const double* periods, int np, const double* record, int nr,
-                         double* table)
+                         double* table, StopCheck stop)
 {
     runPath(sweepPathAvailable(path) ? path : SWEEP_SCALAR, dt, zetas, nd, periods, np, record, nr,
-            table);
+            table, stop);
 }
 
 void peakResponseSweep(double dt, const double* zetas, int nd, const double* periods, int np,
-                       const double* record, int nr, double* table)
+                       const double* record, int nr, double* table, StopCheck stop)
 {
-    runPath(fastestSweepPath(), dt, zetas, nd, periods, np, record, nr, table);
+    runPath(fastestSweepPath(), dt, zetas, nd, periods, np, record, nr, table, stop);
 }

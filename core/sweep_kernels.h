@@ -2,6 +2,8 @@
 // instruction set, each in its own translation unit with its own flags.
 #pragma once
 
+#include "stop_check.h"
+
 // The kernels a build has, decided here alone so that every file agrees:
 // SSE2 wherever the compiler targets it (x86-64, and 32-bit x86 built with
 // SSE2); AVX and AVX2 on x86-64 with GCC or Clang outside Windows, whose
@@ -52,6 +54,7 @@ void sweepKernelAvx2(const double* coef, double* x, double* v, double* peak, int
 // The table of peakResponseSweepScalar, bit for bit, computed by grouping the
 // (damping ratio, period) pairs by substep count and running each group
 // through kernel, whose vectors hold lanes oscillators. Same arguments and
-// contract as peakResponseSweep.
+// contract as peakResponseSweep, stop included.
 void groupedSweep(SweepKernel kernel, int lanes, double dt, const double* zetas, int nd,
-                  const double* periods, int np, const double* record, int nr, double* table);
+                  const double* periods, int np, const double* record, int nr, double* table,
+                  StopCheck stop);

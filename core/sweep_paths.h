@@ -2,6 +2,8 @@
 // benchmarks: each vector path is compared bit for bit with the plain loop.
 #pragma once
 
+#include "stop_check.h"
+
 enum SweepPath {
     SWEEP_SCALAR,  // peakResponseSweepScalar
     SWEEP_SSE2,    // 128-bit SSE2: every x86 build (32-bit Windows included)
@@ -20,4 +22,4 @@ SweepPath fastestSweepPath();
 // sweepPathAvailable(path) is false. Same arguments, same table.
 void peakResponseSweepOn(SweepPath path, double dt, const double* zetas, int nd,
                          const double* periods, int np, const double* record, int nr,
-                         double* table);
+                         double* table, StopCheck stop = nullptr);

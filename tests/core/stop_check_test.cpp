@@ -1,0 +1,92 @@
+// The sweep's stop check on every path: asked often enough that a stop
+// request is seen within a few hundred thousand oscillator-substeps, never
+// changing a result when it does not stop, and ending the sweep at once when
+// it does.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "peak_response_sweep.h"
+#include "stop_check.h"
+#include "sweep_paths.h"
+
+namespace {
+
+// The check's state lives in globals: the check takes no argument.
+long long checksMade = 0;
+long long stopAfter = -1;  // stop at this check (counted from 1); -1 never
+
+bool countingCheck()
+{
+    ++checksMade;
+    return checksMade == stopAfter;
+}
+
+std::vector<SweepPath> pathsHere()
+{
+    std::vector<SweepPath> paths;
+    for (const SweepPath p : {SWEEP_SCALAR, SWEEP_SSE2, SWEEP_AVX, SWEEP_AVX2}) {
+        if (sweepPathAvailable(p)) {
+            paths.push_back(p);
+        }
+    }
+    return paths;
+}
+
+std::vector<std::uint64_t> bitsOf(const std::vector<double>& t)
+{
+    std::vector<std::uint64_t> b(t.size());
+    std::memcpy(b.data(), t.data(), t.size() * sizeof(double));
+    return b;
+}
+
+}  // namespace
+
+TEST(StopCheck, NeverStoppingChangesNothingAndIsAskedOftenEnough)
+{
+    // 3 damping ratios x 40 periods over 2000 samples, with periods down to
+    // 1e-3 s at dt = 0.01 (up to 100 substeps per interval).
+    const double dt = 0.01;
+    const std::vector<double> zetas = {0.0, 0.05, 0.2};
+    std::vector<double> periods, record;
+    for (int j = 0; j < 40; ++j) {
+        periods.push_back(0.001 * (1 + 25 * j));
+    }
+    for (int i = 0; i < 2000; ++i) {
+        record.push_back(((i * 7919) % 211) / 105.0 - 1.0);
+    }
+    long long substeps = 0;
+    for (const double T : periods) {
+        substeps += 3LL * 1999 * static_cast<long long>((dt / (T * 0.1) + 1) - 0.00001);
+    }
+    for (const SweepPath path : pathsHere()) {
+        std::vector<double> plain(120), checked(120);
+        peakResponseSweepOn(path, dt, zetas.data(), 3, periods.data(), 40, record.data(), 2000,
+                            plain.data());
+        checksMade = 0;
+        stopAfter = -1;
+        peakResponseSweepOn(path, dt, zetas.data(), 3, periods.data(), 40, record.data(), 2000,
+                            checked.data(), countingCheck);
+        EXPECT_EQ(bitsOf(checked), bitsOf(plain)) << "path " << path;
+        EXPECT_GE(checksMade, substeps / STOP_CHECK_SUBSTEPS) << "path " << path;
+    }
+}
+
+TEST(StopCheck, AStopEndsEvenASingleHugeOscillatorAtOnce)
+{
+    // One oscillator with about 10^9 substeps per interval over 3 intervals:
+    // minutes of work, ended at the check that asks.
+    const double dt = 1.0;
+    const double zeta = 0.05;
+    const double T = 1e-8;
+    const double record[4] = {0.0, 1.0, 0.0, 1.0};
+    for (const SweepPath path : pathsHere()) {
+        double entry = -7.0;
+        checksMade = 0;
+        stopAfter = 3;
+        peakResponseSweepOn(path, dt, &zeta, 1, &T, 1, record, 4, &entry, countingCheck);
+        EXPECT_EQ(checksMade, 3) << "path " << path << ": went on after the stop";
+    }
+}
