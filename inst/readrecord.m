@@ -101,7 +101,7 @@ function [p, dt, info] = readrecord (file, varargin)
   if (strcmp (kind, 'text'))
     r = readColumns (rec, step);
   else
-    r = readers.(kind) (rec);
+    r = readers.(kind)(rec);
   end
   labels = {r.chans.label};
   k = chooseChannel (rec, labels, which);
@@ -294,11 +294,13 @@ function kind = recognise (rec)
   head = headLines (rec, 1, 80);
   first = head{1};
   has = @(i, re) numel (head) >= i && ~isempty (regexp (head{i}, re, 'once'));
+  hasi = @(i, re) numel (head) >= i && ~isempty (regexpi (head{i}, re, 'once'));
   anyLine = @(re) any (~cellfun ('isempty', regexp (head, re, 'once')));
+  anyLinei = @(re) any (~cellfun ('isempty', regexpi (head, re, 'once')));
   [~, ~, ext] = fileparts (rec.file);
   if (has (1, '^Origin Time') && anyLine ('^Scale Factor') && anyLine ('^Sampling Freq'))
     kind = 'knet';
-  elseif (has (1, '(?i)with\s+\d+\s+text lines') || anyLine ('Integer-header values follow'))
+  elseif (hasi (1, 'with\s+\d+\s+text lines') || anyLine ('Integer-header values follow'))
     kind = 'cosmos';
   elseif (has (1, '^EVENT_NAME:'))
     kind = 'dyna';
@@ -309,7 +311,7 @@ function kind = recognise (rec)
   elseif (has (1, '^\s*[0-9]\s+[A-Z][A-Z ]*\S\s*$') && has (12, '^(\s*-?\d+){8}\s*$') ...
           && has (18, '^\s*-?\d*\.\d+E[+-]\d\d'))
     kind = 'smc';
-  elseif (anyLine ('(?i)^\s*\d+\s+(Accelerogram points at|points of accel\w*\s+data)'))
+  elseif (anyLinei ('^\s*\d+\s+(Accelerogram points at|points of accel\w*\s+data)'))
     kind = 'csmip';
   elseif (peerLine (head) > 0 || strcmpi (ext, '.AT2'))
     kind = 'at2';
@@ -555,7 +557,11 @@ end
 function [x, s] = headerNumber (line, re)
   s = '';
   x = NaN;
-  t = regexp (line, re, 'tokens', 'once');
+  if (strncmp (re, '(?i)', 4))
+    t = regexpi (line, re(5:end), 'tokens', 'once');
+  else
+    t = regexp (line, re, 'tokens', 'once');
+  end
   if (~isempty (t) && ~isempty (regexp (t{1}, ['^' numberPattern() '$'], 'once')))
     s = t{1};
     x = str2double (s);
@@ -832,11 +838,11 @@ function r = readCosmos (rec)
     comments = headLines (rec, i + 1, i + nc);
     i = i + 1 + nc;
     label = cosmosLabel (text, comments);
-    re = ['(?i)^\s*(\d+)\s+(.*?)\s+pts,.*?units\s*=\s*([^,(]*?)\s*(?:\((\d+)\))?\s*,?\s*' ...
+    re = ['^\s*(\d+)\s+(.*?)\s+pts,.*?units\s*=\s*([^,(]*?)\s*(?:\((\d+)\))?\s*,?\s*' ...
           'Format\s*=\s*\(\s*(\d*)\s*([EFIG])(\d+)'];
     nBlocks = 0;
     while (true)
-      t = regexp (lineOf (rec, i), re, 'tokens', 'once');
+      t = regexpi (lineOf (rec, i), re, 'tokens', 'once');
       if (isempty (t))
         if (nBlocks == 0)
           fail (rec, i, sprintf ('expected the data line (''13400 acceleration pts, ... Format=(8f9.6)''), found %s', ...
@@ -896,7 +902,7 @@ end
 
 function [v, i, text] = cosmosHeader (rec, i, what, kind)
   line = lineOf (rec, i);
-  t = regexp (line, ['(?i)^\s*(\d+)\s+' what '-header values follow on\s+(\d+)\s+lines,\s*' ...
+  t = regexpi (line, ['^\s*(\d+)\s+' what '-header values follow on\s+(\d+)\s+lines,\s*' ...
                      'Format\s*=\s*\(\s*(\d+)\s*[IFEG](\d+)'], 'tokens', 'once');
   if (isempty (t))
     fail (rec, i, sprintf ('expected the line ''100 %s-header values follow on ... lines, Format= (...)''', what));
@@ -1095,7 +1101,7 @@ function r = readCsmip (rec)
     label = token (text, '^\s*Chan\s+\d+:\s*(\S+)');
     c = channel (label, v, dt, i);
     [c.len, c.lenText] = headerNumber (text, ['(?i)Record Length\s*=\s*(' numberPattern() ')\s*sec']);
-    pk = regexp (text, ['(?i)Peak acceleration\s*=\s*(' numberPattern() ')\s*\S+\s*at\s*(' ...
+    pk = regexpi (text, ['Peak acceleration\s*=\s*(' numberPattern() ')\s*\S+\s*at\s*(' ...
                         numberPattern() ')'], 'tokens', 'once');
     if (isempty (pk))
       pk = regexp (text, ['^Units of.*?Max\s*=\s*(' numberPattern() ')\s*\S+\s*,?\s*at\s*(' ...
@@ -1104,7 +1110,7 @@ function r = readCsmip (rec)
     if (~isempty (pk))
       c = withPeak (c, pk{1}, pk{2});
     end
-    tm = regexp (text, '(?i)Start time:\s*(\d+)/(\d+)/(\d+),\s*(\d+):(\d+):(\S+?)\s*UTC', 'tokens', 'once');
+    tm = regexpi (text, 'Start time:\s*(\d+)/(\d+)/(\d+),\s*(\d+):(\d+):(\S+?)\s*UTC', 'tokens', 'once');
     if (~isempty (tm))
       x = str2double (tm);
       c.start = isoTime (x(3), x(1), x(2), x(4), x(5), x(6), 0);
@@ -1239,7 +1245,7 @@ function r = readGeonet (rec)
       fail (rec, i + 22, 'the real header gives no sampling interval (real value 26)');
     end
     [c.len, c.lenText] = headerNumber (text{10}, ['Duration\s+(' numberPattern() ')']);
-    pk = regexp (text{14}, ['(?i)^Acceleration:\s*peak\s+(' numberPattern() ')\s*\S+\s*at\s*(' ...
+    pk = regexpi (text{14}, ['^Acceleration:\s*peak\s+(' numberPattern() ')\s*\S+\s*at\s*(' ...
                             numberPattern() ')'], 'tokens', 'once');
     if (~isempty (pk))
       c = withPeak (c, pk{1}, pk{2});
