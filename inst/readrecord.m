@@ -471,13 +471,6 @@ function [v, fields] = fixedValues (rec, first, n, perLine, width, kind, what)
   end
   F = reshape (M(:, 1:W).', width, []);
   rest = F(:, n + 1:end);
-  if (any (rest(:) ~= ' '))
-    j = n + find (any (rest ~= ' ', 1), 1);
-    k = ceil (j / perLine);
-    c = (j - (k - 1) * perLine - 1) * width + 1;
-    fail (rec, first + k - 1, sprintf ('%s after the last of the %d %s that start on line %d', ...
-                                       quoted (rec, S(k) + c - 1, width), n, what, first));
-  end
   F = F(:, 1:n);
   if (strcmp (kind, 'int'))
     re = '[+-]?\d+';
@@ -492,12 +485,24 @@ function [v, fields] = fixedValues (rec, first, n, perLine, width, kind, what)
     k = ceil (j / perLine);
     c = (j - (k - 1) * perLine - 1) * width + 1;
     field = F(:, j).';
+    line = lineOf (rec, first + k - 1);
+    if (~isempty (regexp (line, '[A-Za-z]{3}', 'once')) && ~isNumberRow (line))
+      fail (rec, first + k - 1, sprintf ('the %d %s that start on line %d end before their count, at %s', ...
+                                         n, what, first, quoted (rec, S(k), numel (line))));
+    end
     if (all (field == ' '))
       fail (rec, first + k - 1, sprintf ('field %d of the line (columns %d-%d) is blank, where %s %d of %d should be', ...
                                          j - (k - 1) * perLine, c, c + width - 1, singular (what), j, n));
     end
     fail (rec, first + k - 1, sprintf ('%s (columns %d-%d) is not a %s', quoted (rec, S(k) + c - 1, width), ...
                                        c, c + width - 1, ifelse (strcmp (kind, 'int'), 'whole number', 'number')));
+  end
+  if (any (rest(:) ~= ' '))
+    j = n + find (any (rest ~= ' ', 1), 1);
+    k = ceil (j / perLine);
+    c = (j - (k - 1) * perLine - 1) * width + 1;
+    fail (rec, first + k - 1, sprintf ('%s after the last of the %d %s that start on line %d', ...
+                                       quoted (rec, S(k) + c - 1, width), n, what, first));
   end
   v = sscanf (s, '%f').';
   if (numel (v) ~= n)

@@ -47,6 +47,59 @@
 %!          sprintf("%.6f\n", p)];
 %!endfunction
 
+## A COSMOS V0 file: for each channel the 13 text lines, the integer and
+## real headers, one comment, the data line and the counts 10I8.
+%!function text = cosmosText (channels)
+%!  text = "";
+%!  for c = 1:numel (channels)
+%!    counts = channels{c};
+%!    head = repmat ({"Test record"}, 13, 1);
+%!    head{1} = "Raw acceleration counts   (Format v01.20 with 13 text lines) Src: test";
+%!    head{9} = sprintf ("Sta Chan  %d: %s (Rcrdr Chan  %d)", c, ifelse_ (c == 1, "360 deg", "Up"), c);
+%!    ints = -999 * ones (1, 100);
+%!    ints([1, 3, 4]) = [0, 50, 120];
+%!    reals = -999 * ones (1, 100);
+%!    reals([34, 35]) = [0.01, 0.01 * numel(counts)];
+%!    text = [text, sprintf("%s\n", head{:}), ...
+%!            " 100 Integer-header values follow on  10 lines, Format= (10I8)\n", ...
+%!            sprintf([repmat("%8d", 1, 10) "\n"], ints), ...
+%!            " 100 Real-header values follow on  17 lines, Format= (6F13.6)\n", ...
+%!            sprintf([repmat("%13.6f", 1, 6) "\n"], reals(1:96)), sprintf("%13.6f", reals(97:100)), "\n", ...
+%!            "   1 Comment line(s) follow, each starting with a \"|\":\n| test\n", ...
+%!            sprintf("%8d raw accel.   pts, approx    0 secs, units=counts (50),Format=(10I8)\n", numel (counts))];
+%!    for k = 1:10:numel (counts)
+%!      text = [text, sprintf("%8d", counts(k:min (k + 9, end))), "\n"];
+%!    endfor
+%!    text = [text, sprintf("End-of-data for Chan  %d raw accel.\n", c)];
+%!  endfor
+%!endfunction
+
+%!function v = ifelse_ (cond, a, b)
+%!  if (cond)
+%!    v = a;
+%!  else
+%!    v = b;
+%!  endif
+%!endfunction
+
+## An SMC file of time-value pairs (no sampling rate): 11 text lines, 48
+## integers I10, 50 reals E15.7, then the values 8 to a line in 10 columns.
+%!function text = smcPairs (t, a)
+%!  head = repmat ({"*"}, 11, 1);
+%!  head{1} = "1 UNCORRECTED ACCELEROGRAM";
+%!  head{6} = "station = Test                   component= 90";
+%!  head{7} = "epicentral dist =      7.0       pk acc =   -263.5";
+%!  ints = -32768 * ones (1, 48);
+%!  ints([16, 17]) = [0, 2 * numel(t)];
+%!  reals = 0.17e39 * ones (1, 50);
+%!  v = reshape ([t; a], 1, []);
+%!  text = [sprintf("%s\n", head{:}), sprintf([repmat("%10d", 1, 8) "\n"], ints), ...
+%!          sprintf([repmat("%15.7E", 1, 5) "\n"], reals)];
+%!  for k = 1:8:numel (v)
+%!    text = [text, sprintf("%10.4f", v(k:min (k + 7, end))), "\n"];
+%!  endfor
+%!endfunction
+
 %!shared data, have, rows_, d, bits
 %! data = fullfile (getenv ("OSC_DATA_DIR"), "formats");
 %! have = isfolder (data);
@@ -217,15 +270,21 @@
 %! assert (isequal (bits (c), bits (a / 10)));
 %! assert (ic.units, "cm/s^2");
 
-## A file with several acceleration channels needs a choice.
-%!error <CE23837.V1C holds 3 acceleration channels \(1 '360', 2 'Up', 3 '90'\); choose one> ...
-%! readrecord (fullfile (getenv ("OSC_DATA_DIR"), "formats", "cosmos", "CE23837.V1C"))
-%!error <1-EAS.dat holds no channel 'Z'; its acceleration channels: 1 'U', 2 'N', 3 'E'> ...
-%! readrecord (fullfile (getenv ("OSC_DATA_DIR"), "formats", "cwa_taiwan", "1-EAS.dat"), "Channel", "Z")
-%!error <1-EAS.dat holds 3 acceleration channels \(.*\), no channel 4> ...
-%! readrecord (fullfile (getenv ("OSC_DATA_DIR"), "formats", "cwa_taiwan", "1-EAS.dat"), "Channel", 4)
-%!error <CE89146.V1: a CSMIP record gives its own step> ...
-%! readrecord (fullfile (getenv ("OSC_DATA_DIR"), "formats", "csmip_dmg", "CE89146.V1"), 0.01)
+%!test
+%! ## A file with several acceleration channels needs a choice; a channel
+%! ## that is not there is named; a format with its own step takes none.
+%! if (! have)
+%!   printf ("skipped: no %s\n", data);
+%!   return;
+%! endif
+%! cosmos = fullfile (data, "cosmos", "CE23837.V1C");
+%! cwa = fullfile (data, "cwa_taiwan", "1-EAS.dat");
+%! csmip = fullfile (data, "csmip_dmg", "CE89146.V1");
+%! fail ("readrecord (cosmos)", "CE23837.V1C holds 3 acceleration channels \\(1 '360', 2 'Up', 3 '90'\\); choose one");
+%! fail ("readrecord (cwa, 'Channel', 'Z')", "1-EAS.dat holds no channel 'Z'; its acceleration channels: 1 'U', 2 'N', 3 'E'");
+%! fail ("readrecord (cwa, 'Channel', 4)", "1-EAS.dat holds 3 acceleration channels \\(.*\\), no channel 4");
+%! fail ("readrecord (csmip, 0.01)", "CE89146.V1: a CSMIP record gives its own step");
+
 %!error <the units must be one of> readrecord ("x.txt", "Units", "ft/s^2")
 %!error <unknown option 'Colour'> readrecord ("x.txt", "Colour", 1)
 %!error <options come in pairs> readrecord ("x.txt", "Channel")
@@ -371,6 +430,33 @@
 %! fail ("readrecord (f)", "blank.NS, line 18: field 3 of the line \\(columns 19-27\\) is blank, where count 3 of 16 should be");
 %! f = fixture (d, "extra.NS", strrep (text, "       8 \n", "       8 12\n"));
 %! fail ("readrecord (f)", 'extra.NS, line 18: "12" beyond the 8 fields of 9 columns');
+
+%!test
+%! ## COSMOS raw counts: 10I8 fields that touch (-2378640-2378649), two
+%! ## channels ending at their counts, the unit left as counts.
+%! c1 = [-2378640, -2378649, 12, -7, 0, 1, 2, 3, 4, 5, -1234567, 99];
+%! c2 = [1, 2, 3, -4000000, -4000001, 6];
+%! f = fixture (d, "raw.v0c", cosmosText ({c1, c2}));
+%! [p, dt, info] = readrecord (f, "Channel", 1);
+%! assert ({p, dt, info.format, info.units, info.channels, info.horizontal}, ...
+%!         {c1, 0.01, "cosmos", "counts", {"360", "Up"}, 1});
+%! p = readrecord (f, "Channel", "Up");
+%! assert (p, c2);
+%! fail ("readrecord (f, 'Channel', 1, 'Units', 'g')", "raw.v0c: the record is in counts \\(raw, unconverted data\\)");
+%! fail ("readrecord (f)", "raw.v0c holds 2 acceleration channels \\(1 '360', 2 'Up'\\)");
+%! ## A count larger than the data: a short line, or the block's end.
+%! f = fixture (d, "cut.v0c", strrep (cosmosText ({c1}), "      12 raw accel.", "      21 raw accel."));
+%! fail ("readrecord (f)", "cut.v0c, line 47: field 3 of the line \\(columns 17-24\\) is blank, where raw accel. value 13 of 21 should be");
+%! f = fixture (d, "cut2.v0c", strrep (cosmosText ({1:20}), "      20 raw accel.", "      21 raw accel."));
+%! fail ("readrecord (f)", "cut2.v0c, line 48: the 21 raw accel. values that start on line 46 end before their count, at \"End-of-data for Chan  1...\"");
+
+%!test
+%! ## SMC time-value pairs: read where evenly sampled, refused where not.
+%! [p, dt, info] = readrecord (fixture (d, "even.smc", smcPairs ((0:4) * 0.01, [1, -2, 3, -4, 5])));
+%! assert ({p, info.format, info.units, info.component}, {[1, -2, 3, -4, 5], "smc", "cm/s^2", "90"});
+%! assert (dt, 0.01, 1e-15);
+%! f = fixture (d, "uneven.smc", smcPairs ([0, 0.01, 0.02, 0.035, 0.04], 1:5));
+%! fail ("readrecord (f)", "uneven.smc, line 28: the time column is not uniform \\(the record is not evenly sampled, steps from 0.005 to 0.015\\)");
 
 %!test
 %! ## The last block: remove the fixtures.
