@@ -217,8 +217,9 @@ function rec = loadText (file)
   if (numel (raw) >= 3 && all (raw(1:3) == char ([239, 187, 191])))
     raw = raw(4:end);            % a UTF-8 byte-order mark: text follows
   end
-  last = find (raw ~= char (26), 1, 'last');   % Ctrl-Z padding at the end
-  raw = raw(1:last);
+  if (raw(end) == char (26))                   % Ctrl-Z padding at the end
+    raw = raw(1:find (raw ~= char (26), 1, 'last'));
+  end
   if (isempty (raw))
     fail (rec, 0, 'the file holds nothing but padding');
   end

@@ -378,7 +378,9 @@
 %! f = fixture (d, "latin2.txt", ["0.00 1\n0.01 2" char(253) "\n"]);
 %! fail ("readrecord (f)", 'latin2.txt, line 2: "2\\xFD" is not a finite number');
 
-## Files that are not text records.
+## Files that are not text records, or not records readrecord knows.
+%!error <prose.txt, line 1: not a record readrecord knows \(K-NET/KiK-net, COSMOS, SMC, CSMIP, ESM/ITACA, GeoNet, CWA, PEER .AT2, or text of one or two numbers a line\): "Dear" is not a number> ...
+%! readrecord (fixture (d, "prose.txt", "Dear colleague,\nplease find the record attached.\n"))
 %!error <utf16.txt, line 1: UTF-16 text \(it starts with the byte-order mark FF FE\); save it as ASCII or UTF-8> ...
 %! readrecord (fixture (d, "utf16.txt", [char([255, 254]) reshape([double("0.0 1\n"); zeros(1, 6)], 1, [])]))
 %!error <utf16le.txt, line 1: UTF-16 text \(every other byte is zero\)> ...
@@ -441,6 +443,9 @@
 %! assert ({p, dt, info.format, info.units, info.channels, info.horizontal}, ...
 %!         {c1, 0.01, "cosmos", "counts", {"360", "Up"}, 1});
 %! p = readrecord (f, "Channel", "Up");
+%! assert (p, c2);
+%! ## Ctrl-Z padding after the last block, as some downloads have.
+%! p = readrecord (fixture (d, "padded.v0c", [cosmosText({c1, c2}) char(26 * ones (1, 108))]), "Channel", 2);
 %! assert (p, c2);
 %! fail ("readrecord (f, 'Channel', 1, 'Units', 'g')", "raw.v0c: the record is in counts \\(raw, unconverted data\\)");
 %! fail ("readrecord (f)", "raw.v0c holds 2 acceleration channels \\(1 '360', 2 'Up'\\)");
