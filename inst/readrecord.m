@@ -1465,9 +1465,13 @@ function r = readColumns (rec, step)
       bad = 1;
     end
     tokText = regexp (line(bad:end), '^\S+', 'match', 'once');
+    hint = '';
+    if (numel (dataLines) > 1 && isNumberRow (regexprep (lineOf (rec, dataLines(2)), ',', ' ')))
+      hint = ' (in text, a header line starts with # or %)';
+    end
     fail (rec, first, sprintf (['not a record readrecord knows (K-NET/KiK-net, COSMOS, SMC, CSMIP, ' ...
-            'ESM/ITACA, GeoNet, CWA, PEER .AT2, or text of one or two numbers a line): %s is not a number'], ...
-            quoted (rec, rec.starts(first) + bad - 1, numel (tokText))));
+            'ESM/ITACA, GeoNet, CWA, PEER .AT2, or text of one or two numbers a line): %s is not a number%s'], ...
+            quoted (rec, rec.starts(first) + bad - 1, numel (tokText)), hint));
   end
   columns = 1 + isempty (step);
   wrong = find (counts(dataLines) ~= columns, 1);
