@@ -673,16 +673,16 @@ end
 
 % Half a unit in the last printed digit of a number's text.
 function h = halfUnit (s)
-  t = regexp (s, '^[+-]?\d*(?:\.(\d*))?(?:[eE]([+-]?\d+))?$', 'tokens', 'once');
-  if (isempty (t))
+  t = regexp (s, '^[+-]?\d*(?:\.(?<frac>\d*))?(?:[eE](?<exp>[+-]?\d+))?$', 'names', 'once');
+  if (isempty (t) || isempty (fieldnames (t)) || isempty (s))
     h = 0;
     return;
   end
   e = 0;
-  if (numel (t) > 1 && ~isempty (t{2}))
-    e = str2double (t{2});
+  if (~isempty (t.exp))
+    e = str2double (t.exp);
   end
-  h = 0.5 * 10^(e - numel (t{1}));
+  h = 0.5 * 10^(e - numel (t.frac));
 end
 
 % ---------------------------------------------------------------------------
@@ -844,12 +844,13 @@ function r = readCosmos (rec)
     comments = headLines (rec, i + 1, i + nc);
     i = i + 1 + nc;
     label = cosmosLabel (text, comments);
-    re = ['^\s*(\d+)\s+(.*?)\s+pts,.*?units\s*=\s*([^,(]*?)\s*(?:\((\d+)\))?\s*,?\s*' ...
-          'Format\s*=\s*\(\s*(\d*)\s*([EFIG])(\d+)'];
+    % Named tokens: Octave leaves an unmatched group out of 'tokens'.
+    re = ['^\s*(?<n>\d+)\s+(?<what>.*?)\s+pts,.*?units\s*=\s*(?<words>[^,(]*?)\s*(?:\((?<code>\d+)\))?' ...
+          '\s*,?\s*Format\s*=\s*\(\s*(?<per>\d*)\s*(?<kind>[EFIG])(?<width>\d+)'];
     nBlocks = 0;
     while (true)
-      t = regexpi (lineOf (rec, i), re, 'tokens', 'once');
-      if (isempty (t))
+      t = regexpi (lineOf (rec, i), re, 'names', 'once');
+      if (isempty (t) || isempty (fieldnames (t)))
         if (nBlocks == 0)
           fail (rec, i, sprintf ('expected the data line (''13400 acceleration pts, ... Format=(8f9.6)''), found %s', ...
                                  quoted (rec, rec.starts(min (i, rec.n)), 60)));
@@ -857,15 +858,15 @@ function r = readCosmos (rec)
         break;
       end
       nBlocks = nBlocks + 1;
-      n = str2double (t{1});
-      per = max (1, str2double (t{5}));
-      if (isempty (t{5}))
-        per = 1;
+      n = str2double (t.n);
+      per = 1;
+      if (~isempty (t.per))
+        per = max (1, str2double (t.per));
       end
-      kind = ifelse (upper (t{6}) == 'I', 'int', 'real');
-      v = fixedValues (rec, i + 1, n, per, str2double (t{7}), kind, sprintf ('%s values', lower (t{2})));
-      if (~isempty (regexpi (t{2}, 'acc', 'once')))
-        u = cosmosUnits (t{4}, t{3});
+      kind = ifelse (upper (t.kind) == 'I', 'int', 'real');
+      v = fixedValues (rec, i + 1, n, per, str2double (t.width), kind, sprintf ('%s values', lower (t.what)));
+      if (~isempty (regexpi (t.what, 'acc', 'once')))
+        u = cosmosUnits (t.code, t.words);
         if (isempty (units))
           units = u;
         elseif (~strcmp (units, u))
@@ -1079,7 +1080,7 @@ function r = readCsmip (rec)
       u = unitName (t{4});
       per = 8;
       width = 10;
-      if (~isempty (t{5}))
+      if (numel (t) >= 6 && ~isempty (t{5}))   % the format is the last, optional, groups
         per = str2double (t{5});
         width = str2double (t{6});
       end
@@ -1518,6 +1519,10 @@ function s = quoted (rec, at, n)
   src = rec.text;
   if (~isempty (rec.orig))
     src = rec.orig;
+  end
+  while (n > 1 && at < numel (src) && src(at) == ' ')
+    at = at + 1;
+    n = n - 1;
   end
   stop = min ([numel(src), at + n - 1, at + 23]);
   piece = src(at:stop);

@@ -100,6 +100,27 @@
 %!  endfor
 %!endfunction
 
+## A CSMIP V2 file in the capitals of the early 1980s: per channel a text
+## header, then acceleration, velocity and displacement blocks, 8F10.3,
+## each opened by a line with its count and no format; '/&' ends it.
+%!function text = csmipCaps (labels, accels)
+%!  text = "";
+%!  for c = 1:numel (labels)
+%!    a = accels{c};
+%!    n = numel (a);
+%!    text = [text, "CORRECTED ACCELEROGRAM    TEST 1983\n", ...
+%!            sprintf("Chan  %d:  %s\n", c, labels{c}), ...
+%!            "Start time:  5/2/83, 23:42:38.0 UTC\n"];
+%!    for kind = {"ACCEL", "VELOC", "DISPL"}
+%!      text = [text, sprintf("%6d POINTS OF %s DATA EQUALLY SPACED AT .020 SEC. (UNITS: CM/SEC/SEC)\n", n, kind{1})];
+%!      for k = 1:8:n
+%!        text = [text, sprintf("%10.3f", a(k:min (k + 7, end))), "\n"];
+%!      endfor
+%!    endfor
+%!    text = [text, sprintf("/&  ----------  End of data for channel %d  ----------\n", c)];
+%!  endfor
+%!endfunction
+
 %!shared data, have, rows_, d, bits
 %! data = fullfile (getenv ("OSC_DATA_DIR"), "formats");
 %! have = isfolder (data);
@@ -464,6 +485,25 @@
 %! assert (dt, 0.01, 1e-15);
 %! f = fixture (d, "uneven.smc", smcPairs ([0, 0.01, 0.02, 0.035, 0.04], 1:5));
 %! fail ("readrecord (f)", "uneven.smc, line 28: the time column is not uniform \\(the record is not evenly sampled, steps from 0.005 to 0.015\\)");
+
+%!test
+%! ## CSMIP in capitals: no format on the block lines (8F10), channels of
+%! ## different lengths, touching fields, velocity and displacement
+%! ## skipped, Ctrl-Z padding after the last channel.
+%! a1 = [-12345.678, -12345.679, 1.5, -2.25, 3, 4, 5, 6, -99999.999];
+%! a2 = [1, 2, 3, 4, 5, 6, 7, 8];
+%! text = [csmipCaps({"360", "UP"}, {a1, a2}) char(26 * ones (1, 108))];
+%! f = fixture (d, "caps.V2", text);
+%! [p, dt, info] = readrecord (f, "Channel", "360");
+%! assert ({p, dt, info.format, info.units, info.channels, info.horizontal, info.start}, ...
+%!         {a1, 0.02, "csmip", "cm/s^2", {"360", "UP"}, 1, "1983-05-02T23:42:38.000Z"});
+%! assert (readrecord (f, "Channel", 2), a2);
+%! ## A block whose count the data do not fill: its short last line, or
+%! ## the next block's line.
+%! f = fixture (d, "over.V2", strrep (text, "     9 POINTS OF ACCEL", "    17 POINTS OF ACCEL"));
+%! fail ("readrecord (f)", "over.V2, line 6: field 2 of the line \\(columns 11-20\\) is blank, where sample 10 of 17 should be");
+%! f = fixture (d, "over2.V2", strrep (csmipCaps ({"360"}, {1:16}), "    16 POINTS OF ACCEL", "    17 POINTS OF ACCEL"));
+%! fail ("readrecord (f)", "over2.V2, line 7: the 17 samples that start on line 5 end before their count, at \"16 POINTS OF VELOC DATA...\"");
 
 %!test
 %! ## The last block: remove the fixtures.
