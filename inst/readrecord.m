@@ -40,8 +40,10 @@
 %   'Channel'  in a file with several acceleration channels (COSMOS, CSMIP,
 %              GeoNet, CWA), which one: its 1-based position among them,
 %              or its component label as the file writes it ('360', 'Up',
-%              'N').  Without it such a file raises an error that lists
-%              its channels.
+%              'N').  Without it such a file raises an error (identifier
+%              readrecord:channel) that lists its channels; to read both
+%              horizontal channels, read channel 1 and then the two that
+%              info.horizontal names.
 %   'Units'    'g', 'cm/s^2' (or 'gal'), 'mm/s^2' or 'm/s^2': the samples
 %              (and info.peak) converted from the file's unit with
 %              standard gravity 9.80665 m/s^2.  Records in counts, or of
@@ -74,7 +76,9 @@
 %   file and the line: a count the data do not fill, a field that is not a
 %   finite number, a binary or UTF-16 file, an empty file, a folder or
 %   device, a time column that is not evenly sampled.  A record is never
-%   silently shortened or shifted.
+%   silently shortened or shifted.  The errors' identifier is
+%   readrecord:malformed; the warnings' readrecord:peak, readrecord:step
+%   and readrecord:trailing.
 %
 %   Example:
 %     [p, dt, info] = readrecord ('CE89146.V1', 'Channel', '360', 'Units', 'g');
@@ -777,10 +781,12 @@ function r = readKnet (rec)
     fail (rec, line, sprintf ('the scale factor %s is not of the form 7845(gal)/8223790', excerpt (sf)));
   end
   factor = str2double (t{1}) / str2double (t{2});
-  dir = field ('Dir.');
-  if (~isempty (regexp (dir, '^[1-6]$', 'once')))
+  % K-NET names the direction (N-S); KiK-net numbers its six channels,
+  % 1-3 in the borehole and 4-6 at the surface: labelled as its file names.
+  direction = field ('Dir.');
+  if (~isempty (regexp (direction, '^[1-6]$', 'once')))
     names = {'NS1', 'EW1', 'UD1', 'NS2', 'EW2', 'UD2'};
-    dir = names{str2double (dir)};
+    direction = names{str2double (direction)};
   end
   n = fixedCount (rec, 18, 8, 9);
   counts = fixedValues (rec, 18, n, 8, 9, 'int', 'counts');
@@ -788,7 +794,7 @@ function r = readKnet (rec)
   % of the whole record.
   p = counts * factor;
   p = p - mean (p);
-  c = channel (dir, p, 1 / rate, durLine);
+  c = channel (direction, p, 1 / rate, durLine);
   c.len = len;
   c.lenText = lenText;
   c = withPeak (c, regexp (field ('Max. Acc.'), ['^' numberPattern()], 'match', 'once'));
