@@ -524,6 +524,16 @@ function [v, fields] = fixedValues (rec, first, n, perLine, width, kind, what)
   end
 end
 
+% The line after a block of n values, perLine to a line, from line first,
+% which is skipped unread (velocity and displacement): the file must hold
+% its lines.
+function next = skipBlock (rec, first, n, perLine, what)
+  next = first + ceil (n / perLine);
+  if (next - 1 > rec.n)
+    fail (rec, rec.n, sprintf ('the file ends within the %d %s that start on line %d', n, what, first));
+  end
+end
+
 % The number of fixed-width fields from line first to the last line that
 % is not blank: full lines of perLine, then those of the last line.
 function n = fixedCount (rec, first, perLine, width)
@@ -870,8 +880,11 @@ function r = readCosmos (rec)
         per = max (1, str2double (t.per));
       end
       kind = ifelse (upper (t.kind) == 'I', 'int', 'real');
-      v = fixedValues (rec, i + 1, n, per, str2double (t.width), kind, sprintf ('%s values', lower (t.what)));
-      if (~isempty (regexpi (t.what, 'acc', 'once')))
+      what = sprintf ('%s values', lower (t.what));
+      if (isempty (regexpi (t.what, 'acc', 'once')))
+        skipBlock (rec, i + 1, n, per, what);
+      else
+        v = fixedValues (rec, i + 1, n, per, str2double (t.width), kind, what);
         u = cosmosUnits (t.code, t.words);
         if (isempty (units))
           units = u;
@@ -1092,12 +1105,12 @@ function r = readCsmip (rec)
       end
       accel = strcmpi (t{2}, 'accel');
     end
-    what = ifelse (accel, 'samples', 'values');
-    v = fixedValues (rec, i + 1, n, per, width, 'real', what);
     nextFree = i + 1 + ceil (n / per);
     if (~accel)
+      skipBlock (rec, i + 1, n, per, 'values');
       continue;
     end
+    v = fixedValues (rec, i + 1, n, per, width, 'real', 'samples');
     if (~(dt > 0))
       fail (rec, i, 'the block''s line gives no positive step');
     end
@@ -1244,10 +1257,8 @@ function r = readGeonet (rec)
     first = i + 26;
     a = fixedValues (rec, first, counts(1), 10, 8, 'real', 'acceleration samples');
     j = first + ceil (counts(1) / 10);
-    fixedValues (rec, j, counts(2), 10, 8, 'real', 'velocity values');
-    j = j + ceil (counts(2) / 10);
-    fixedValues (rec, j, counts(3), 10, 8, 'real', 'displacement values');
-    j = j + ceil (counts(3) / 10);
+    j = skipBlock (rec, j, counts(2), 10, 'velocity values');
+    j = skipBlock (rec, j, counts(3), 10, 'displacement values');
     [stated, ~] = headerNumber (text{10}, '^Number of points\s+(\d+)');
     if (~isnan (stated) && stated ~= counts(1))
       fail (rec, i + 9, sprintf ('%d points in the text, %d acceleration samples in the integer header', ...

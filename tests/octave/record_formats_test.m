@@ -498,6 +498,13 @@
 %! assert ({p, dt, info.format, info.units, info.channels, info.horizontal, info.start}, ...
 %!         {a1, 0.02, "csmip", "cm/s^2", {"360", "UP"}, 1, "1983-05-02T23:42:38.000Z"});
 %! assert (readrecord (f, "Channel", 2), a2);
+%! ## A Fortran overflow (asterisks) in a skipped velocity block is no
+%! ## obstacle to the acceleration.
+%! lines = strsplit (text, "\n");
+%! assert (! isempty (strfind (lines{7}, "POINTS OF VELOC")));
+%! lines{8} = ["**********" lines{8}(11:end)];
+%! f = fixture (d, "stars.V2", strjoin (lines, "\n"));
+%! assert (readrecord (f, "Channel", 1), a1);
 %! ## A block whose count the data do not fill: its short last line, or
 %! ## the next block's line.
 %! f = fixture (d, "over.V2", strrep (text, "     9 POINTS OF ACCEL", "    17 POINTS OF ACCEL"));
