@@ -15,6 +15,7 @@ struct mxArray_tag {
     StandinClass c;
     int rows;
     int columns;
+    std::vector<int> dims;  // more than two only when made so (mxCreateNumericArray)
     bool isComplex;
     bool isSparse;
     std::size_t stored;  // elements behind re (and im)
@@ -88,6 +89,7 @@ mxArray* newArray(StandinClass c, int rows, int columns, bool isComplex, bool is
     a->c = c;
     a->rows = rows;
     a->columns = columns;
+    a->dims = {rows, columns};
     a->isComplex = isComplex;
     a->isSparse = isSparse;
     a->stored = elementSize(c) == 0 ? 0 : stored;
@@ -180,7 +182,52 @@ mxArray* mxCreateDoubleMatrix(int rows, int columns, mxComplexity flag)
     return newArray(STANDIN_DOUBLE, rows, columns, flag == mxCOMPLEX, false, count);
 }
 
+mxArray* mxCreateNumericArray(mwSize ndim, const mwSize* dims, mxClassID classid,
+                              mxComplexity flag)
+{
+    if (classid != mxDOUBLE_CLASS) {
+        fault("mxCreateNumericArray: only the double class is stood in for");
+    }
+    if (ndim < 0 || (ndim > 0 && dims == nullptr)) {
+        fault("mxCreateNumericArray: bad dimension list");
+    }
+    // As the host does: at least two dimensions, no trailing 1 beyond them.
+    std::vector<int> d(dims, dims + ndim);
+    for (const int n : d) {
+        if (n < 0) {
+            fault("negative array size");
+        }
+    }
+    while (d.size() < 2) {
+        d.push_back(1);
+    }
+    while (d.size() > 2 && d.back() == 1) {
+        d.pop_back();
+    }
+    std::size_t columns = 1;
+    for (std::size_t k = 1; k < d.size(); ++k) {
+        columns *= static_cast<std::size_t>(d[k]);
+    }
+    if (columns > 2147483647u) {
+        fault("array too large");
+    }
+    mxArray* a = newArray(STANDIN_DOUBLE, d[0], static_cast<int>(columns), flag == mxCOMPLEX,
+                          false, static_cast<std::size_t>(d[0]) * columns);
+    a->dims = d;
+    return a;
+}
+
 // --- the stand-in's own API ------------------------------------------------
+
+int standinDimensions(const mxArray* a, int* dims, int maxDims)
+{
+    checkLive(a);
+    const int n = static_cast<int>(a->dims.size());
+    for (int k = 0; k < n && k < maxDims; ++k) {
+        dims[k] = a->dims[static_cast<std::size_t>(k)];
+    }
+    return n;
+}
 
 mxArray* standinCreateFull(StandinClass c, int rows, int columns, bool isComplex)
 {

@@ -120,6 +120,23 @@ mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity flag)
                      flag == mxCOMPLEX);
 }
 
+mxArray* mxCreateNumericArray(mwSize ndims, const mwSize* dims, mxClassID classid,
+                              mxComplexity flag)
+{
+    ++createdCount;
+    if (classid != mxDOUBLE_CLASS) {
+        throw FakeHostError{"fake host: only double arrays are made"};
+    }
+    std::vector<std::size_t> d;
+    for (mwSize k = 0; k < ndims; ++k) {
+        d.push_back(static_cast<std::size_t>(dims[k]));
+    }
+    while (d.size() > 2 && d.back() == 1) {
+        d.pop_back();
+    }
+    return fakeArray(FakeClass::Double, d, flag == mxCOMPLEX);
+}
+
 void mexErrMsgTxt(const char* s)
 {
     throw FakeHostError{s};

@@ -39,6 +39,7 @@ mxArray* fakeRow(const std::vector<double>& values);
 FakeArray* fakeOf(const mxArray* a);
 void fakeDestroy(mxArray* a);
 
-// How many arrays mxCreateDoubleMatrix has made since the last reset.
+// How many arrays mxCreateDoubleMatrix and mxCreateNumericArray have made
+// since the last reset.
 std::size_t fakeCreatedCount();
 void fakeResetCreatedCount();

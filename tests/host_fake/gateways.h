@@ -1,4 +1,4 @@
-// The two gateways as built for the fake host: each plug-in's mexFunction,
+// The gateways as built for the fake host: each plug-in's mexFunction,
 // renamed so that both can live in one program.
 #pragma once
 
@@ -8,3 +8,4 @@ using Gateway = void (*)(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prh
 
 extern "C" void oscstepGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 extern "C" void oscpeaksGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+extern "C" void rotdpeaksGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
