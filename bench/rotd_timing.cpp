@@ -79,8 +79,9 @@ int main(int argc, char** argv)
     const int nr = static_cast<int>(p1.size()), nq = static_cast<int>(nn.size());
     std::vector<double> psa(zetas.size() * periods.size());
     std::vector<double> rotd(psa.size() * nn.size()), brute(rotd.size());
+    std::vector<double> scratch(ROTD_SCRATCH);
 
-    const int reps = 9;
+    const int reps = 15;
     double oscpeaks = 1e30, rotdpeaks = 1e30;
     // Taking turns, so that a change in the machine's load touches both.
     for (int r = 0; r < reps; ++r) {
@@ -89,7 +90,7 @@ int main(int argc, char** argv)
         });
         const double b = bestOf(1, [&] {
             rotdSpectrum(dt, zetas.data(), nd, periods.data(), np, p1.data(), p2.data(), nr,
-                         nn.data(), nq, rotd.data());
+                         nn.data(), nq, rotd.data(), scratch.data());
         });
         oscpeaks = a < oscpeaks ? a : oscpeaks;
         rotdpeaks = b < rotdpeaks ? b : rotdpeaks;

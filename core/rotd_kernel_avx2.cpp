@@ -11,8 +11,8 @@ namespace {
 
 constexpr int CHAINS = 3;
 
-// Advances N vectors, lanes 0 .. 4N-1, over the chunk; row s of states is
-// `stride` doubles apart.
+// Advances N vectors, lanes 0 .. 4N-1 (oscillators 0 .. 2N-1), over the
+// chunk; oscillator o's points go to states + o*stride.
 template <int N>
 void advance(const double* coef, double* x, double* v, const double* excitation, int substeps,
              double* states, int stride)
@@ -37,7 +37,6 @@ void advance(const double* coef, double* x, double* v, const double* excitation,
         const __m256d as = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(excitation + 4 * s));
         const __m256d ae =
             _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(excitation + 4 * s + 2));
-        double* row = states + s * stride;
         for (int c = 0; c < N; ++c) {
             const __m256d xn = _mm256_sub_pd(
                 _mm256_sub_pd(
@@ -49,7 +48,8 @@ void advance(const double* coef, double* x, double* v, const double* excitation,
                     _mm256_add_pd(_mm256_mul_pd(a21[c], xs[c]), _mm256_mul_pd(a22[c], vs[c])),
                     _mm256_mul_pd(b21[c], as)),
                 _mm256_mul_pd(b22[c], ae));
-            _mm256_storeu_pd(row + 4 * c, xn);
+            _mm_store_pd(states + (2 * c) * stride + 2 * s, _mm256_castpd256_pd128(xn));
+            _mm_store_pd(states + (2 * c + 1) * stride + 2 * s, _mm256_extractf128_pd(xn, 1));
             xs[c] = xn;
             vs[c] = vn;
         }
@@ -63,18 +63,19 @@ void advance(const double* coef, double* x, double* v, const double* excitation,
 }  // namespace
 
 void rotdKernelAvx2(const double* coef, double* x, double* v, int lanes,
-                    const double* excitation, int substeps, double* states)
+                    const double* excitation, int substeps, double* states, int stride)
 {
     constexpr int UNIT = 4 * CHAINS;
     int l = 0;
     for (; l + UNIT <= lanes; l += UNIT) {
-        advance<CHAINS>(coef + l, x + l, v + l, excitation, substeps, states + l, lanes);
+        advance<CHAINS>(coef + l, x + l, v + l, excitation, substeps, states + (l / 2) * stride,
+                        stride);
     }
     const int rest = (lanes - l) / 4;
     if (rest == 2) {
-        advance<2>(coef + l, x + l, v + l, excitation, substeps, states + l, lanes);
+        advance<2>(coef + l, x + l, v + l, excitation, substeps, states + (l / 2) * stride, stride);
     } else if (rest == 1) {
-        advance<1>(coef + l, x + l, v + l, excitation, substeps, states + l, lanes);
+        advance<1>(coef + l, x + l, v + l, excitation, substeps, states + (l / 2) * stride, stride);
     }
 }
 #endif

@@ -2,7 +2,7 @@
 #include "rotd_kernels.h"
 
 void rotdKernelScalar(const double* coef, double* x, double* v, int lanes,
-                      const double* excitation, int substeps, double* states)
+                      const double* excitation, int substeps, double* states, int stride)
 {
     for (int l = 0; l < lanes; ++l) {
         const double* k = coef + l;
@@ -12,6 +12,7 @@ void rotdKernelScalar(const double* coef, double* x, double* v, int lanes,
         const double b21 = k[6 * ROTD_LANES], b22 = k[7 * ROTD_LANES];
         // The odd lanes read the second component's excitation.
         const int component = l & 1;
+        double* out = states + (l >> 1) * stride + component;
         double xs = x[l];
         double vs = v[l];
         for (int s = 0; s < substeps; ++s) {
@@ -19,7 +20,7 @@ void rotdKernelScalar(const double* coef, double* x, double* v, int lanes,
             const double ae = excitation[4 * s + 2 + component];
             const double xn = ((a11 * xs + a12 * vs) - b11 * as) - b12 * ae;
             const double vn = ((a21 * xs + a22 * vs) - b21 * as) - b22 * ae;
-            states[s * lanes + l] = xn;
+            out[2 * s] = xn;
             xs = xn;
             vs = vn;
         }

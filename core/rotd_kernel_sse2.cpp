@@ -17,9 +17,10 @@ constexpr int CHAINS = 3;
 constexpr int CHAINS = 2;
 #endif
 
-// Advances N vectors, lanes 0 .. 2N-1 of the arrays, over the chunk; row s of
-// states is `stride` doubles apart. The vectors are interleaved so that the
-// multipliers stay busy while each substep waits for the one before.
+// Advances N vectors, lanes 0 .. 2N-1 of the arrays (oscillators 0 .. N-1),
+// over the chunk; oscillator c's points go to states + c*stride. The vectors
+// are interleaved so that the multipliers stay busy while each substep waits
+// for the one before.
 template <int N>
 void advance(const double* coef, double* x, double* v, const double* excitation, int substeps,
              double* states, int stride)
@@ -43,7 +44,6 @@ void advance(const double* coef, double* x, double* v, const double* excitation,
         // {as1, as2} and {ae1, ae2}: the two components' excitation ends.
         const __m128d as = _mm_load_pd(excitation + 4 * s);
         const __m128d ae = _mm_load_pd(excitation + 4 * s + 2);
-        double* row = states + s * stride;
         for (int c = 0; c < N; ++c) {
             const __m128d xn = _mm_sub_pd(
                 _mm_sub_pd(_mm_add_pd(_mm_mul_pd(a11[c], xs[c]), _mm_mul_pd(a12[c], vs[c])),
@@ -53,7 +53,7 @@ void advance(const double* coef, double* x, double* v, const double* excitation,
                 _mm_sub_pd(_mm_add_pd(_mm_mul_pd(a21[c], xs[c]), _mm_mul_pd(a22[c], vs[c])),
                            _mm_mul_pd(b21[c], as)),
                 _mm_mul_pd(b22[c], ae));
-            _mm_store_pd(row + 2 * c, xn);
+            _mm_store_pd(states + c * stride + 2 * s, xn);
             xs[c] = xn;
             vs[c] = vn;
         }
@@ -67,18 +67,19 @@ void advance(const double* coef, double* x, double* v, const double* excitation,
 }  // namespace
 
 void rotdKernelSse2(const double* coef, double* x, double* v, int lanes,
-                    const double* excitation, int substeps, double* states)
+                    const double* excitation, int substeps, double* states, int stride)
 {
     constexpr int UNIT = 2 * CHAINS;
     int l = 0;
     for (; l + UNIT <= lanes; l += UNIT) {
-        advance<CHAINS>(coef + l, x + l, v + l, excitation, substeps, states + l, lanes);
+        advance<CHAINS>(coef + l, x + l, v + l, excitation, substeps, states + (l / 2) * stride,
+                        stride);
     }
     const int rest = (lanes - l) / 2;
     if (rest == 2) {
-        advance<2>(coef + l, x + l, v + l, excitation, substeps, states + l, lanes);
+        advance<2>(coef + l, x + l, v + l, excitation, substeps, states + (l / 2) * stride, stride);
     } else if (rest == 1) {
-        advance<1>(coef + l, x + l, v + l, excitation, substeps, states + l, lanes);
+        advance<1>(coef + l, x + l, v + l, excitation, substeps, states + (l / 2) * stride, stride);
     }
 }
 #endif

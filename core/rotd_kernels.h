@@ -16,14 +16,13 @@
 #endif
 
 // Oscillators a batch holds (all with one substep count), and their lanes:
-// lane 2o is component 1 of oscillator o, lane 2o + 1 component 2. Three
-// 256-bit vectors of two oscillators each.
-constexpr int ROTD_BATCH = 6;
+// lane 2o is component 1 of oscillator o, lane 2o + 1 component 2: four
+// rounds of the AVX2 kernel's three vectors of two oscillators each, so that
+// the excitation formed for a substep serves many oscillators.
+constexpr int ROTD_BATCH = 24;
 constexpr int ROTD_LANES = 2 * ROTD_BATCH;
 
-// Substeps of excitation formed at a time; the kernel's record of every
-// lane's displacement over them (12 KiB) stays in the first-level cache
-// until the peaks have been taken from it.
+// Substeps of excitation formed at a time and read by the whole batch.
 constexpr int ROTD_CHUNK = 128;
 
 // A kernel advances lanes l = 0 .. lanes-1 over substeps s = 0 .. substeps-1
@@ -31,28 +30,31 @@ constexpr int ROTD_CHUNK = 128;
 //   x' = ((A11*x + A12*v) - B11*as) - B12*ae
 //   v' = ((A21*x + A22*v) - B21*as) - B22*ae,   x = x', v = v',
 // every lane with the same IEEE operations in the same order, and writes
-// states[s*lanes + l] = x' after substep s. Coefficient r (StepCoefficients
+// x' after substep s to states[(l/2)*stride + 2s + l%2]: each oscillator's
+// points (x1, x2) one after another, oscillators stride doubles apart.
+// Coefficient r (StepCoefficients
 // order) of lane l is coef[r*ROTD_LANES + l]; the excitation of an even lane
 // is as = excitation[4s], ae = excitation[4s+2], of an odd lane as =
 // excitation[4s+1], ae = excitation[4s+3]. Reads and writes x and v
 // [0..lanes-1]. lanes is a multiple of the kernel's vector width (2 or 4)
-// and at most ROTD_LANES; every pointer is 16-byte aligned.
+// and at most ROTD_LANES; every pointer is 16-byte aligned and stride even.
 typedef void (*RotdKernel)(const double* coef, double* x, double* v, int lanes,
-                           const double* excitation, int substeps, double* states);
+                           const double* excitation, int substeps, double* states, int stride);
 
 // The plain loop, built everywhere; any even lanes.
 void rotdKernelScalar(const double* coef, double* x, double* v, int lanes,
-                      const double* excitation, int substeps, double* states);
+                      const double* excitation, int substeps, double* states, int stride);
 // Two lanes (one oscillator) per vector, SSE2.
 void rotdKernelSse2(const double* coef, double* x, double* v, int lanes,
-                    const double* excitation, int substeps, double* states);
+                    const double* excitation, int substeps, double* states, int stride);
 // Four lanes (two oscillators) per vector, AVX2; lanes a multiple of 4.
 void rotdKernelAvx2(const double* coef, double* x, double* v, int lanes,
-                    const double* excitation, int substeps, double* states);
+                    const double* excitation, int substeps, double* states, int stride);
 
 // rotdSpectrum's table (same arguments and contract, stop included), with the
 // oscillators stepped by kernel, whose vectors hold `width` lanes (1 for the
 // plain loop, 2 or 4).
 void rotdSpectrumWith(RotdKernel kernel, int width, double dt, const double* zetas, int nd,
                       const double* periods, int np, const double* p1, const double* p2, int nr,
-                      const double* percentiles, int nq, double* table, StopCheck stop);
+                      const double* percentiles, int nq, double* table, double* scratch,
+                      StopCheck stop);

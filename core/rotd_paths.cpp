@@ -28,7 +28,7 @@ bool rotdPathAvailable(RotdPath path)
 
 void rotdSpectrumOn(RotdPath path, double dt, const double* zetas, int nd, const double* periods,
                     int np, const double* p1, const double* p2, int nr, const double* percentiles,
-                    int nq, double* table, StopCheck stop)
+                    int nq, double* table, double* scratch, StopCheck stop)
 {
     if (!rotdPathAvailable(path)) {
         path = ROTD_SCALAR;
@@ -37,33 +37,33 @@ void rotdSpectrumOn(RotdPath path, double dt, const double* zetas, int nd, const
 #if defined(OSC_ROTD_SSE2_KERNEL)
     case ROTD_SSE2:
         rotdSpectrumWith(rotdKernelSse2, 2, dt, zetas, nd, periods, np, p1, p2, nr, percentiles,
-                         nq, table, stop);
+                         nq, table, scratch, stop);
         return;
 #endif
 #if defined(OSC_ROTD_AVX2_KERNEL)
     case ROTD_AVX2:
         rotdSpectrumWith(rotdKernelAvx2, 4, dt, zetas, nd, periods, np, p1, p2, nr, percentiles,
-                         nq, table, stop);
+                         nq, table, scratch, stop);
         return;
 #endif
     default:
         rotdSpectrumWith(rotdKernelScalar, 2, dt, zetas, nd, periods, np, p1, p2, nr,
-                         percentiles, nq, table, stop);
+                         percentiles, nq, table, scratch, stop);
         return;
     }
 }
 
 void rotdSpectrum(double dt, const double* zetas, int nd, const double* periods, int np,
                   const double* p1, const double* p2, int nr, const double* percentiles, int nq,
-                  double* table, StopCheck stop)
+                  double* table, double* scratch, StopCheck stop)
 {
     for (const RotdPath path : {ROTD_AVX2, ROTD_SSE2}) {
         if (rotdPathAvailable(path)) {
             rotdSpectrumOn(path, dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq, table,
-                           stop);
+                           scratch, stop);
             return;
         }
     }
     rotdSpectrumOn(ROTD_SCALAR, dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq, table,
-                   stop);
+                   scratch, stop);
 }

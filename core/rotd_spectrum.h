@@ -29,6 +29,12 @@ inline double projectionMagnitude(double x1, double x2, double c, double s)
 // NaN nn gives NaN.
 double rotdPercentile(const double* sorted, double nn);
 
+// Substeps of the record taken at a time, and the scratch space rotdSpectrum
+// needs: every substep end of both components of a batch of 24 oscillators
+// over a segment (768 KiB, in the second-level cache of most processors).
+constexpr int ROTD_SEGMENT = 8192;
+constexpr long ROTD_SCRATCH = 2L * 24 * ROTD_SEGMENT;
+
 // For damping ratio i (0 <= i < nd), period j (0 <= j < np) and percentile q
 // (0 <= q < nq), steps the oscillator omega = TWO_PI / periods[j] from rest
 // through both components p1[0..nr-1] and p2[0..nr-1] (spacing dt) exactly as
@@ -45,18 +51,21 @@ double rotdPercentile(const double* sorted, double nn);
 // is false gets NaN without being stepped (the gateway refuses such calls).
 //
 // The result is that of the brute force, 180 projections at every substep,
-// bit for bit: a point whose projections provably raise no peak (its radius,
-// with a margin for rounding, below the smallest peak so far) is skipped, and
-// every other point is projected with projectionMagnitude as above. Several
-// oscillators advance at once in the vector instructions the processor has
-// (rotd_paths below), each lane doing the operations of the plain loop.
+// bit for bit: the peak over a set of points does not depend on the order
+// they are taken in, so each segment's outermost points are projected
+// first, and a point that an octagon inside the polygon of the peaks so far
+// (with margins for rounding) proves harmless is skipped; every other point
+// is projected with projectionMagnitude as above. Several oscillators
+// advance at once in the vector instructions the processor has (RotdPath
+// below), each lane doing the operations of the plain loop. scratch holds
+// ROTD_SCRATCH doubles, written and read by the call only.
 //
 // stop, when not null, is asked at least every STOP_CHECK_SUBSTEPS
 // oscillator-substeps; once it answers true the routine returns at once and
 // the table is incomplete.
 void rotdSpectrum(double dt, const double* zetas, int nd, const double* periods, int np,
                   const double* p1, const double* p2, int nr, const double* percentiles, int nq,
-                  double* table, StopCheck stop = nullptr);
+                  double* table, double* scratch, StopCheck stop = nullptr);
 
 // The ways rotdSpectrum can step its oscillators; every one gives the same table.
 enum RotdPath {
@@ -72,4 +81,4 @@ bool rotdPathAvailable(RotdPath path);
 // available. Same arguments, same table.
 void rotdSpectrumOn(RotdPath path, double dt, const double* zetas, int nd, const double* periods,
                     int np, const double* p1, const double* p2, int nr, const double* percentiles,
-                    int nq, double* table, StopCheck stop = nullptr);
+                    int nq, double* table, double* scratch, StopCheck stop = nullptr);

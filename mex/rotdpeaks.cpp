@@ -60,6 +60,9 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     const mwSize dims[3] = {static_cast<mwSize>(np), static_cast<mwSize>(nd),
                             static_cast<mwSize>(nq)};
     plhs[0] = mxCreateNumericArray(3, dims, mxDOUBLE_CLASS, mxREAL);
+    // The routine's working space, a temporary the host frees when the call
+    // returns (it is never placed in an output slot).
+    const mxArray* scratch = mxCreateDoubleMatrix(static_cast<int>(ROTD_SCRATCH), 1, mxREAL);
     rotdSpectrum(dt, zetas, nd, periods, np, mxGetPr(prhs[3]), mxGetPr(prhs[4]), nr, percentiles,
-                 nq, mxGetPr(plhs[0]));
+                 nq, mxGetPr(plhs[0]), mxGetPr(scratch));
 }

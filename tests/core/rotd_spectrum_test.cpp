@@ -35,10 +35,11 @@ struct Lists {
 std::vector<double> fast(RotdPath path, const Lists& c, StopCheck stop = nullptr)
 {
     std::vector<double> t(c.zetas.size() * c.periods.size() * c.percentiles.size(), -7.0);
+    std::vector<double> scratch(ROTD_SCRATCH);
     rotdSpectrumOn(path, c.dt, c.zetas.data(), static_cast<int>(c.zetas.size()), c.periods.data(),
                    static_cast<int>(c.periods.size()), c.p1.data(), c.p2.data(),
                    static_cast<int>(c.p1.size()), c.percentiles.data(),
-                   static_cast<int>(c.percentiles.size()), t.data(), stop);
+                   static_cast<int>(c.percentiles.size()), t.data(), scratch.data(), stop);
     return t;
 }
 
@@ -150,8 +151,26 @@ TEST_P(RotdPathTest, EqualsTheBruteForceBitForBit)
         b[k] = 0.4 * a[k] + 1e-3 * std::sin(0.37 * static_cast<double>(k));
     }
     pairs.push_back({0.01, a, b});
+    // Degenerate hulls: a segment along an axis, along 45 degrees, one
+    // barely thickened, and a nearly circular orbit.
+    const std::vector<double> r = randomRecord(700, 13, 1.0);
+    std::vector<double> zero(r.size(), 0.0), minus(r.size()), thin(r.size()), sine(r.size()),
+        cosine(r.size());
+    for (std::size_t k = 0; k < r.size(); ++k) {
+        minus[k] = -r[k];
+        thin[k] = 1e-13 * std::sin(0.7 * static_cast<double>(k));
+        sine[k] = std::sin(0.21 * static_cast<double>(k));
+        cosine[k] = std::cos(0.21 * static_cast<double>(k));
+    }
+    pairs.push_back({0.01, r, zero});
+    pairs.push_back({0.01, zero, r});
+    pairs.push_back({0.01, r, minus});
+    pairs.push_back({0.01, r, thin});
+    pairs.push_back({0.01, sine, cosine});
     pairs.push_back({0.01, randomRecord(500, 6, 1e-150), randomRecord(500, 7, 1e-150)});
     pairs.push_back({0.01, randomRecord(500, 8, 1e150), randomRecord(500, 9, 1e150)});
+    // Longer than a segment (8192 substeps), so that bounds carry over.
+    pairs.push_back({0.01, syntheticRecord(9000, 0.01, 14), randomRecord(9000, 15, 0.2)});
     for (const Pair& pr : pairs) {
         const Lists c{pr.dt, zetas, periods, pr.p1, pr.p2, nn};
         expectSameBits(fast(GetParam(), c), bruteForce(c), c, "random pair");
@@ -287,10 +306,11 @@ TEST(RotdSpectrum, WritesNothingForEmptyLists)
 {
     const std::vector<double> p = randomRecord(50, 40, 1.0);
     double table[4] = {-7.0, -7.0, -7.0, -7.0};
+    std::vector<double> scratch(ROTD_SCRATCH);
     const double zeta = 0.05, T = 0.5, nn = 50.0;
-    rotdSpectrum(0.01, &zeta, 0, &T, 1, p.data(), p.data(), 50, &nn, 1, table);
-    rotdSpectrum(0.01, &zeta, 1, &T, 0, p.data(), p.data(), 50, &nn, 1, table);
-    rotdSpectrum(0.01, &zeta, 1, &T, 1, p.data(), p.data(), 50, &nn, 0, table);
+    rotdSpectrum(0.01, &zeta, 0, &T, 1, p.data(), p.data(), 50, &nn, 1, table, scratch.data());
+    rotdSpectrum(0.01, &zeta, 1, &T, 0, p.data(), p.data(), 50, &nn, 1, table, scratch.data());
+    rotdSpectrum(0.01, &zeta, 1, &T, 1, p.data(), p.data(), 50, &nn, 0, table, scratch.data());
     for (const double t : table) {
         EXPECT_EQ(t, -7.0);
     }
@@ -342,9 +362,11 @@ TEST(RotdStopCheck, AStopEndsEvenASingleHugeOscillatorAtOnce)
             continue;
         }
         double entry = -7.0;
+        std::vector<double> scratch(ROTD_SCRATCH);
         checksMade = 0;
         stopAfter = 3;
-        rotdSpectrumOn(path, dt, &zeta, 1, &T, 1, p1, p2, 4, &nn, 1, &entry, countingCheck);
+        rotdSpectrumOn(path, dt, &zeta, 1, &T, 1, p1, p2, 4, &nn, 1, &entry, scratch.data(),
+                       countingCheck);
         EXPECT_EQ(checksMade, 3) << "path " << path << ": went on after the stop";
     }
 }

@@ -86,11 +86,13 @@ int main(int argc, char** argv)
             return fail("rotd: counts do not match the file");
         }
         out.resize(nd * np * nq);
+        std::vector<double> scratch(ROTD_SCRATCH);
         const double* zetas = in.data() + 5;
         const double* periods = zetas + nd;
         const double* p1 = periods + np;
         rotdSpectrum(in[0], zetas, static_cast<int>(nd), periods, static_cast<int>(np), p1, p1 + nr,
-                     static_cast<int>(nr), p1 + 2 * nr, static_cast<int>(nq), out.data());
+                     static_cast<int>(nr), p1 + 2 * nr, static_cast<int>(nq), out.data(),
+                     scratch.data());
     } else {
         return fail("unknown routine");
     }
