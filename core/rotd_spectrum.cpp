@@ -513,19 +513,18 @@ void rotdSpectrumWith(RotdKernel kernel, int width, double dt, const double* zet
 
     // First every entry that needs no stepping: a refused period, no
     // substep, or no record interval. All 180 peaks are then 0.
+    const double none[ROTD_ANGLES] = {};
     for (int j = 0; j < np; ++j) {
         const double T = periods[j];
-        double value;
-        if (!substepCountFits(dt, T)) {
-            value = std::numeric_limits<double>::quiet_NaN();
-        } else if (substepCount(dt, T) <= 0 || nr < 2) {
-            const double omega = TWO_PI / T;
-            value = (0.0 * omega) * omega;
-        } else {
+        const bool refused = !substepCountFits(dt, T);
+        if (!refused && substepCount(dt, T) > 0 && nr >= 2) {
             continue;
         }
-        for (int i = 0; i < nd; ++i) {
-            for (int q = 0; q < nq; ++q) {
+        const double omega = TWO_PI / T;
+        for (int q = 0; q < nq; ++q) {
+            const double value = refused ? std::numeric_limits<double>::quiet_NaN()
+                                         : (rotdPercentile(none, percentiles[q]) * omega) * omega;
+            for (int i = 0; i < nd; ++i) {
                 writeEntry(job, i, j, q, value);
             }
         }

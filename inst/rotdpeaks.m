@@ -64,10 +64,10 @@
 %     Sixth input argument must hold percentiles from 0 to 100.
 %                                             a percentile below 0, above
 %                                             100 or NaN
-%     Period too short for the sampling step: over 2147483647 substeps.
-%                                             as in oscpeaks
 %     Result would have more than 2147483647 elements.
 %                                             np*nd*nq too large
+%     Period too short for the sampling step: over 2147483647 substeps.
+%                                             as in oscpeaks
 %
 %   Example: RotD50 and RotD100 of a synthetic pair at 5 % damping.
 %     dt = 0.01;  t = (0:2999) * dt;

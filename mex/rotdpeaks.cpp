@@ -26,13 +26,13 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     const int nd = checkedVectorLength(prhs[1], 1);
     const int np = checkedVectorLength(prhs[2], 2);
     const int nr = checkedVectorLength(prhs[3], 3);
-    if (checkedVectorLength(prhs[4], 4) != nr) {
+    const int nr2 = checkedVectorLength(prhs[4], 4);
+    const int nq = nrhs == 6 ? checkedVectorLength(prhs[5], 5) : 1;
+    if (nr2 != nr) {
         mexErrMsgTxt("Fourth and fifth input arguments must have the same length.");
     }
-    int nq = 1;
     const double* percentiles = &MEDIAN;
     if (nrhs == 6) {
-        nq = checkedVectorLength(prhs[5], 5);
         percentiles = mxGetPr(prhs[5]);
         for (int q = 0; q < nq; ++q) {
             // False for NaN.
@@ -40,6 +40,11 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
                 mexErrMsgTxt("Sixth input argument must hold percentiles from 0 to 100.");
             }
         }
+    }
+    // Each count fits an int; their product is checked before the host is
+    // asked for the array (in doubles, exact up to 2^53 and never wrapping).
+    if (static_cast<double>(np) * nd * nq > 2147483647.0) {
+        mexErrMsgTxt("Result would have more than 2147483647 elements.");
     }
     const double* zetas = mxGetPr(prhs[1]);
     const double* periods = mxGetPr(prhs[2]);
@@ -50,11 +55,6 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
         if (!substepCountFits(dt, periods[j])) {
             mexErrMsgTxt("Period too short for the sampling step: over 2147483647 substeps.");
         }
-    }
-    // Each count fits an int; their product is checked before the host is
-    // asked for the array (in doubles, exact up to 2^53 and never wrapping).
-    if (static_cast<double>(np) * nd * nq > 2147483647.0) {
-        mexErrMsgTxt("Result would have more than 2147483647 elements.");
     }
 
     const mwSize dims[3] = {static_cast<mwSize>(np), static_cast<mwSize>(nd),

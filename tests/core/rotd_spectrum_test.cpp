@@ -186,7 +186,8 @@ TEST_P(RotdPathTest, EdgesOfTheDefinition)
     // overflowing samples; one component zero.
     const std::vector<double> zetas = {0.05, 1.0, -0.01};
     const std::vector<double> periods = {0.0, -1.0, 1e9, 1e-12, 0.3, 0.02};
-    const std::vector<double> nn = {50.0, 0.0, 100.0};
+    // A NaN percentile (the gateway refuses it) gives NaN everywhere.
+    const std::vector<double> nn = {50.0, 0.0, 100.0, std::nan("")};
     std::vector<double> r = randomRecord(200, 10, 1.0), z(200, 0.0);
     std::vector<double> withNan = r, withInf = r, huge = r;
     withNan[120] = nan;

@@ -1,8 +1,9 @@
-// The two gateways driven through the fake host: arrays no session can hold,
+// The gateways driven through the fake host: arrays no session can hold,
 // the promise that a refused call creates nothing, and outputs that are the
 // core's own, bit for bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "gateways.h"
 #include "linear_accel_response.h"
 #include "peak_response_sweep.h"
+#include "rotd_spectrum.h"
 
 namespace {
 
@@ -39,6 +41,12 @@ Call call(Gateway gateway, int nlhs, std::vector<mxArray*> inputs)
     try {
         gateway(nlhs, plhs.data(), static_cast<int>(prhs.size()), prhs.data());
         c.outputs = plhs;
+        // The host frees the call's temporaries when it returns.
+        for (mxArray* a : fakeCreated()) {
+            if (std::find(plhs.begin(), plhs.end(), a) == plhs.end()) {
+                fakeDestroy(a);
+            }
+        }
     } catch (const FakeHostError& e) {
         c.refused = e.message;
         EXPECT_EQ(fakeCreatedCount(), 0u) << "refused with arrays already created: " << e.message;
@@ -199,6 +207,49 @@ TEST(Gateways, EveryRefusalComesBeforeAnyArrayIsCreated)
     c = call(oscpeaksGateway, 1,
              {scalar(0.01), fakeRow({0.05}), fakeRow({1.0}), claimed({0, 3})});
     EXPECT_EQ(c.refused, "Fourth input argument has columns but no rows.");
+}
+
+TEST(Gateways, RotdpeaksTakesVectorsEitherWayAndChecksItsSizes)
+{
+    // Columns and rows alike; the result is np-by-nd-by-nq, the core's bits.
+    const std::vector<double> p1 = {0.0, 0.3, -0.2, 0.9, 0.1, -0.7}, p2 = {0.5, 0.0, 0.2, -0.4, 0.3, 0.0};
+    const std::vector<double> zetas = {0.02, 0.05}, periods = {0.05, 0.2, 0.5}, nn = {50.0, 100.0};
+    mxArray* column = fakeArray(FakeClass::Double, {6, 1});
+    std::memcpy(fakeOf(column)->data, p2.data(), p2.size() * sizeof(double));
+    Call c = call(rotdpeaksGateway, 1,
+                  {scalar(0.01), fakeRow(zetas), fakeRow(periods), fakeRow(p1), column, fakeRow(nn)});
+    ASSERT_EQ(c.refused, "");
+    std::vector<double> table(12), scratch(static_cast<std::size_t>(ROTD_SCRATCH));
+    rotdSpectrum(0.01, zetas.data(), 2, periods.data(), 3, p1.data(), p2.data(), 6, nn.data(), 2,
+                 table.data(), scratch.data());
+    EXPECT_EQ(fakeOf(c.outputs[0])->dims, (std::vector<std::size_t>{3, 2, 2}));
+    EXPECT_TRUE(sameBits(values(c.outputs[0]), table));
+    release(c);
+
+    // Beyond 2^31 - 1 elements, in either orientation, each list is refused
+    // without its data being read; a matrix is not a vector.
+    const std::size_t beyond = INT_MAX_COLUMNS + 1;
+    const char* const ordinal[] = {"", "Second", "Third", "Fourth", "Fifth", "Sixth"};
+    for (int position = 1; position <= 5; ++position) {
+        for (const std::vector<std::size_t>& dims :
+             {std::vector<std::size_t>{1, beyond}, std::vector<std::size_t>{beyond, 1},
+              std::vector<std::size_t>{2, 3}}) {
+            std::vector<mxArray*> in = {scalar(0.01), fakeRow({0.05}), fakeRow({1.0}),
+                                        fakeRow({0.0, 1.0}), fakeRow({1.0, 0.0}), fakeRow({50.0})};
+            fakeDestroy(in[static_cast<std::size_t>(position)]);
+            in[static_cast<std::size_t>(position)] = claimed(dims, dims[0] == 2 ? 6 : 0);
+            const Call k = call(rotdpeaksGateway, 1, in);
+            EXPECT_EQ(k.refused, std::string(ordinal[position]) +
+                                     (dims[0] == 2 ? " input argument must be a vector."
+                                                   : " input argument has more than 2147483647 elements."))
+                << "position " << position;
+        }
+    }
+    // Each count fits, their product does not: refused before any array is made.
+    c = call(rotdpeaksGateway, 1,
+             {scalar(0.01), claimed({1, 65536}), claimed({65536, 1}), fakeRow({}), fakeRow({}),
+              fakeRow({50.0})});
+    EXPECT_EQ(c.refused, "Result would have more than 2147483647 elements.");
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 namespace {
 
 std::size_t createdCount = 0;
+// What the calls have created since the last reset, in order.
+std::vector<mxArray*> created;
 
 std::size_t elementCount(const std::vector<std::size_t>& dims)
 {
@@ -71,6 +73,12 @@ std::size_t fakeCreatedCount()
 void fakeResetCreatedCount()
 {
     createdCount = 0;
+    created.clear();
+}
+
+std::vector<mxArray*> fakeCreated()
+{
+    return created;
 }
 
 extern "C" {
@@ -116,8 +124,10 @@ double* mxGetPr(const mxArray* a)
 mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity flag)
 {
     ++createdCount;
-    return fakeArray(FakeClass::Double, {static_cast<std::size_t>(m), static_cast<std::size_t>(n)},
-                     flag == mxCOMPLEX);
+    created.push_back(fakeArray(FakeClass::Double,
+                                {static_cast<std::size_t>(m), static_cast<std::size_t>(n)},
+                                flag == mxCOMPLEX));
+    return created.back();
 }
 
 mxArray* mxCreateNumericArray(mwSize ndims, const mwSize* dims, mxClassID classid,
@@ -134,7 +144,8 @@ mxArray* mxCreateNumericArray(mwSize ndims, const mwSize* dims, mxClassID classi
     while (d.size() > 2 && d.back() == 1) {
         d.pop_back();
     }
-    return fakeArray(FakeClass::Double, d, flag == mxCOMPLEX);
+    created.push_back(fakeArray(FakeClass::Double, d, flag == mxCOMPLEX));
+    return created.back();
 }
 
 void mexErrMsgTxt(const char* s)

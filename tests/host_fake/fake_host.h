@@ -43,3 +43,6 @@ void fakeDestroy(mxArray* a);
 // since the last reset.
 std::size_t fakeCreatedCount();
 void fakeResetCreatedCount();
+// Those arrays themselves: what a call did not place in an output slot is a
+// temporary, which the host frees when the call returns.
+std::vector<mxArray*> fakeCreated();
