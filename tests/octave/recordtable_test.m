@@ -142,33 +142,9 @@
 ## The synthetic set: pairs in PEER files, single components as time and
 ## sample columns, names with blanks and a comma, comments, and a broken
 ## record of every kind.
-%!shared d, list, good, broken, periods, zetas, percentiles, opts, standin
+%!shared d, list, good, broken, periods, zetas, percentiles, opts
 %! d = tempname ();
 %! mkdir (d);
-%! ## Where the rotdpeaks plug-in is not built, its definition stands in for
-%! ## it, 180 oscpeaks calls a pair (fine for these small records), so that
-%! ## the pairs' path is tested all the same.
-%! standin = "";
-%! if (exist ("rotdpeaks") != 3)
-%!   printf ("rotdpeaks is not built: pairs are computed by a stand-in\n");
-%!   standin = fullfile (d, "standin");
-%!   mkdir (standin);
-%!   fixture (standin, "rotdpeaks.m", strjoin ({
-%!     "function S = rotdpeaks (dt, zetas, periods, p1, p2, percentiles)"
-%!     "  A = zeros (numel (periods), numel (zetas), 180);"
-%!     "  for k = 0:179"
-%!     "    A(:, :, k + 1) = oscpeaks (dt, zetas, periods, p1 * cos (k * pi / 180) + p2 * sin (k * pi / 180));"
-%!     "  endfor"
-%!     "  A = sort (A, 3);"
-%!     "  pos = min (max (percentiles / 100 * 180 + 0.5, 1), 180);"
-%!     "  lo = min (floor (pos), 179);"
-%!     "  S = zeros (numel (periods), numel (zetas), numel (percentiles));"
-%!     "  for j = 1:numel (percentiles)"
-%!     "    S(:, :, j) = A(:, :, lo(j)) + (pos(j) - lo(j)) * (A(:, :, lo(j) + 1) - A(:, :, lo(j)));"
-%!     "  endfor"
-%!     "endfunction"}, "\n"));
-%!   addpath (standin);
-%! endif
 %! mkdir (fullfile (d, "a folder"));
 %! periods = [0.05 0.1 0.2 0.3333 1 2.5];
 %! zetas = [0.02 0.05];
@@ -357,12 +333,7 @@
 %! pairs = {files{2}, files{1}; files{4}, files{3}};
 %! text = "";
 %! records = struct ("line", {}, "names", {}, "files", {});
-%! scales = [1 0.5 2 -1.25 3e-3 7];
-%! if (! isempty (standin))
-%!   printf ("skipped: real pairs (rotdpeaks not built)\n");
-%!   scales = [];
-%! endif
-%! for scale = scales
+%! for scale = [1 0.5 2 -1.25 3e-3 7]
 %!   for i = 1:rows (pairs)
 %!     names = pairs(i, :);
 %!     if (scale != 1)
@@ -445,9 +416,6 @@
 %! assert (r, numel (fields));
 
 %!test
-%! if (! isempty (standin))
-%!   rmpath (standin);
-%! endif
 %! confirm_recursive_rmdir (false, "local");
 %! rmdir (d, "s");
 
