@@ -3,6 +3,10 @@
 // and the error call does not return (here it throws).
 #include "fake_host.h"
 
+#include <octave/quit.h>
+
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -10,6 +14,9 @@
 namespace {
 
 std::size_t createdCount = 0;
+int signalAfter = -1;  // creations left before the signal; -1 none pending
+bool signalIsInterrupt = true;
+int signalsHandled = 0;
 
 std::size_t elementCount(const std::vector<std::size_t>& dims)
 {
@@ -60,6 +67,40 @@ void fakeDestroy(mxArray* a)
     if (a) {
         std::free(fakeOf(a)->data);
         delete fakeOf(a);
+    }
+}
+
+std::vector<FakeWarning>& fakeWarnings()
+{
+    static std::vector<FakeWarning> shown;
+    return shown;
+}
+
+void fakeRaiseSignalAfter(int creations, bool isInterrupt)
+{
+    signalIsInterrupt = isInterrupt;
+    signalsHandled = 0;
+    signalAfter = creations;
+    if (creations == 0) {
+        octave_signal_caught = 1;
+        signalAfter = -1;
+    }
+}
+
+int fakeSignalsHandled()
+{
+    return signalsHandled;
+}
+
+// The host's own signal state, which the gateways read through quit.h.
+sig_atomic_t octave_interrupt_state = 0;
+volatile sig_atomic_t octave_signal_caught = 0;
+
+void octave_handle_signal()
+{
+    ++signalsHandled;
+    if (signalIsInterrupt) {
+        throw FakeHostInterrupt{};
     }
 }
 
@@ -116,6 +157,10 @@ double* mxGetPr(const mxArray* a)
 mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity flag)
 {
     ++createdCount;
+    if (signalAfter > 0 && --signalAfter == 0) {
+        octave_signal_caught = 1;
+        signalAfter = -1;
+    }
     return fakeArray(FakeClass::Double, {static_cast<std::size_t>(m), static_cast<std::size_t>(n)},
                      flag == mxCOMPLEX);
 }
@@ -123,6 +168,16 @@ mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity flag)
 void mexErrMsgTxt(const char* s)
 {
     throw FakeHostError{s};
+}
+
+void mexWarnMsgIdAndTxt(const char* id, const char* format, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    fakeWarnings().push_back(FakeWarning{id, text});
 }
 
 }  // extern "C"

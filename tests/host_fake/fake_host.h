@@ -28,6 +28,28 @@ struct FakeHostError {
     std::string message;
 };
 
+// What octave_handle_signal throws when fakeSignalIsInterrupt is true, as
+// the host throws its interrupt exception.
+struct FakeHostInterrupt {};
+
+// A warning shown through mexWarnMsgIdAndTxt.
+struct FakeWarning {
+    std::string id;
+    std::string message;
+};
+
+// Warnings shown since the last clear.
+std::vector<FakeWarning>& fakeWarnings();
+
+// The host's signal state as its handler leaves it: fakeRaiseSignalAfter(k)
+// sets octave_signal_caught at the k-th mxCreateDoubleMatrix from now (k = 0
+// sets it at once), as a Ctrl-C during the call would. The signal is handled
+// as an interrupt (octave_handle_signal throws FakeHostInterrupt) when
+// fakeSignalIsInterrupt is true, and as some other signal (it returns) when
+// false. fakeSignalsHandled counts the calls of octave_handle_signal.
+void fakeRaiseSignalAfter(int creations, bool isInterrupt);
+int fakeSignalsHandled();
+
 // A new array. A full double array stores one double per element (zeros)
 // unless `stored` says otherwise, a sparse one `stored` nonzeros (default 0).
 // A claimed size larger than what is stored models a huge array whose data no
