@@ -103,7 +103,7 @@ TEST(StopCheck, TheTimeHistoryIsTheSameAndStopsBetweenPieces)
         const int n = static_cast<int>(steps) + 1;
         std::vector<double> p(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
-            p[static_cast<std::size_t>(i)] = ((i * 7919) % 211) / 105.0 - 1.0;
+            p[static_cast<std::size_t>(i)] = static_cast<double>((i * 7919LL) % 211) / 105.0 - 1.0;
         }
         std::vector<double> u0(p.size()), v0(p.size()), a0(p.size());
         linearAccelResponse(dt, zeta, T, p.data(), n, u0.data(), v0.data(), a0.data());

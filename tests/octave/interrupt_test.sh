@@ -24,10 +24,14 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Also called inside $(...): everything goes to stderr.
 fail() {
-  echo "FAIL: $*"
-  echo "--- octave's output:"
-  cat "$work/out"
+  {
+    echo "FAIL: $*"
+    kill -0 "$pid" 2>/dev/null || echo "(octave is no longer running)"
+    echo "--- octave's output:"
+    cat "$work/out"
+  } >&2
   exit 1
 }
 
