@@ -2,13 +2,14 @@
 # Ctrl-C during a long call, as a user at the prompt gives it: a real SIGINT
 # sent to an interactive octave-cli while oscpeaks (an oscillator of about
 # 10^9 substeps an interval: a minute of work) and then oscstep (a record of
-# 5*10^7 samples, interrupted three times) run. Each call must end well before
-# it would have ended by itself with Octave's usual interrupt (no output
-# assigned, back at the prompt), leave no memory behind, and the calls that
-# follow must give their exact results. Most of an oscstep call of that size
-# is the host's own work (creating the outputs, then taking them over), which
-# no interrupt can cut short; the signal comes at 40 % of an uninterrupted
-# call and the prompt must be back by 80 %.
+# 5*10^7 samples, interrupted three times) run. Each call must end within
+# moments with Octave's usual interrupt (no output assigned, back at the
+# prompt), leave no memory behind, and the calls that follow must give their
+# exact results. An oscstep call of that size is mostly the host's own work
+# (creating and zeroing the outputs, 1 s; taking them over afterwards, 1 s),
+# which no interrupt cuts short, around 0.75 s of stepping; its signal is
+# sent once the stepping is under way, seen as Octave's resident memory
+# having grown by the outputs' 1.2 GB.
 #   interrupt_test.sh OCTAVE_CLI PLUGIN_DIR
 set -u
 octave=$1
@@ -52,11 +53,21 @@ wait_for() {
   done
 }
 now_ms() { date +%s%3N; }
-# Sends the call $1, then SIGINT once it has run for $2 seconds; prints the
+rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0; }
+# Waits until Octave's resident memory exceeds $1 kB, at most 60 seconds.
+wait_for_rss() {
+  local deadline=$((SECONDS + 60))
+  until [ "$(rss_kb)" -gt "$1" ]; do
+    [ $SECONDS -lt $deadline ] || return 1
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.005
+  done
+}
+# Sends the call $1, then SIGINT once "$2" has succeeded; prints the
 # milliseconds from the signal until Octave took the next command.
 interrupt() {
   send "$1; disp('NOT INTERRUPTED')"
-  sleep "$2"
+  eval "$2" || fail "the call never got under way: $1"
   local t0
   t0=$(now_ms)
   kill -INT "$pid"
@@ -67,20 +78,18 @@ interrupt() {
 
 send "addpath('$plugins'); p = [0 1 0 1 0 1 0 1 0]; want = oscpeaks (1, [0.02 0.05], [0.5 1 2], p);"
 send "q = sin (0.001 * (1:5e7)); [u0, v0, a0] = oscstep (0.01, 0.05, 1, q(1:5000));"
-send "tic; [u, v, a] = oscstep (0.01, 0.05, 1, q); clear u v a; printf ('FULL %d\n', round (1000 * toc));"
 send "rss = @() sscanf (regexp (fileread ('/proc/self/status'), 'VmRSS:\s*\d+', 'match', 'once')(7:end), '%d');"
 send "before = rss (); disp ('READY')"
 wait_for READY 60 || fail "octave did not start"
 
-full=$(grep -oE 'FULL [0-9]+' "$work/out" | cut -d' ' -f2)
-echo "oscstep on 5*10^7 samples takes ${full} ms uninterrupted"
-took=$(interrupt "S = oscpeaks (1, 0.05, 1.0000001/(0.1*(2^31-1)), p)" 1 peaks) || exit 1
+took=$(interrupt "S = oscpeaks (1, 0.05, 1.0000001/(0.1*(2^31-1)), p)" "sleep 1" peaks) || exit 1
 echo "oscpeaks came back ${took} ms after SIGINT"
-at=$((full * 4 / 10))
+[ "$took" -lt 1000 ] || fail "oscpeaks took $took ms to stop"
 for k in 1 2 3; do
-  t=$(interrupt "[u, v, a] = oscstep (0.01, 0.05, 1, q)" "$(printf '%d.%03d' $((at / 1000)) $((at % 1000)))" "step$k") || exit 1
-  echo "oscstep interrupted at ${at} ms came back ${t} ms later"
-  [ $((at + t)) -lt $((full * 8 / 10)) ] || fail "oscstep took $t ms to stop"
+  base=$(rss_kb)
+  t=$(interrupt "[u, v, a] = oscstep (0.01, 0.05, 1, q)" "wait_for_rss $((base + 1150000))" "step$k") || exit 1
+  echo "oscstep came back ${t} ms after SIGINT"
+  [ "$t" -lt 1000 ] || fail "oscstep took $t ms to stop"
 done
 send "printf ('ASSIGNED %d\n', exist ('S') + exist ('u') + exist ('v') + exist ('a'));"
 send "printf ('GREW %d\n', rss () - before > 200e3);"
@@ -97,7 +106,6 @@ wait "$pid"
 status=$?
 pid=
 
-[ "$took" -lt 5000 ] || fail "oscpeaks took $took ms to stop"
 grep -q "NOT INTERRUPTED" "$work/out" && fail "a call ran to its end"
 printed "ASSIGNED 0" || fail "an interrupted call assigned an output"
 printed "GREW 0" || fail "memory grew by over 200 MB over three interrupted calls"
