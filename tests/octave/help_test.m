@@ -129,7 +129,7 @@
 %!   peaks(1e308, 0.05, 1, p), 0, "(dt = 1e308 with T = 1) gives 0"
 %!   raisedBy("oscpeaks", @() peaks (1e300, 0.05, 1, p), 1), "Period too short for the sampling step: over 2147483647 substeps.", "(dt = 1e300 with T = 1) is refused"
 %!   peaks(0.01, 0.05, -1, p), 0, "A negative period with a positive step gives 0"
-%!   peaks(-0.01, 0.05, -1, p) > 0, true, "a negative step with a negative period runs as computed"
+%!   peaks(-0.01, 0.05, -1, p) > 0, true, "a negative step gives 0 with a positive period but runs as computed with a negative one"
 %! };
 %! text = regexprep (helpOf ("oscpeaks"), '\s+', " ");
 %! for i = 1:rows (cases)
