@@ -33,9 +33,9 @@ function oscillator_demo (png, file, dt)
     unit = 'g';
   else
     if (nargin < 3)
-      [p, dt, header] = readrecord (file);
-      % PEER files name their unit on the third header line.
-      if (numel (header) >= 3 && ~isempty (regexpi (header{3}, 'UNITS OF G\s*$', 'once')))
+      [p, dt, info] = readrecord (file);
+      % The unit the file states ('g' for PEER files).
+      if (strcmp (info.units, 'g'))
         unit = 'g';
       end
     else
