@@ -441,10 +441,11 @@ endfunction
 ## The last warning a case should give: none when refused; otherwise
 ## unstableStep (given last) for oscstep past dt/T = sqrt(3)/pi, with omega
 ## formed as the plug-in forms it, else columnList for a list of more than
-## one row that holds a value.
+## one row that holds a value. rotdpeaks takes rows and columns alike, and
+## warns of neither.
 function id = expected_warning (c)
   id = "";
-  if (! isempty (c.want))
+  if (! isempty (c.want) || strcmp (c.fn, "rotdpeaks"))
     return;
   endif
   for pos = ifelse_ (strcmp (c.fn, "oscstep"), 4, 2:4)
