@@ -9,6 +9,7 @@
 
 #include "linear_accel_response.h"
 #include "peak_response_sweep.h"
+#include "peak_response_sweep_scalar.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ int main(int argc, char** argv)
         const bool scalar = std::strcmp(argv[1], "peaks-scalar") == 0;
         const auto sweep = scalar ? peakResponseSweepScalar : peakResponseSweep;
         sweep(in[0], zetas, static_cast<int>(nd), zetas + nd, static_cast<int>(np), zetas + nd + np,
-              static_cast<int>(nr), out.data());
+              static_cast<int>(nr), out.data(), nullptr);
     } else {
         return fail("unknown routine");
     }
