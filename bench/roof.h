@@ -13,7 +13,7 @@
 constexpr int ROOF_CHAINS[] = {1, 2, 3, 4, 6, 8};
 
 // Runs `chunks` times EXCITATION_CHUNK substeps of `chains` independent
-// vectors over excitation[0 .. 4*EXCITATION_CHUNK-1] (laid out as the
+// vectors over excitation[0 .. 2*EXCITATION_CHUNK-1] (laid out as the
 // one-count kernel reads it) and returns a sum of the results, so that
 // nothing is left out. chains is one of ROOF_CHAINS.
 typedef double (*RoofRun)(int chains, long long chunks, const double* excitation);

@@ -25,8 +25,8 @@ double roofChains(long long chunks, const double* excitation)
     }
     for (long long chunk = 0; chunk < chunks; ++chunk) {
         for (int s = 0; s < EXCITATION_CHUNK; ++s) {
-            const Vec as = broadcastFrom(excitation + 4 * s);
-            const Vec ae = broadcastFrom(excitation + 4 * s + 2);
+            const Vec as = broadcastFrom(excitation + s);
+            const Vec ae = broadcastFrom(excitation + EXCITATION_CHUNK + s);
             for (int c = 0; c < CHAINS; ++c) {
                 substep(k, x[c], v[c], peak[c], as, ae);
             }

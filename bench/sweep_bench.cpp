@@ -48,9 +48,9 @@ void roof(benchmark::State& state, SweepPath path, int chains)
         state.SkipWithError("path not available on this processor");
         return;
     }
-    alignas(64) static double excitation[4 * EXCITATION_CHUNK];
-    for (int s = 0; s < 4 * EXCITATION_CHUNK; ++s) {
-        excitation[s] = 1.0 + (s / 4) / 1024.0;
+    alignas(64) static double excitation[2 * EXCITATION_CHUNK];
+    for (int s = 0; s < 2 * EXCITATION_CHUNK; ++s) {
+        excitation[s] = 1.0 + (s % EXCITATION_CHUNK) / 1024.0;
     }
     for (auto _ : state) {
         benchmark::DoNotOptimize(run(chains, ROOF_CHUNKS, excitation));

@@ -17,69 +17,83 @@ double seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// The fastest of the runs so far in *best (NaN before the first).
+void keepFastest(double* best, double took)
+{
+    if (std::isnan(*best) || took < *best) {
+        *best = took;
+    }
+}
+
 }  // namespace
 
 int main()
 {
-    const int reps = 5;
+    // Every repetition times the roof and every job on every path, so that
+    // a change in the machine's pace touches them alike; the fastest run of
+    // each is kept.
+    const int reps = 7;
     int status = 0;
     const std::vector<SweepJob> jobs = sweepJobs();
     SweepTimes t;
     t.roof.fill(NAN);
     t.roofChains.fill(0);
-    alignas(64) double excitation[4 * EXCITATION_CHUNK];
-    for (int s = 0; s < 4 * EXCITATION_CHUNK; ++s) {
-        excitation[s] = 1.0 + (s / 4) / 1024.0;
+    std::array<double, PATH_COUNT> none;
+    none.fill(NAN);
+    t.seconds.assign(jobs.size(), none);
+    alignas(64) static double excitation[2 * EXCITATION_CHUNK];
+    for (int s = 0; s < 2 * EXCITATION_CHUNK; ++s) {
+        excitation[s] = 1.0 + (s % EXCITATION_CHUNK) / 1024.0;
     }
-    for (int p = 1; p < PATH_COUNT; ++p) {
-        const RoofRun run = roofOf(SWEEP_PATHS[p]);
-        if (run == nullptr || !sweepPathAvailable(SWEEP_PATHS[p])) {
-            continue;
-        }
-        const long long chunks = 4000;
-        for (const int chains : ROOF_CHAINS) {
-            for (int r = 0; r < reps; ++r) {
+    std::vector<std::vector<std::vector<double>>> tables(jobs.size());
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        tables[j].assign(PATH_COUNT, std::vector<double>(jobs[j].zetas.size() * jobs[j].periods.size()));
+    }
+    for (int r = 0; r < reps; ++r) {
+        for (int p = 1; p < PATH_COUNT; ++p) {
+            const RoofRun run = roofOf(SWEEP_PATHS[p]);
+            if (run == nullptr || !sweepPathAvailable(SWEEP_PATHS[p])) {
+                continue;
+            }
+            const long long chunks = 2000;
+            for (const int chains : ROOF_CHAINS) {
                 const auto start = std::chrono::steady_clock::now();
                 volatile double sink = run(chains, chunks, excitation);
                 (void)sink;
                 const double ns = seconds(start) * 1e9 /
                                   (static_cast<double>(chunks) * EXCITATION_CHUNK * chains *
                                    lanesOf(SWEEP_PATHS[p]));
-                if (!(ns >= t.roof[p])) {
+                if (std::isnan(t.roof[p]) || ns < t.roof[p]) {
                     t.roof[p] = ns;
                     t.roofChains[p] = chains;
                 }
             }
         }
-    }
-    for (const SweepJob& job : jobs) {
-        const int nd = static_cast<int>(job.zetas.size()), np = static_cast<int>(job.periods.size());
-        std::vector<std::vector<double>> tables(PATH_COUNT, std::vector<double>(job.zetas.size() * job.periods.size()));
-        std::array<double, PATH_COUNT> best;
-        best.fill(NAN);
-        for (int r = 0; r < reps; ++r) {
+        for (std::size_t j = 0; j < jobs.size(); ++j) {
+            const SweepJob& job = jobs[j];
             for (int p = 0; p < PATH_COUNT; ++p) {
                 if (!sweepPathAvailable(SWEEP_PATHS[p])) {
                     continue;
                 }
                 const auto start = std::chrono::steady_clock::now();
-                peakResponseSweepOn(SWEEP_PATHS[p], job.dt, job.zetas.data(), nd, job.periods.data(),
-                                    np, job.record.data(), static_cast<int>(job.record.size()),
-                                    tables[static_cast<std::size_t>(p)].data());
-                const double took = seconds(start);
-                best[p] = (took < best[p] || std::isnan(best[p])) ? took : best[p];
+                peakResponseSweepOn(SWEEP_PATHS[p], job.dt, job.zetas.data(),
+                                    static_cast<int>(job.zetas.size()), job.periods.data(),
+                                    static_cast<int>(job.periods.size()), job.record.data(),
+                                    static_cast<int>(job.record.size()), tables[j][p].data());
+                keepFastest(&t.seconds[j][p], seconds(start));
             }
         }
+    }
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
         for (int p = 1; p < PATH_COUNT; ++p) {
-            if (!std::isnan(best[p]) &&
-                std::memcmp(tables[0].data(), tables[static_cast<std::size_t>(p)].data(),
-                            tables[0].size() * sizeof(double)) != 0) {
-                std::printf("%s: the %s table differs from the plain loop's\n", job.name.c_str(),
+            if (!std::isnan(t.seconds[j][p]) &&
+                std::memcmp(tables[j][0].data(), tables[j][p].data(),
+                            tables[j][0].size() * sizeof(double)) != 0) {
+                std::printf("%s: the %s table differs from the plain loop's\n", jobs[j].name.c_str(),
                             sweepPathName(SWEEP_PATHS[p]));
                 status = 1;
             }
         }
-        t.seconds.push_back(best);
     }
     printSweepTable(jobs, t);
     return status;

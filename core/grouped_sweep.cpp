@@ -18,11 +18,31 @@ namespace {
 // swept a block at a time.
 constexpr int SORT_BLOCK = 1024;
 
-// The fewest substeps per interval that the mixed-count kernel takes: each
-// vector of it pays for a division and a mispredicted branch or two at the
-// end of every interval, so short intervals go to the one-count kernel
-// even when they fill only part of its vectors.
-constexpr int MIXED_FROM_COUNT = 4;
+// Whether the rest of a count's pairs that does not fill a unit of the
+// one-count kernel runs faster through the mixed-count kernel, by a rough
+// model of both in processor cycles per substep, fitted on an AMD EPYC
+// (Zen 3). The one-count kernel runs the rest's vectors together, no faster
+// than a substep's latency allows, and forms the excitation once for them;
+// the mixed-count kernel's two vectors in flight wait on that latency too,
+// and each vector pays at the ends of its intervals (a mispredicted branch
+// or two, a division).
+bool restRunsMixed(const SweepKernels* kernels, long long rest, int n)
+{
+    constexpr double SUBSTEP_LATENCY = 12.0;  // a multiplication and three additions
+    constexpr double VECTOR_SUBSTEP = 4.5;    // a vector's eight multiplications and more
+    constexpr double EXCITATION = 4.0;        // forming one substep's excitation
+    constexpr double INTERVAL_ENDS = 120.0;   // per vector and interval
+    if (rest == 0) {
+        return false;
+    }
+    const long long vectors = (rest + kernels->lanes - 1) / kernels->lanes;
+    const double oneCount =
+        std::max(SUBSTEP_LATENCY, static_cast<double>(vectors) * VECTOR_SUBSTEP) + EXCITATION;
+    const double mixed = static_cast<double>(rest) *
+                         (SUBSTEP_LATENCY / kernels->mixedCountUnit +
+                          INTERVAL_ENDS / (static_cast<double>(kernels->lanes) * n));
+    return mixed < oneCount;
+}
 
 // Up to BATCH_CAPACITY oscillators laid out as the kernels read them, with
 // their substep counts and where each one's entry goes.
@@ -86,39 +106,6 @@ void writeEntries(Batch* b, double* table)
     b->count = 0;
 }
 
-// Writes the excitation ends of the next substeps, from substep m of interval
-// k on (both counted from 0), with n substeps per interval: out[4s] and
-// out[4s+1] = as, out[4s+2] and out[4s+3] = ae, each formed as in
-// peakPseudoAcceleration (afresh from record[k], never accumulated). Stops at
-// EXCITATION_CHUNK substeps or at the end of the record; advances (k, m) and
-// returns how many substeps it wrote.
-int fillExcitation(const double* record, int intervals, int n, int* k, int* m, double* out)
-{
-    int s = 0;
-    while (s < EXCITATION_CHUNK && *k < intervals) {
-        const double pk = record[*k];
-        // The same quotient every time an interval is resumed.
-        const double da = (record[*k + 1] - pk) / n;
-        int mm = *m;
-        for (; mm < n && s < EXCITATION_CHUNK; ++mm, ++s) {
-            const double as = mm * da + pk;
-            const double ae = (mm + 1) * da + pk;
-            double* e = out + 4 * s;
-            e[0] = as;
-            e[1] = as;
-            e[2] = ae;
-            e[3] = ae;
-        }
-        if (mm == n) {
-            ++*k;
-            *m = 0;
-        } else {
-            *m = mm;
-        }
-    }
-    return s;
-}
-
 // Steps a batch whose oscillators all have n substeps per interval through
 // the whole record and writes their entries; empties the batch. Returns
 // false, with the entries not written, when stop asked it to stop.
@@ -126,11 +113,11 @@ bool runOneCount(const SweepKernels* kernels, Batch* b, int n, const double* rec
                  double* table, StopCheck stop)
 {
     const int count = padToLanes(b, kernels->lanes);
-    alignas(64) double excitation[4 * EXCITATION_CHUNK];
+    alignas(64) double excitation[2 * EXCITATION_CHUNK];
     int k = 0;
     int m = 0;
     for (;;) {
-        const int substeps = fillExcitation(record, nr - 1, n, &k, &m, excitation);
+        const int substeps = kernels->fill(record, nr - 1, n, &k, &m, excitation);
         if (substeps == 0) {
             break;
         }
@@ -215,9 +202,9 @@ void groupedSweep(const SweepKernels* kernels, double dt, const double* zetas, i
         std::sort(keys, keys + stepped);
 
         // Each run of one count: as many of its pairs as fill whole units of
-        // vectors through the one-count kernel in batches, the rest with
-        // their neighbours in count order through the mixed-count kernel
-        // (all of them through the first below MIXED_FROM_COUNT).
+        // vectors through the one-count kernel in batches, and the rest
+        // either with them or, where that is faster, with their neighbours
+        // in count order through the mixed-count kernel.
         for (int a = 0; a < stepped;) {
             const int n = static_cast<int>(keys[a] >> 32);
             int b = a + 1;
@@ -225,11 +212,8 @@ void groupedSweep(const SweepKernels* kernels, double dt, const double* zetas, i
                 ++b;
             }
             const long long pairs = static_cast<long long>(b - a) * nd;
-            // A rest that fills all but part of the last vector of a unit
-            // stays with the one-count kernel too.
             const long long rest = pairs % kernels->oneCountUnit;
-            const bool restFills = rest > kernels->oneCountUnit - kernels->lanes;
-            const long long shared = (n < MIXED_FROM_COUNT || restFills) ? pairs : pairs - rest;
+            const long long shared = restRunsMixed(kernels, rest, n) ? pairs - rest : pairs;
             for (long long q = 0; q < pairs; ++q) {
                 const int j = static_cast<int>(keys[a + q / nd] & 0xffffffffULL);
                 const int i = static_cast<int>(q % nd);

@@ -24,7 +24,7 @@ constexpr int SSE2_ONE_COUNT_CHAINS = 3;
 #else
 constexpr int SSE2_ONE_COUNT_CHAINS = 2;
 #endif
-constexpr int ONE_COUNT_CHAINS = 3;
+constexpr int ONE_COUNT_CHAINS = 4;
 constexpr int MIXED_COUNT_CHAINS = 2;
 
 // Oscillators a batch holds: a multiple of every kernel's unit (vectors in
@@ -34,8 +34,8 @@ constexpr int MIXED_COUNT_CHAINS = 2;
 constexpr int BATCH_CAPACITY = 192;
 
 // Substeps of excitation formed at a time for a batch that shares one
-// substep count, then read by every oscillator of it: 256 substeps of 4
-// doubles, 8 KiB, stay in the first-level cache while the batch goes through.
+// substep count, then read by every oscillator of it: 256 substeps of 2
+// doubles, 4 KiB, stay in the first-level cache while the batch goes through.
 constexpr int EXCITATION_CHUNK = 256;
 
 // Both kernels advance oscillators o = 0 .. count-1 by the recurrence of
@@ -49,10 +49,20 @@ constexpr int EXCITATION_CHUNK = 256;
 // kernel's lanes and at most BATCH_CAPACITY; every pointer is 64-byte aligned.
 //
 // The one-count kernel: all oscillators share the substep count, and so the
-// excitation of substep s = 0 .. substeps-1, as = excitation[4s] =
-// excitation[4s+1], ae = excitation[4s+2] = excitation[4s+3].
+// excitation of substep s = 0 .. substeps-1, as = excitation[s] and
+// ae = excitation[EXCITATION_CHUNK + s].
 typedef void (*OneCountKernel)(const double* coef, double* x, double* v, double* peak, int count,
                                const double* excitation, int substeps);
+
+// The one-count kernel's excitation: from substep *m of interval *k on
+// (both counted from 0), with n substeps per interval, writes
+// excitation[s] = as and excitation[EXCITATION_CHUNK + s] = ae of the next
+// substeps, formed as the plain loop forms them (afresh from record[k],
+// never accumulated), several substeps at a time in vectors. Stops at
+// EXCITATION_CHUNK substeps or at the end of intervals 0 .. intervals-1;
+// advances (*k, *m) and returns how many substeps it wrote.
+typedef int (*ExcitationFill)(const double* record, int intervals, int n, int* k, int* m,
+                              double* excitation);
 
 // The mixed-count kernel: oscillator o has its own count n[o] >= 1 (a whole
 // number, as a double) and forms its own excitation from the record as the
@@ -81,6 +91,7 @@ typedef bool (*MixedCountKernel)(const double* coef, double* x, double* v, doubl
 // A path's kernels, their lanes, and each one's unit: its vectors in
 // flight times its lanes.
 struct SweepKernels {
+    ExcitationFill fill;
     OneCountKernel oneCount;
     MixedCountKernel mixedCount;
     int lanes;
@@ -89,18 +100,24 @@ struct SweepKernels {
 };
 
 // Two lanes, SSE2.
+int sweepExcitationSse2(const double* record, int intervals, int n, int* k, int* m,
+                        double* excitation);
 void sweepKernelSse2(const double* coef, double* x, double* v, double* peak, int count,
                      const double* excitation, int substeps);
 bool sweepKernelSse2Mixed(const double* coef, double* x, double* v, double* peak, const double* n,
                           int count, const double* record, int intervals, MixedProgress* progress,
                           long long ticks);
 // Four lanes, 256-bit AVX (no AVX2 instruction).
+int sweepExcitationAvx(const double* record, int intervals, int n, int* k, int* m,
+                       double* excitation);
 void sweepKernelAvx(const double* coef, double* x, double* v, double* peak, int count,
                     const double* excitation, int substeps);
 bool sweepKernelAvxMixed(const double* coef, double* x, double* v, double* peak, const double* n,
                          int count, const double* record, int intervals, MixedProgress* progress,
                          long long ticks);
 // Eight lanes, 512-bit AVX-512F.
+int sweepExcitationAvx512(const double* record, int intervals, int n, int* k, int* m,
+                          double* excitation);
 void sweepKernelAvx512(const double* coef, double* x, double* v, double* peak, int count,
                        const double* excitation, int substeps);
 bool sweepKernelAvx512Mixed(const double* coef, double* x, double* v, double* peak,

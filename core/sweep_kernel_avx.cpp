@@ -8,6 +8,12 @@
 #include "vector_ops_avx.h"
 #include "sweep_kernel_body.h"
 
+int sweepExcitationAvx(const double* record, int intervals, int n, int* k, int* m,
+                       double* excitation)
+{
+    return fillExcitation(record, intervals, n, k, m, excitation);
+}
+
 void sweepKernelAvx(const double* coef, double* x, double* v, double* peak, int count,
                     const double* excitation, int substeps)
 {

@@ -10,6 +10,12 @@
 #include "vector_ops_avx512.h"
 #include "sweep_kernel_body.h"
 
+int sweepExcitationAvx512(const double* record, int intervals, int n, int* k, int* m,
+                          double* excitation)
+{
+    return fillExcitation(record, intervals, n, k, m, excitation);
+}
+
 void sweepKernelAvx512(const double* coef, double* x, double* v, double* peak, int count,
                        const double* excitation, int substeps)
 {

@@ -84,8 +84,8 @@ void advanceOneCount(const double* coef, double* x, double* v, double* peak,
     Vec k[CHAINS][8], xs[CHAINS], vs[CHAINS], ps[CHAINS];
     loadState<CHAINS>(coef, x, v, peak, k, xs, vs, ps);
     for (int s = 0; s < substeps; ++s) {
-        const Vec as = broadcastFrom(excitation + 4 * s);
-        const Vec ae = broadcastFrom(excitation + 4 * s + 2);
+        const Vec as = broadcastFrom(excitation + s);
+        const Vec ae = broadcastFrom(excitation + EXCITATION_CHUNK + s);
         #pragma GCC unroll 8
         for (int c = 0; c < CHAINS; ++c) {
             substep(k[c], xs[c], vs[c], ps[c], as, ae);
@@ -283,19 +283,84 @@ bool advanceMixedCounts(const double* coef, double* x, double* v, double* peak, 
     return done;
 }
 
+// The excitation of the one-count kernel (sweep_kernel.h), LANES substeps
+// at a time: within an interval lane l of a vector holds substep mm + l;
+// with one substep per interval, lane l holds interval k + l (da is then
+// the rise itself: a quotient by 1 is its dividend exactly). Either way
+// each lane does the plain loop's operations, m and m + 1 being whole
+// numbers held exactly in doubles.
+inline int fillExcitation(const double* record, int intervals, int n, int* k, int* m,
+                          double* excitation)
+{
+    double* as = excitation;
+    double* ae = excitation + EXCITATION_CHUNK;
+    int s = 0;
+    if (n == 1) {
+        const Vec zero = broadcast(0.0);
+        const Vec one = broadcast(1.0);
+        int kk = *k;
+        for (; s + LANES <= EXCITATION_CHUNK && kk + LANES <= intervals; s += LANES, kk += LANES) {
+            const Vec pk = loadAnywhere(record + kk);
+            const Vec da = sub(loadAnywhere(record + kk + 1), pk);
+            storeAnywhere(as + s, add(mul(zero, da), pk));
+            storeAnywhere(ae + s, add(mul(one, da), pk));
+        }
+        for (; s < EXCITATION_CHUNK && kk < intervals; ++s, ++kk) {
+            const double pk = record[kk];
+            const double da = record[kk + 1] - pk;
+            as[s] = 0.0 * da + pk;
+            ae[s] = 1.0 * da + pk;
+        }
+        *k = kk;
+        return s;
+    }
+    const Vec step = broadcast(static_cast<double>(LANES));
+    const Vec one = broadcast(1.0);
+    while (s < EXCITATION_CHUNK && *k < intervals) {
+        const double pk = record[*k];
+        // The same quotient every time an interval is resumed.
+        const double da = (record[*k + 1] - pk) / n;
+        const int room = EXCITATION_CHUNK - s;
+        const int end = (n - *m < room) ? n : *m + room;
+        int mm = *m;
+        const Vec base = broadcast(pk);
+        const Vec dav = broadcast(da);
+        Vec mv = add(broadcast(static_cast<double>(mm)), laneNumbers());
+        for (; mm + LANES <= end; mm += LANES, s += LANES) {
+            storeAnywhere(as + s, add(mul(mv, dav), base));
+            storeAnywhere(ae + s, add(mul(add(mv, one), dav), base));
+            mv = add(mv, step);
+        }
+        for (; mm < end; ++mm, ++s) {
+            const double md = mm;
+            as[s] = md * da + pk;
+            ae[s] = (md + 1.0) * da + pk;
+        }
+        if (mm == n) {
+            ++*k;
+            *m = 0;
+        } else {
+            *m = mm;
+        }
+    }
+    return s;
+}
+
 // The one-count kernel's entry: units of CHAINS vectors, then what is left.
 template <int CHAINS>
 void oneCountKernel(const double* coef, double* x, double* v, double* peak, int count,
                     const double* excitation, int substeps)
 {
-    static_assert(CHAINS >= 2 && CHAINS <= 3, "the rest below is one or two vectors");
+    static_assert(CHAINS >= 2 && CHAINS <= 4, "the rest below is one to three vectors");
     constexpr int UNIT = LANES * CHAINS;
     int o = 0;
     for (; o + UNIT <= count; o += UNIT) {
         advanceOneCount<CHAINS>(coef + o, x + o, v + o, peak + o, excitation, substeps);
     }
     const int rest = (count - o) / LANES;
-    if (rest == 2) {
+    if (rest == 3) {
+        advanceOneCount<(CHAINS > 3 ? 3 : 1)>(coef + o, x + o, v + o, peak + o, excitation, substeps);
+    } else if (rest == 2) {
         advanceOneCount<2>(coef + o, x + o, v + o, peak + o, excitation, substeps);
     } else if (rest == 1) {
         advanceOneCount<1>(coef + o, x + o, v + o, peak + o, excitation, substeps);

@@ -6,6 +6,12 @@
 #include "vector_ops_sse2.h"
 #include "sweep_kernel_body.h"
 
+int sweepExcitationSse2(const double* record, int intervals, int n, int* k, int* m,
+                        double* excitation)
+{
+    return fillExcitation(record, intervals, n, k, m, excitation);
+}
+
 void sweepKernelSse2(const double* coef, double* x, double* v, double* peak, int count,
                      const double* excitation, int substeps)
 {

@@ -23,14 +23,14 @@ bool hasFeature(SweepPath path)
                              : __builtin_cpu_supports("avx512f") != 0;
 }
 
-const SweepKernels AVX_KERNELS = {sweepKernelAvx, sweepKernelAvxMixed, 4, 4 * ONE_COUNT_CHAINS,
+const SweepKernels AVX_KERNELS = {sweepExcitationAvx, sweepKernelAvx, sweepKernelAvxMixed, 4, 4 * ONE_COUNT_CHAINS,
                                   4 * MIXED_COUNT_CHAINS};
-const SweepKernels AVX512_KERNELS = {sweepKernelAvx512, sweepKernelAvx512Mixed, 8,
+const SweepKernels AVX512_KERNELS = {sweepExcitationAvx512, sweepKernelAvx512, sweepKernelAvx512Mixed, 8,
                                      8 * ONE_COUNT_CHAINS, 8 * MIXED_COUNT_CHAINS};
 #endif
 
 #if defined(OSC_SWEEP_SSE2_KERNEL)
-const SweepKernels SSE2_KERNELS = {sweepKernelSse2, sweepKernelSse2Mixed, 2,
+const SweepKernels SSE2_KERNELS = {sweepExcitationSse2, sweepKernelSse2, sweepKernelSse2Mixed, 2,
                                    2 * SSE2_ONE_COUNT_CHAINS, 2 * MIXED_COUNT_CHAINS};
 #endif
 

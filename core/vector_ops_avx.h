@@ -14,6 +14,11 @@ constexpr int LANES = 4;
 
 inline Vec load(const double* p) { return _mm256_loadu_pd(p); }
 inline void store(double* p, Vec a) { _mm256_storeu_pd(p, a); }
+// p of any alignment.
+inline Vec loadAnywhere(const double* p) { return _mm256_loadu_pd(p); }
+inline void storeAnywhere(double* p, Vec a) { _mm256_storeu_pd(p, a); }
+// Lane l holds l.
+inline Vec laneNumbers() { return _mm256_set_pd(3.0, 2.0, 1.0, 0.0); }
 inline Vec broadcast(double a) { return _mm256_set1_pd(a); }
 // Every lane p[0].
 inline Vec broadcastFrom(const double* p) { return _mm256_broadcast_sd(p); }

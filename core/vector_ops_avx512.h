@@ -15,6 +15,11 @@ constexpr int LANES = 8;
 
 inline Vec load(const double* p) { return _mm512_loadu_pd(p); }
 inline void store(double* p, Vec a) { _mm512_storeu_pd(p, a); }
+// p of any alignment.
+inline Vec loadAnywhere(const double* p) { return _mm512_loadu_pd(p); }
+inline void storeAnywhere(double* p, Vec a) { _mm512_storeu_pd(p, a); }
+// Lane l holds l.
+inline Vec laneNumbers() { return _mm512_set_pd(7.0, 6.0, 5.0, 4.0, 3.0, 2.0, 1.0, 0.0); }
 inline Vec broadcast(double a) { return _mm512_set1_pd(a); }
 // Every lane p[0].
 inline Vec broadcastFrom(const double* p) { return _mm512_set1_pd(*p); }

@@ -15,9 +15,14 @@ constexpr int LANES = 2;
 // p is 16-byte aligned.
 inline Vec load(const double* p) { return _mm_load_pd(p); }
 inline void store(double* p, Vec a) { _mm_store_pd(p, a); }
+// p of any alignment.
+inline Vec loadAnywhere(const double* p) { return _mm_loadu_pd(p); }
+inline void storeAnywhere(double* p, Vec a) { _mm_storeu_pd(p, a); }
+// Lane l holds l.
+inline Vec laneNumbers() { return _mm_set_pd(1.0, 0.0); }
 inline Vec broadcast(double a) { return _mm_set1_pd(a); }
-// Every lane p[0]; p[0] .. p[LANES-1] are equal and p is 16-byte aligned.
-inline Vec broadcastFrom(const double* p) { return _mm_load_pd(p); }
+// Every lane p[0].
+inline Vec broadcastFrom(const double* p) { return _mm_load1_pd(p); }
 inline Vec add(Vec a, Vec b) { return _mm_add_pd(a, b); }
 inline Vec sub(Vec a, Vec b) { return _mm_sub_pd(a, b); }
 inline Vec mul(Vec a, Vec b) { return _mm_mul_pd(a, b); }
