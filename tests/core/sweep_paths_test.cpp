@@ -252,6 +252,40 @@ TEST_P(SweepPathTest, ManyDistinctCountsOnAShortRecord)
     expectSameTable(GetParam(), {dt, {0.05}, periods, {1.0, -2.0, 0.5}}, "three samples");
 }
 
+// The stop check's state: the check takes no argument.
+long long checksAsked = 0;
+long long stopAtCheck = 0;
+
+bool stopAtTheChosenCheck()
+{
+    return ++checksAsked == stopAtCheck;
+}
+
+TEST_P(SweepPathTest, StopsAtOnceInsideHugeIntervals)
+{
+    // About 10^8 substeps per interval over three intervals: a pair of
+    // oscillators (the mixed-count kernel) and 48 with one count (the
+    // one-count kernel, in a batch). Minutes of work, ended at the check
+    // that asks, with no check after it.
+    const double dt = 1.0;
+    const double record[4] = {0.0, 1.0, 0.0, 1.0};
+    const double T = 1e-7;
+    struct Case {
+        std::vector<double> zetas, periods;
+    };
+    const std::vector<Case> cases = {{{0.05, 0.2}, {T}},
+                                     {logSpaced(12, 0.01, 0.3), {T, T, T, T}}};
+    for (const Case& c : cases) {
+        std::vector<double> table(c.zetas.size() * c.periods.size(), -7.0);
+        checksAsked = 0;
+        stopAtCheck = 3;
+        peakResponseSweepOn(GetParam(), dt, c.zetas.data(), static_cast<int>(c.zetas.size()),
+                            c.periods.data(), static_cast<int>(c.periods.size()), record, 4,
+                            table.data(), stopAtTheChosenCheck);
+        EXPECT_EQ(checksAsked, 3) << table.size() << " pairs: went on after the stop";
+    }
+}
+
 std::string pathName(const ::testing::TestParamInfo<SweepPath>& info)
 {
     switch (info.param) {
