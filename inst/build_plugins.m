@@ -80,7 +80,7 @@ function build_plugins ()
       % Octave opens plug-ins into one global symbol scope: with GNU ld each
       % exports mexFunction only (mexfunction.map), as the CMake build does.
       exports = {};
-      if (isunix () && ! ismac ())
+      if (isunix () && ~ismac ())
         exports = {['-Wl,--version-script=' fullfile(gatewayDir, 'mexfunction.map')]};
       end
       mex (include, gateway, objects{:}, exports{:}, '-o', fullfile (here, [names{i} '.mex']));

@@ -30,10 +30,12 @@
 %   damping ratio: S(j, i) = w^2 * max|x| for periods(j) and zetas(i).
 %   Lists and the record are counted by their columns: a column vector is
 %   one value.  An empty list gives an np-by-0 or 0-by-nd table.  A zero
-%   period gives NaN; a negative period, a period over a million steps, a
-%   damping ratio of one or more, or a record of fewer than two samples
-%   gives 0.  A NaN or infinite sample freezes each entry at its value for
-%   the record cut just before that sample.
+%   period gives NaN.  With a positive dt, a negative period gives 0, and so
+%   do a period over a million steps, a damping ratio of one or more, and a
+%   record of fewer than two samples.  A negative dt gives 0 for a positive
+%   period, but with a negative period it runs as computed (the ratio of
+%   dt to the period is positive).  A NaN or infinite sample freezes each
+%   entry at its value for the record cut just before that sample.
 %
 %   Messages, checked in this order (the first failure ends the call):
 %     Four inputs required.                   not exactly four inputs
@@ -69,3 +71,67 @@ function varargout = oscpeaks (varargin)
          'this file only holds its help.  Build it with build_plugins in the inst ' ...
          'folder (or bash scripts/build.sh, which writes build/octave).']);
 end
+
+%!function S = rampHoldPeaks (dt, zetas, periods, n, rise)
+%! ## The exact peak pseudo-accelerations over the sample times for a load
+%! ## that rises linearly from 0 to 1 over RISE and then holds: from rest,
+%! ## the response to the unit-slope ramp r(t) = t is
+%! ## (t - 2z/w + exp(-z*w*t)*((2z/w)*cos(wd*t) - ((1-2z^2)/wd)*sin(wd*t)))/w^2,
+%! ## and the load is (r(t) - r(t - RISE)) / RISE.
+%! t = (0:n-1) * dt;
+%! S = zeros (numel (periods), numel (zetas));
+%! for j = 1:numel (periods)
+%!   w = 6.283185308 / periods(j);
+%!   for i = 1:numel (zetas)
+%!     z = zetas(i);  wd = w * sqrt (1 - z^2);
+%!     ramp = @(s) (s - 2*z/w + exp (-z*w*s) .* ((2*z/w) * cos (wd*s) ...
+%!                  - ((1 - 2*z^2)/wd) * sin (wd*s))) / w^2 .* (s > 0);
+%!     u = (ramp (t) - ramp (t - rise)) / rise;
+%!     S(j, i) = w^2 * max (abs (u));
+%!   end
+%! end
+%!endfunction
+
+%!test
+%! ## The recurrence is exact for a load linear between samples: against the
+%! ## closed-form response to a ramp that then holds, within 1e-9 relative
+%! ## (steps of at most a tenth of each period, so no substeps).
+%! dt = 0.005;  n = 801;  rise = 0.3;
+%! t = (0:n-1) * dt;
+%! p = min (t / rise, 1);
+%! zetas = [0, 0.02, 0.05, 0.2];
+%! periods = [0.1, 0.25, 0.5, 1, 2];
+%! S = oscpeaks (dt, zetas, periods, p);
+%! assert (size (S), [5, 4]);
+%! want = rampHoldPeaks (dt, zetas, periods, n, rise);
+%! assert (S, want, -1e-9);
+
+%!test
+%! ## Linear in the record: doubling it doubles every entry exactly, and
+%! ## negating it changes none.
+%! dt = 0.01;  t = (0:799) * dt;
+%! p = exp (-0.3 * t) .* (sin (7 * t) + 0.5 * sin (23 * t + 1));
+%! S = oscpeaks (dt, [0, 0.05, 0.1], [0.05, 0.3, 1.5, 4], p);
+%! assert (isequal (oscpeaks (dt, [0, 0.05, 0.1], [0.05, 0.3, 1.5, 4], 2 * p), 2 * S));
+%! assert (isequal (oscpeaks (dt, [0, 0.05, 0.1], [0.05, 0.3, 1.5, 4], -p), S));
+
+%!test
+%! ## The documented special entries: a zero period gives NaN; a negative
+%! ## period, a damping ratio of one or more and a record of one sample give 0;
+%! ## empty lists give empty tables of the other list's length.
+%! S = oscpeaks (0.01, [0.05, 1, 2], [0, -1, 1], [0, 1, 0.5, -0.2]);
+%! assert (isnan (S(1, 1)));
+%! assert (S(2, :), [0, 0, 0]);
+%! assert (S(3, 2:3), [0, 0]);
+%! assert (S(3, 1) > 0);
+%! assert (oscpeaks (0.01, [0.05, 0.1], [0.5, 1], 1), zeros (2, 2));
+%! assert (size (oscpeaks (0.01, zeros (1, 0), [0.5, 1], [0, 1])), [2, 0]);
+%! assert (size (oscpeaks (0.01, 0.05, zeros (1, 0), [0, 1])), [0, 1]);
+
+%!error <Four inputs required> S = oscpeaks (0.01, 0.05, 1)
+%!error <One output required> [S, T] = oscpeaks (0.01, 0.05, 1, [0, 1])
+%!error <First input argument must be a scalar> S = oscpeaks ([0.01, 0.02], 0.05, 1, [0, 1])
+%!error <Second input argument must be a real double array> S = oscpeaks (0.01, int8 (1), 1, [0, 1])
+%!error <Third input argument must be a real double array> S = oscpeaks (0.01, 0.05, {1}, [0, 1])
+%!error <Fourth input argument must be a real double array> S = oscpeaks (0.01, 0.05, 1, [0, 1i])
+%!error <Period too short for the sampling step> S = oscpeaks (1, 0.05, 1e-12, [0, 1])

@@ -59,3 +59,42 @@ function varargout = oscstep (varargin)
          'this file only holds its help.  Build it with build_plugins in the inst ' ...
          'folder (or bash scripts/build.sh, which writes build/octave).']);
 end
+
+%!test
+%! ## Second order: against the exact response to a constant load applied
+%! ## from rest, u = (1 - exp(-z*w*t)*(cos(wd*t) + z*w/wd*sin(wd*t))) / w^2,
+%! ## the largest error falls by a factor near 4 each time the step halves.
+%! T = 1;  z = 0.05;  w = 6.283185308 / T;  wd = w * sqrt (1 - z^2);
+%! exact = @(t) (1 - exp (-z*w*t) .* (cos (wd*t) + z*w/wd * sin (wd*t))) / w^2;
+%! err = zeros (1, 4);
+%! for k = 1:4
+%!   n = 10 * 2^k;  dt = T / n;  t = (0:4*n) * dt;
+%!   [u, v, a] = oscstep (dt, z, T, ones (size (t)));
+%!   err(k) = max (abs (u - exact (t)));
+%! end
+%! ratio = err(1:end-1) ./ err(2:end);
+%! assert (all (ratio > 3.6 & ratio < 4.4), sprintf ('%g ', ratio));
+%! assert (err(end) < 1e-3 * max (abs (exact ((0:4000) / 1000))));
+
+%!test
+%! ## The response is linear in the record and starts from rest: doubling or
+%! ## negating the record doubles or negates every output exactly.
+%! dt = 0.01;  t = (0:599) * dt;
+%! p = exp (-0.4 * t) .* sin (9 * t) + 0.3 * cos (2.5 * t);
+%! [u, v, a] = oscstep (dt, 0.02, 0.7, p);
+%! [u2, v2, a2] = oscstep (dt, 0.02, 0.7, 2 * p);
+%! [un, vn, an] = oscstep (dt, 0.02, 0.7, -p);
+%! assert (isequal ([u2; v2; a2], 2 * [u; v; a]));
+%! assert (isequal ([un; vn; an], -[u; v; a]));
+%! assert ([u(1), v(1), a(1)], [0, 0, p(1)]);
+%! assert (size (u), [1, 600]);
+
+%!test
+%! [u, v, a] = oscstep (0.01, 0.05, 1, zeros (1, 0));
+%! assert ({size(u), size(v), size(a)}, {[1, 0], [1, 0], [1, 0]});
+
+%!error <Four inputs required> [u, v, a] = oscstep (0.01, 0.05, 1)
+%!error <Three output required> u = oscstep (0.01, 0.05, 1, [0, 1])
+%!error <First input argument must be a scalar> [u, v, a] = oscstep ([0.01, 0.02], 0.05, 1, [0, 1])
+%!error <Fourth input argument must be a real double array> [u, v, a] = oscstep (0.01, 0.05, 1, single ([0, 1]))
+%!error <Fourth input argument has columns but no rows> [u, v, a] = oscstep (0.01, 0.05, 1, zeros (0, 3))

@@ -205,3 +205,26 @@ function fail (file, line, what)
     error ('readrecord:malformed', 'readrecord: %s: %s.', file, what);
   end
 end
+
+%!function removeFolder (folder)
+%!  confirm_recursive_rmdir (false, 'local');
+%!  rmdir (folder, 's');
+%!endfunction
+
+%!test
+%! ## A two-column file (time, sample) and a one-column file with its step
+%! ## given read back as the same row and step.
+%! dt = 0.02;  p = [0, 0.125, -0.25, 1e-3, 2.5e-7, -0.0625];
+%! folder = tempname ();
+%! mkdir (folder);
+%! cleanup = onCleanup (@() removeFolder (folder));
+%! two = fullfile (folder, 'two.txt');
+%! one = fullfile (folder, 'one.txt');
+%! fid = fopen (two, 'w');  fprintf (fid, '%.17g %.17g\n', [(0:5) * dt; p]);  fclose (fid);
+%! fid = fopen (one, 'w');  fprintf (fid, '%.17g\n', p);  fclose (fid);
+%! [q, step] = readrecord (two);
+%! assert (q, p);
+%! assert (step, dt, 1e-15);
+%! [q, step] = readrecord (one, dt);
+%! assert (q, p);
+%! assert (step, dt);

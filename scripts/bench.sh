@@ -9,7 +9,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh" >/dev/null
+OSC_PRESETS="windows default" bash "$root/scripts/build.sh" >/dev/null
 build=${OSC_BUILD_DIR:-$root/build}
 
 echo "== core (Google Benchmark)"

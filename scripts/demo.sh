@@ -24,8 +24,8 @@ if [ $# -ge 3 ]; then
   exit 1
 fi
 
-bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh" >/dev/null
+bash "$root/scripts/install-deps.sh" demo
+OSC_PRESETS=default bash "$root/scripts/build.sh" >/dev/null
 # Run from the build folder, so that no stray .m file where the user stands
 # can take the place of ours.
 cd "$build"

@@ -22,6 +22,7 @@ namespace {
 std::jmp_buf callJump;
 bool inCall = false;
 std::string raisedMessage;
+bool raisedWithOutputs = false;
 
 void copyText(const std::string& text, char* out, int size)
 {
@@ -59,6 +60,7 @@ bool standinCall(MexFunction f, int nlhs, mxArray* plhs[], int nrhs, const mxArr
     }
     standinBeginCall();
     inCall = true;
+    raisedWithOutputs = false;
     // Only state outside this frame changes between setjmp and longjmp.
     if (setjmp(callJump) == 0) {
         f(nlhs, plhs, nrhs, prhs);
@@ -67,7 +69,9 @@ bool standinCall(MexFunction f, int nlhs, mxArray* plhs[], int nrhs, const mxArr
         return false;
     }
     inCall = false;
+    raisedWithOutputs = false;
     for (int i = 0; i < slots; ++i) {
+        raisedWithOutputs = raisedWithOutputs || plhs[i] != nullptr;
         plhs[i] = nullptr;
     }
     standinEndCall(nullptr, 0);
@@ -103,6 +107,11 @@ MexFunction standinLoad(const char* path, char* why, int whySize)
     }
     return reinterpret_cast<MexFunction>(entry);
 #endif
+}
+
+bool standinRaisedWithOutputs(void)
+{
+    return raisedWithOutputs;
 }
 
 }  // extern "C"

@@ -1,20 +1,32 @@
 // The stand-in host's array library: the mx* calls of the gateways and the
-// array API of standin_host.h.
+// array API of standin_host.h. The counts the mx* calls take and give are
+// those of the header it is built against (host_api.h): the 32-bit host's
+// int (our declarations) or Octave's size_t (its own mex.h).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <set>
+#include <utility>
 #include <vector>
 
 #define STANDIN_BUILDING_MX
 #include "standin_host.h"
 
-struct mxArray_tag {
+#if defined(OSC_OWN_HOST_DECLARATIONS)
+using Count = int;  // what mxGetM and mxGetN give
+using Size = int;   // what mxCreateDoubleMatrix takes
+#else
+using Count = std::size_t;
+using Size = mwSize;
+#endif
+
+// The record behind each mxArray handle.
+struct StandinArray {
     StandinClass c;
-    int rows;
-    int columns;
+    std::vector<std::size_t> dims;  // two or more; the columns are the product past the first
     bool isComplex;
     bool isSparse;
     std::size_t stored;  // elements behind re (and im)
@@ -27,8 +39,19 @@ struct mxArray_tag {
 
 namespace {
 
-std::set<mxArray*> live;
+std::set<StandinArray*> live;
 bool inCall = false;
+int createdInCall = 0;
+
+StandinArray* recordOf(const mxArray* a)
+{
+    return static_cast<StandinArray*>(const_cast<void*>(static_cast<const void*>(a)));
+}
+
+mxArray* handleOf(StandinArray* r)
+{
+    return static_cast<mxArray*>(static_cast<void*>(r));
+}
 
 [[noreturn]] void fault(const char* what)
 {
@@ -78,34 +101,52 @@ void* storage(std::size_t count, std::size_t size)
     return p;
 }
 
-mxArray* newArray(StandinClass c, int rows, int columns, bool isComplex, bool isSparse,
-                  std::size_t stored)
+std::size_t columnsOf(const StandinArray* a)
 {
-    if (rows < 0 || columns < 0) {
-        fault("negative array size");
+    std::size_t n = 1;
+    for (std::size_t k = 1; k < a->dims.size(); ++k) {
+        n *= a->dims[k];
     }
-    auto* a = new mxArray_tag{};
+    return n;
+}
+
+StandinArray* newArray(StandinClass c, std::vector<std::size_t> dims, bool isComplex,
+                       bool isSparse, std::size_t stored)
+{
+    auto* a = new StandinArray{};
     a->c = c;
-    a->rows = rows;
-    a->columns = columns;
+    a->dims = std::move(dims);
     a->isComplex = isComplex;
     a->isSparse = isSparse;
     a->stored = elementSize(c) == 0 ? 0 : stored;
     a->re = storage(a->stored, elementSize(c));
     a->im = isComplex ? storage(a->stored, elementSize(c)) : nullptr;
     a->temporary = inCall;
+    if (inCall) {
+        ++createdInCall;
+    }
     live.insert(a);
     return a;
 }
 
-void checkLive(const mxArray* a)
+std::vector<std::size_t> checkedDims(long long rows, long long columns)
 {
-    if (live.count(const_cast<mxArray*>(a)) == 0) {
-        fault("call on an array that is not alive");
+    if (rows < 0 || columns < 0) {
+        fault("negative array size");
     }
+    return {static_cast<std::size_t>(rows), static_cast<std::size_t>(columns)};
 }
 
-double elementAsDouble(const mxArray* a, std::size_t k)
+const StandinArray* checkLive(const mxArray* a)
+{
+    StandinArray* r = recordOf(a);
+    if (live.count(r) == 0) {
+        fault("call on an array that is not alive");
+    }
+    return r;
+}
+
+double elementAsDouble(const StandinArray* a, std::size_t k)
 {
     const void* p = a->re;
     switch (a->c) {
@@ -133,60 +174,79 @@ extern "C" {
 
 bool mxIsDouble(const mxArray* a)
 {
-    checkLive(a);
-    return a->c == STANDIN_DOUBLE;
+    return checkLive(a)->c == STANDIN_DOUBLE;
 }
 
 bool mxIsComplex(const mxArray* a)
 {
-    checkLive(a);
-    return a->isComplex;
+    return checkLive(a)->isComplex;
 }
 
 bool mxIsSparse(const mxArray* a)
 {
-    checkLive(a);
-    return a->isSparse;
+    return checkLive(a)->isSparse;
 }
 
-int mxGetM(const mxArray* a)
+Count mxGetM(const mxArray* a)
 {
-    checkLive(a);
-    return a->rows;
+    return static_cast<Count>(checkLive(a)->dims[0]);
 }
 
-int mxGetN(const mxArray* a)
+Count mxGetN(const mxArray* a)
 {
-    checkLive(a);
-    return a->columns;
+    return static_cast<Count>(columnsOf(checkLive(a)));
 }
 
 double mxGetScalar(const mxArray* a)
 {
-    checkLive(a);
-    return a->stored > 0 ? elementAsDouble(a, 0) : 0.0;
+    const StandinArray* r = checkLive(a);
+    return r->stored > 0 ? elementAsDouble(r, 0) : 0.0;
 }
 
 double* mxGetPr(const mxArray* a)
 {
-    checkLive(a);
-    return static_cast<double*>(a->re);
+    return static_cast<double*>(checkLive(a)->re);
 }
 
-mxArray* mxCreateDoubleMatrix(int rows, int columns, mxComplexity flag)
+mxArray* mxCreateDoubleMatrix(Size rows, Size columns, mxComplexity flag)
 {
-    const std::size_t count = static_cast<std::size_t>(rows < 0 ? 0 : rows) *
-                              static_cast<std::size_t>(columns < 0 ? 0 : columns);
-    return newArray(STANDIN_DOUBLE, rows, columns, flag == mxCOMPLEX, false, count);
+    std::vector<std::size_t> dims = checkedDims(rows, columns);
+    const std::size_t count = dims[0] * dims[1];
+    return handleOf(newArray(STANDIN_DOUBLE, std::move(dims), flag == mxCOMPLEX, false, count));
 }
 
 // --- the stand-in's own API ------------------------------------------------
 
 mxArray* standinCreateFull(StandinClass c, int rows, int columns, bool isComplex)
 {
-    const std::size_t count = static_cast<std::size_t>(rows < 0 ? 0 : rows) *
-                              static_cast<std::size_t>(columns < 0 ? 0 : columns);
-    return newArray(c, rows, columns, isComplex, false, count);
+    std::vector<std::size_t> dims = checkedDims(rows, columns);
+    const std::size_t count = dims[0] * dims[1];
+    return handleOf(newArray(c, std::move(dims), isComplex, false, count));
+}
+
+mxArray* standinCreateClaimed(const std::size_t* dims, int ndims, std::size_t stored)
+{
+    if (ndims < 2) {
+        fault("an array has two dimensions or more");
+    }
+    // The row and column counts must be what this header's counts can give.
+    const std::size_t countMax = static_cast<std::size_t>(std::numeric_limits<Count>::max());
+    std::size_t columns = 1;
+    for (int k = 1; k < ndims; ++k) {
+        if (dims[k] != 0 && columns > countMax / dims[k]) {
+            fault("column count beyond this host's counts");
+        }
+        columns *= dims[k];
+    }
+    if (dims[0] > countMax) {
+        fault("row count beyond this host's counts");
+    }
+    if (static_cast<long double>(stored) >
+        static_cast<long double>(dims[0]) * static_cast<long double>(columns)) {
+        fault("more stored elements than the array has");
+    }
+    return handleOf(newArray(STANDIN_DOUBLE, std::vector<std::size_t>(dims, dims + ndims), false,
+                             false, stored));
 }
 
 mxArray* standinCreateSparse(StandinClass c, int rows, int columns, bool isComplex, int nnz,
@@ -212,7 +272,8 @@ mxArray* standinCreateSparse(StandinClass c, int rows, int columns, bool isCompl
         return columnIndex[x] != columnIndex[y] ? columnIndex[x] < columnIndex[y]
                                                 : rowIndex[x] < rowIndex[y];
     });
-    mxArray* a = newArray(c, rows, columns, isComplex, true, static_cast<std::size_t>(nnz));
+    StandinArray* a = newArray(c, checkedDims(rows, columns), isComplex, true,
+                               static_cast<std::size_t>(nnz));
     a->ir.resize(static_cast<std::size_t>(nnz));
     a->jc.assign(static_cast<std::size_t>(columns) + 1, 0);
     for (std::size_t s = 0; s < order.size(); ++s) {
@@ -235,7 +296,7 @@ mxArray* standinCreateSparse(StandinClass c, int rows, int columns, bool isCompl
     for (std::size_t j = 0; j < static_cast<std::size_t>(columns); ++j) {
         a->jc[j + 1] += a->jc[j];
     }
-    return a;
+    return handleOf(a);
 }
 
 void standinDestroy(mxArray* a)
@@ -243,35 +304,32 @@ void standinDestroy(mxArray* a)
     if (!a) {
         return;
     }
+    StandinArray* r = recordOf(a);
     checkLive(a);
-    live.erase(a);
-    std::free(a->re);
-    std::free(a->im);
-    delete a;
+    live.erase(r);
+    std::free(r->re);
+    std::free(r->im);
+    delete r;
 }
 
 StandinClass standinClassOf(const mxArray* a)
 {
-    checkLive(a);
-    return a->c;
+    return checkLive(a)->c;
 }
 
 void* standinRealData(mxArray* a)
 {
-    checkLive(a);
-    return a->re;
+    return checkLive(a)->re;
 }
 
 void* standinImagData(mxArray* a)
 {
-    checkLive(a);
-    return a->im;
+    return checkLive(a)->im;
 }
 
 std::size_t standinStoredCount(const mxArray* a)
 {
-    checkLive(a);
-    return a->stored;
+    return checkLive(a)->stored;
 }
 
 int standinLiveArrays(void)
@@ -285,23 +343,30 @@ void standinBeginCall(void)
         fault("nested plug-in call");
     }
     inCall = true;
+    createdInCall = 0;
+}
+
+int standinCreatedInCall(void)
+{
+    return createdInCall;
 }
 
 int standinEndCall(mxArray* const* kept, int nkept)
 {
     for (int i = 0; i < nkept; ++i) {
-        if (kept[i] && live.count(kept[i])) {
-            kept[i]->temporary = false;
+        StandinArray* r = recordOf(kept[i]);
+        if (r && live.count(r)) {
+            r->temporary = false;
         }
     }
-    std::vector<mxArray*> unclaimed;
-    for (mxArray* a : live) {
+    std::vector<StandinArray*> unclaimed;
+    for (StandinArray* a : live) {
         if (a->temporary) {
             unclaimed.push_back(a);
         }
     }
-    for (mxArray* a : unclaimed) {
-        standinDestroy(a);
+    for (StandinArray* a : unclaimed) {
+        standinDestroy(handleOf(a));
     }
     inCall = false;
     return static_cast<int>(unclaimed.size());

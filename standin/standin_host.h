@@ -1,7 +1,7 @@
 // A stand-in for the MATLAB host, for tests: the array and MEX calls that the
-// gateways make (mex/host_declarations.h), implemented over our own array
-// record, and a small API to build arrays, call a plug-in's mexFunction and
-// catch the message it raises.
+// gateways make, implemented over our own array record, and a small API to
+// build arrays, call a plug-in's mexFunction and catch the message it raises.
+// It is the one fake host of every test that needs one.
 //
 // Two libraries, named as the host's own so that a plug-in finds them:
 //   libmx  (libmx.dll / libmx.so)   the mx* calls and the array API below;
@@ -11,6 +11,12 @@
 // the native Linux build (where the gateways are also built as modules against
 // these libraries, so that they can be driven without any host, for example
 // under sanitizers or a fuzzer).
+//
+// The host calls take the types of the header the stand-in is built against
+// (host_api.h): with OSC_OWN_HOST_DECLARATIONS, our declarations of the
+// 32-bit host (int counts, what the Windows plug-ins and the harness use);
+// without it, Octave's own mex.h (size_t counts and N-d arrays), for the
+// gateway tests of lists longer than 2^31 columns, which no session can hold.
 //
 // The API has C linkage and passes only pointers and counts, so it works
 // across DLLs that each carry their own static C++ runtime.
@@ -24,7 +30,9 @@
 // float, intN_t, 1-byte logical, 16-bit char) in column order, an imaginary
 // part alike when complex, and nothing for cell, struct and function-handle
 // arrays. A sparse array stores only its nonzeros, as the host does, so
-// mxGetPr on it gives nnz values, not rows*columns.
+// mxGetPr on it gives nnz values, not rows*columns. standinCreateClaimed
+// makes a double array of any dimensions that stores fewer elements than it
+// has: it stands for an array too large to make, whose data no call may read.
 //
 // Calls:
 //   MexFunction f = standinLoad("oscstep.mexw32", why, sizeof why);  // or &mexFunction
@@ -38,7 +46,9 @@
 // back into standinCall, so the plug-in must hold no object with a destructor
 // when it raises (the gateways hold none). Arrays the plug-in created during
 // the call and did not hand over in an output slot, all of them after a raise,
-// are freed by the stand-in as the host would free them.
+// are freed by the stand-in as the host would free them. standinCreatedInCall
+// and standinRaisedWithOutputs then tell whether a call that raised had
+// already created an array or written an output slot.
 //
 // The header also gives a thin C++ layer, standin::call, for drivers.
 #pragma once
@@ -47,7 +57,7 @@
 #include <string>
 #include <vector>
 
-#include "host_declarations.h"
+#include "host_api.h"
 
 #if defined(_WIN32)
 #if defined(STANDIN_BUILDING_MX)
@@ -100,6 +110,13 @@ STANDIN_MX_API mxArray* standinCreateSparse(StandinClass c, int rows, int column
                                             int nnz, const int* rowIndex, const int* columnIndex,
                                             const double* re, const double* im);
 
+// A full real double array of ndims (two or more) dimensions, columns the
+// product of all past the first, storing only its first `stored` elements
+// (zeros). Aborts when the counts do not fit the header's count type or
+// `stored` exceeds the elements.
+STANDIN_MX_API mxArray* standinCreateClaimed(const std::size_t* dims, int ndims,
+                                             std::size_t stored);
+
 STANDIN_MX_API void standinDestroy(mxArray* a);
 
 STANDIN_MX_API StandinClass standinClassOf(const mxArray* a);
@@ -118,6 +135,8 @@ STANDIN_MX_API int standinLiveArrays(void);
 // to the caller, frees the rest and returns how many it freed.
 STANDIN_MX_API void standinBeginCall(void);
 STANDIN_MX_API int standinEndCall(mxArray* const* kept, int nkept);
+// Arrays created since the last standinBeginCall (freed or handed over).
+STANDIN_MX_API int standinCreatedInCall(void);
 
 // --- libmex ----------------------------------------------------------------
 
@@ -133,6 +152,9 @@ STANDIN_MEX_API bool standinCall(MexFunction f, int nlhs, mxArray* plhs[], int n
 // stays loaded for the life of the process.
 STANDIN_MEX_API MexFunction standinLoad(const char* path, char* why, int whySize);
 
+// True when the last standinCall raised after writing any output slot.
+STANDIN_MEX_API bool standinRaisedWithOutputs(void);
+
 }  // extern "C"
 
 namespace standin {
@@ -141,6 +163,8 @@ struct Outcome {
     bool raised;
     std::string message;            // when raised
     std::vector<mxArray*> outputs;  // max(nlhs, 1) slots, nullptr where not assigned; caller frees
+    int created;                    // arrays the plug-in created, kept or freed
+    bool wroteOutputsThenRaised;    // raised after writing an output slot
 };
 
 // One call of f with the given inputs.
@@ -155,6 +179,8 @@ inline Outcome call(MexFunction f, int nlhs, const std::vector<const mxArray*>& 
     if (r.raised) {
         r.message = message;
     }
+    r.created = standinCreatedInCall();
+    r.wroteOutputsThenRaised = r.raised && standinRaisedWithOutputs();
     return r;
 }
 

@@ -169,18 +169,31 @@ TEST(PeakResponseSweep, ConstantRecordPeaksAtTwiceItsValue)
     }
 }
 
-// The pseudo-acceleration of the exact response, in long double, to the
-// record's piecewise-linear interpolation, peaked over the same substep ends.
-long double exactEntry(double dt, double zeta, double T, const std::vector<double>& p)
+// The substeps the sweep cuts each interval into, formed here from their rule
+// alone: the fewest equal substeps no longer than a tenth of the period. Only
+// for periods whose ratio 10 dt / T is not just above a whole number (by less
+// than 1e-3), where the sweep's allowance of 1e-5 cannot change the count.
+int substepsOf(double dt, double T)
 {
-    const double w = TWO_PI / T;
-    const int n = substepCount(dt, T);
-    const long double h = dt / n;
+    const long double ratio = 10.0L * dt / T;
+    const long double below = std::floor(ratio);
+    EXPECT_FALSE(ratio > below && ratio - below < 1e-3L) << "T " << T << " is just above a count";
+    return static_cast<int>(std::ceil(ratio));
+}
+
+// The pseudo-acceleration of the exact response, in long double, to the
+// record's piecewise-linear interpolation, peaked over the ends of n equal
+// substeps of each interval.
+long double exactEntry(double dt, double zeta, double T, int n, const std::vector<double>& p)
+{
+    const long double w = TWO_PI / T;
+    const long double h = static_cast<long double>(dt) / n;
     long double x = 0, v = 0, peak = 0;
     for (std::size_t k = 0; k + 1 < p.size(); ++k) {
+        const long double slope = p[k + 1] - static_cast<long double>(p[k]);
         for (int m = 1; m <= n; ++m) {
-            const long double as = p[k] + (p[k + 1] - static_cast<long double>(p[k])) * (m - 1) / n;
-            const long double ae = p[k] + (p[k + 1] - static_cast<long double>(p[k])) * m / n;
+            const long double as = p[k] + slope * (m - 1) / n;
+            const long double ae = p[k] + slope * m / n;
             exactLinearStep(zeta, w, h, as, ae, &x, &v);
             peak = std::fmax(peak, std::fabs(x));
         }
@@ -190,6 +203,7 @@ long double exactEntry(double dt, double zeta, double T, const std::vector<doubl
 
 TEST(PeakResponseSweep, AgreesWithTheExactResponseOverAWholeRecord)
 {
+    constexpr double EPS = std::numeric_limits<double>::epsilon();
     const double dt = 0.01;
     const std::vector<double> p = syntheticRecord(3000, dt);
     std::vector<double> periods;
@@ -199,13 +213,26 @@ TEST(PeakResponseSweep, AgreesWithTheExactResponseOverAWholeRecord)
     const std::vector<double> zetas = {0.0, 0.02, 0.05, 0.2};
     std::vector<double> table(periods.size() * zetas.size());
     peakResponseSweep(dt, zetas.data(), 4, periods.data(), 24, p.data(), 3000, table.data());
-    for (std::size_t i = 0; i < zetas.size(); ++i) {
-        for (std::size_t j = 0; j < periods.size(); ++j) {
-            const long double want = exactEntry(dt, zetas[i], periods[j], p);
+    for (std::size_t j = 0; j < periods.size(); ++j) {
+        const int n = substepsOf(dt, periods[j]);
+        // The recurrence is stable (|zeta| < 1), so an error made at one
+        // substep is carried on, not amplified. What acts alike at every
+        // substep (the rounding of the coefficients, held by the coefficient
+        // tests to 8 eps for the A terms and to 16 eps of their largest parts
+        // for the B terms) adds up over the N substeps of the record, while
+        // the rounding of each substep's arithmetic, of either sign, grows
+        // more slowly. So each entry is held to 8 N eps relative: 5.3e-12 for
+        // one substep an interval (N = 2999), 2.7e-11 for five. Measured at
+        // most 0.86 N eps (5.7e-13, zeta 0.02 and T 5 s).
+        const long double substeps = static_cast<long double>(n) * (p.size() - 1);
+        const long double tolerance = 8 * substeps * EPS;
+        for (std::size_t i = 0; i < zetas.size(); ++i) {
+            const long double want = exactEntry(dt, zetas[i], periods[j], n, p);
             const double got = table[i * periods.size() + j];
-            EXPECT_LE(std::fabs(got - want), 1e-9L * want)
-                << "zeta " << zetas[i] << " T " << periods[j] << " got " << got << " exact "
-                << static_cast<double>(want);
+            EXPECT_LE(std::fabs(got - want), tolerance * want)
+                << "zeta " << zetas[i] << " T " << periods[j] << " substeps " << n << " got " << got
+                << " exact " << static_cast<double>(want) << " relative error "
+                << static_cast<double>(std::fabs(got - want) / want);
         }
     }
 }

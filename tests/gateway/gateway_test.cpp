@@ -1,24 +1,38 @@
-// The two gateways driven through the fake host: arrays no session can hold,
-// the promise that a refused call creates nothing, and outputs that are the
-// core's own, bit for bit.
+// The gateways built against Octave's header, driven through the stand-in
+// host built the same way (64-bit counts, N-d arrays): arrays no session can
+// hold, the promise that a refused call creates nothing, and outputs that are
+// the core's own, bit for bit.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "fake_host.h"
-#include "gateways.h"
 #include "linear_accel_response.h"
 #include "peak_response_sweep.h"
+#include "standin_host.h"
 
 namespace {
 
 constexpr std::size_t INT_MAX_COLUMNS = 2147483647;
 
-// What every output slot holds before a call: a refused call must leave it.
-char sentinelTarget;
-mxArray* const SENTINEL = &sentinelTarget;
+// A plug-in's gateway, loaded once from the stand-in's modules.
+MexFunction gateway(const char* name)
+{
+    const std::string path = std::string(OSC_GATEWAY_DIR) + "/" + name + ".so";
+    char why[512];
+    MexFunction f = standinLoad(path.c_str(), why, static_cast<int>(sizeof why));
+    if (!f) {
+        std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), why);
+        std::abort();
+    }
+    return f;
+}
+
+const MexFunction oscstepGateway = gateway("oscstep");
+const MexFunction oscpeaksGateway = gateway("oscpeaks");
 
 // One call of a gateway: the raised message, or "" when it returned.
 struct Call {
@@ -26,28 +40,23 @@ struct Call {
     std::vector<mxArray*> outputs;
 };
 
-// Calls `gateway` with exactly nrhs input slots and max(nlhs, 1) output slots
-// (what a host provides), each output slot primed with a sentinel that a
-// refused call must leave alone. Takes ownership of the inputs.
-Call call(Gateway gateway, int nlhs, std::vector<mxArray*> inputs)
+// Calls `gateway` with exactly the given inputs and max(nlhs, 1) output
+// slots (what a host provides); a refused call must have created no array
+// and written no output slot. Takes ownership of the inputs.
+Call call(MexFunction f, int nlhs, std::vector<mxArray*> inputs)
 {
-    fakeResetCreatedCount();
-    const std::size_t slots = nlhs > 0 ? static_cast<std::size_t>(nlhs) : 1;
-    std::vector<mxArray*> plhs(slots, SENTINEL);
-    std::vector<const mxArray*> prhs(inputs.begin(), inputs.end());
+    const standin::Outcome r =
+        standin::call(f, nlhs, std::vector<const mxArray*>(inputs.begin(), inputs.end()));
     Call c;
-    try {
-        gateway(nlhs, plhs.data(), static_cast<int>(prhs.size()), prhs.data());
-        c.outputs = plhs;
-    } catch (const FakeHostError& e) {
-        c.refused = e.message;
-        EXPECT_EQ(fakeCreatedCount(), 0u) << "refused with arrays already created: " << e.message;
-        for (mxArray* slot : plhs) {
-            EXPECT_EQ(slot, SENTINEL) << e.message;
-        }
+    if (r.raised) {
+        c.refused = r.message;
+        EXPECT_EQ(r.created, 0) << "refused with arrays already created: " << r.message;
+        EXPECT_FALSE(r.wroteOutputsThenRaised) << "refused with an output written: " << r.message;
+    } else {
+        c.outputs = r.outputs;
     }
     for (mxArray* a : inputs) {
-        fakeDestroy(a);
+        standinDestroy(a);
     }
     return c;
 }
@@ -55,15 +64,25 @@ Call call(Gateway gateway, int nlhs, std::vector<mxArray*> inputs)
 void release(Call& c)
 {
     for (mxArray* a : c.outputs) {
-        fakeDestroy(a);
+        standinDestroy(a);
     }
     c.outputs.clear();
 }
 
-std::vector<double> values(const mxArray* a)
+double* data(mxArray* a)
 {
-    const FakeArray* f = fakeOf(a);
-    return std::vector<double>(f->data, f->data + f->stored);
+    return static_cast<double*>(standinRealData(a));
+}
+
+std::vector<double> values(mxArray* a)
+{
+    const double* d = data(a);
+    return std::vector<double>(d, d + standinStoredCount(a));
+}
+
+std::vector<std::size_t> dims(const mxArray* a)
+{
+    return {mxGetM(a), mxGetN(a)};
 }
 
 bool sameBits(const std::vector<double>& x, const std::vector<double>& y)
@@ -72,16 +91,32 @@ bool sameBits(const std::vector<double>& x, const std::vector<double>& y)
            (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(double)) == 0);
 }
 
-mxArray* scalar(double x)
+// A full real double array of the given dimensions holding `values` in
+// stored order (as many as it has elements).
+mxArray* filled(std::vector<std::size_t> d, const std::vector<double>& v)
 {
-    return fakeRow({x});
+    mxArray* a = standinCreateClaimed(d.data(), static_cast<int>(d.size()), v.size());
+    if (!v.empty()) {
+        std::memcpy(data(a), v.data(), v.size() * sizeof(double));
+    }
+    return a;
 }
 
-// A full real double array claiming `dims` but storing only `stored` doubles:
-// it stands for an array too large to make, whose data no call may read.
-mxArray* claimed(std::vector<std::size_t> dims, std::size_t stored = 0)
+mxArray* row(const std::vector<double>& v)
 {
-    return fakeArray(FakeClass::Double, std::move(dims), false, false, stored);
+    return filled({1, v.size()}, v);
+}
+
+mxArray* scalar(double x)
+{
+    return row({x});
+}
+
+// A full real double array claiming `d` but storing only `stored` doubles:
+// it stands for an array too large to make, whose data no call may read.
+mxArray* claimed(std::vector<std::size_t> d, std::size_t stored = 0)
+{
+    return standinCreateClaimed(d.data(), static_cast<int>(d.size()), stored);
 }
 
 TEST(Gateways, ListsBeyondThirtyTwoBitsOfColumnsAreRefused)
@@ -99,9 +134,8 @@ TEST(Gateways, ListsBeyondThirtyTwoBitsOfColumnsAreRefused)
     };
     for (const Case& k : cases) {
         for (int position = 1; position <= 3; ++position) {
-            std::vector<mxArray*> in = {scalar(0.01), fakeRow({0.05}), fakeRow({1.0}),
-                                        fakeRow({0.0, 1.0})};
-            fakeDestroy(in[static_cast<std::size_t>(position)]);
+            std::vector<mxArray*> in = {scalar(0.01), row({0.05}), row({1.0}), row({0.0, 1.0})};
+            standinDestroy(in[static_cast<std::size_t>(position)]);
             in[static_cast<std::size_t>(position)] = claimed(k.dims);
             const Call c = call(oscpeaksGateway, 1, in);
             EXPECT_EQ(c.refused, std::string(ordinal[position]) +
@@ -121,18 +155,18 @@ TEST(Gateways, ListsBeyondThirtyTwoBitsOfColumnsAreRefused)
 TEST(Gateways, ExactlyThirtyTwoBitsOfColumnsStillCount)
 {
     // 2^31 - 1 damping ratios and no period: a 0-by-(2^31 - 1) table and no
-    // work, so neither list is read (the fake stores one ratio only).
+    // work, so neither list is read (the array stores one ratio only).
     Call c = call(oscpeaksGateway, 1,
-                  {scalar(0.01), claimed({1, INT_MAX_COLUMNS}, 1), fakeRow({}), fakeRow({1.0})});
+                  {scalar(0.01), claimed({1, INT_MAX_COLUMNS}, 1), row({}), row({1.0})});
     ASSERT_EQ(c.refused, "");
-    EXPECT_EQ(fakeOf(c.outputs[0])->dims, (std::vector<std::size_t>{0, INT_MAX_COLUMNS}));
+    EXPECT_EQ(dims(c.outputs[0]), (std::vector<std::size_t>{0, INT_MAX_COLUMNS}));
     release(c);
     // The same count of periods with no damping ratio: (2^31 - 1)-by-0, and
     // the substep check reads no period when there is nothing to compute.
     c = call(oscpeaksGateway, 1,
-             {scalar(1.0), fakeRow({}), claimed({1, INT_MAX_COLUMNS}, 1), fakeRow({1.0})});
+             {scalar(1.0), row({}), claimed({1, INT_MAX_COLUMNS}, 1), row({1.0})});
     ASSERT_EQ(c.refused, "");
-    EXPECT_EQ(fakeOf(c.outputs[0])->dims, (std::vector<std::size_t>{INT_MAX_COLUMNS, 0}));
+    EXPECT_EQ(dims(c.outputs[0]), (std::vector<std::size_t>{INT_MAX_COLUMNS, 0}));
     release(c);
 }
 
@@ -140,15 +174,13 @@ TEST(Gateways, OutputsAreTheCoreResultsOnTheFirstStoredValues)
 {
     const std::vector<double> p = {0.0, 0.3, -0.2, 0.9, 0.1, -0.7};
     // A 2-by-3 record counts 3 samples: the first three stored values.
-    mxArray* record = fakeArray(FakeClass::Double, {2, 3});
-    std::memcpy(fakeOf(record)->data, p.data(), p.size() * sizeof(double));
+    mxArray* record = filled({2, 3}, p);
     Call c = call(oscstepGateway, 3, {scalar(0.01), scalar(0.05), scalar(0.3), record});
     ASSERT_EQ(c.refused, "");
     std::vector<double> u(3), v(3), a(3);
     linearAccelResponse(0.01, 0.05, 0.3, p.data(), 3, u.data(), v.data(), a.data());
     for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(fakeOf(c.outputs[static_cast<std::size_t>(k)])->dims,
-                  (std::vector<std::size_t>{1, 3}));
+        EXPECT_EQ(dims(c.outputs[static_cast<std::size_t>(k)]), (std::vector<std::size_t>{1, 3}));
     }
     EXPECT_TRUE(sameBits(values(c.outputs[0]), u));
     EXPECT_TRUE(sameBits(values(c.outputs[1]), v));
@@ -157,13 +189,12 @@ TEST(Gateways, OutputsAreTheCoreResultsOnTheFirstStoredValues)
 
     // Periods as an N-d 1-by-2-by-2 array: four periods, in stored order.
     const std::vector<double> zetas = {0.02, 0.05}, periods = {0.05, 0.2, 0.5, 1.0};
-    mxArray* periodArray = fakeArray(FakeClass::Double, {1, 2, 2});
-    std::memcpy(fakeOf(periodArray)->data, periods.data(), periods.size() * sizeof(double));
-    c = call(oscpeaksGateway, 1, {scalar(0.01), fakeRow(zetas), periodArray, fakeRow(p)});
+    mxArray* periodArray = filled({1, 2, 2}, periods);
+    c = call(oscpeaksGateway, 1, {scalar(0.01), row(zetas), periodArray, row(p)});
     ASSERT_EQ(c.refused, "");
     std::vector<double> table(8);
     peakResponseSweep(0.01, zetas.data(), 2, periods.data(), 4, p.data(), 6, table.data());
-    EXPECT_EQ(fakeOf(c.outputs[0])->dims, (std::vector<std::size_t>{4, 2}));
+    EXPECT_EQ(dims(c.outputs[0]), (std::vector<std::size_t>{4, 2}));
     EXPECT_TRUE(sameBits(values(c.outputs[0]), table));
     release(c);
 }
@@ -173,7 +204,7 @@ TEST(Gateways, EveryRefusalComesBeforeAnyArrayIsCreated)
     // The call() helper checks, for each refusal, that no array was created
     // and no output slot written; here the refusals that come latest.
     struct Case {
-        Gateway gateway;
+        MexFunction gateway;
         int nlhs;
         std::vector<double> dt, zetaOrZetas, periods, record;
         const char* want;
@@ -187,17 +218,19 @@ TEST(Gateways, EveryRefusalComesBeforeAnyArrayIsCreated)
     };
     for (const Case& k : cases) {
         const Call c = call(k.gateway, k.nlhs,
-                            {fakeRow(k.dt), fakeRow(k.zetaOrZetas), fakeRow(k.periods),
-                             fakeRow(k.record)});
+                            {row(k.dt), row(k.zetaOrZetas), row(k.periods),
+                             row(k.record)});
         EXPECT_EQ(c.refused, k.want);
     }
     // Sparse and claimed-empty lists are refused before their data is asked for.
+    const int at[] = {0};
+    const double zero[] = {0.0};
     Call c = call(oscpeaksGateway, 1,
-                  {scalar(0.01), fakeArray(FakeClass::Double, {1, 3}, false, true, 1),
-                   fakeRow({1.0}), fakeRow({0.0})});
+                  {scalar(0.01), standinCreateSparse(STANDIN_DOUBLE, 1, 3, false, 1, at, at, zero, nullptr),
+                   row({1.0}), row({0.0})});
     EXPECT_EQ(c.refused, "Second input argument must be a real double array.");
     c = call(oscpeaksGateway, 1,
-             {scalar(0.01), fakeRow({0.05}), fakeRow({1.0}), claimed({0, 3})});
+             {scalar(0.01), row({0.05}), row({1.0}), claimed({0, 3})});
     EXPECT_EQ(c.refused, "Fourth input argument has columns but no rows.");
 }
 

@@ -79,6 +79,17 @@
 %! assert (S(4, 1) > 0);
 
 %!test
+%! ## The signs of step and period: with only one of them negative no substep
+%! ## runs (0); with both negative their ratio is positive and the sweep runs
+%! ## as computed, on every path the core's bits, like the plain loop's.
+%! ts = [-0.5, 0.5, -2];
+%! S = oscpeaks (-dt, zetas, ts, p);
+%! assert (S(2, :), zeros (1, 4));
+%! assert (all (S([1, 3], 1:3)(:) > 0));
+%! assert (bits (S), bits (core_reference ("peaks-scalar", -dt, zetas, ts, p)));
+%! assert (oscpeaks (dt, zetas, -ts, p)(2, :), zeros (1, 4));
+
+%!test
 %! ## A period far shorter than the step is refused before any work, and
 %! ## the plug-in still works afterwards.
 %! try
