@@ -4,6 +4,7 @@
 // Benchmark's table, then the summary (bench/sweep_summary.h).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -123,7 +124,11 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) {
+            // Each repetition, or the "min" statistic where only the
+            // aggregates are reported (--benchmark_report_aggregates_only).
+            const bool repetition = run.run_type == Run::RT_Iteration;
+            const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+            if (!(repetition || fastest) || run.error_occurred || run.iterations == 0) {
                 continue;
             }
             const std::string name = run.run_name.function_name;
@@ -198,13 +203,20 @@ void printSummary(const SummaryReporter& r)
 
 }  // namespace
 
+// The fastest repetition, beside Google Benchmark's mean, median and spread.
+double fastestOf(const std::vector<double>& v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
 int main(int argc, char** argv)
 {
     for (const SweepJob& job : jobs()) {
         for (const SweepPath path : SWEEP_PATHS) {
             benchmark::RegisterBenchmark(sweepName(job, path).c_str(), sweep, &job, path)
                 ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+                ->UseRealTime()
+                ->ComputeStatistics("min", fastestOf);
         }
     }
     for (int p = 1; p < PATH_COUNT; ++p) {
@@ -212,16 +224,23 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(roofName(SWEEP_PATHS[p], chains).c_str(), roof, SWEEP_PATHS[p],
                                          chains)
                 ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+                ->UseRealTime()
+                ->ComputeStatistics("min", fastestOf);
         }
     }
     benchmark::RegisterBenchmark("linearAccelResponse/2M", timeHistory)
         ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("latency/division", divisionLatency)->Unit(benchmark::kMillisecond);
+        ->UseRealTime()
+        ->ComputeStatistics("min", fastestOf);
+    benchmark::RegisterBenchmark("latency/division", divisionLatency)
+        ->Unit(benchmark::kMillisecond)
+        ->ComputeStatistics("min", fastestOf);
     benchmark::RegisterBenchmark("latency/multiplication", multiplicationLatency)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("latency/addition", additionLatency)->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->ComputeStatistics("min", fastestOf);
+    benchmark::RegisterBenchmark("latency/addition", additionLatency)
+        ->Unit(benchmark::kMillisecond)
+        ->ComputeStatistics("min", fastestOf);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

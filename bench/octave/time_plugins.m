@@ -30,9 +30,14 @@ function time_plugins (reps)
   n = 2e6;
   dt = 0.01;
   p = record (n, dt);
-  t = fastest (@() oscstep (dt, 0.05, 1, p), reps);
+  t = fastest (@() history (dt, p), reps);
   printf ("\noscstep through Octave, %d samples (fastest of %d calls): %.2f ms, %.3f ns per sample\n",
           n, reps, 1e3 * t, 1e9 * t / n);
+endfunction
+
+## The displacement history of the oscillator T = 1, zeta = 0.05.
+function u = history (dt, p)
+  [u, v, a] = oscstep (dt, 0.05, 1, p);
 endfunction
 
 ## A broadband record like the C++ benchmark's: a decaying sum of harmonics
@@ -44,13 +49,14 @@ function p = record (n, dt)
       + 0.05 * (rand (1, n) - 0.5);
 endfunction
 
-## The fastest of reps timed calls of f, after one warm-up call.
+## The fastest of reps timed calls of f (which returns one output), after
+## one warm-up call.
 function best = fastest (f, reps)
-  f ();
+  out = f ();
   best = Inf;
   for k = 1:reps
     t0 = tic ();
-    f ();
+    out = f ();
     best = min (best, toc (t0));
   endfor
 endfunction
