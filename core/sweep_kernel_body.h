@@ -45,6 +45,15 @@ inline void substepWhere(Mask live, const Vec* k, Vec& x, Vec& v, Vec& peak, Vec
 // stay in registers (or in the stack frame at fixed places) rather than
 // being indexed in memory at run time.
 
+// Tells the compiler that memory may have changed, so that values kept in
+// memory on purpose are not moved into registers.
+inline void keepInMemory()
+{
+#if defined(__GNUC__)
+    __asm__ volatile("" ::: "memory");
+#endif
+}
+
 // Vector c of the arrays: coefficients, state.
 template <int CHAINS>
 inline void loadState(const double* coef, const double* x, const double* v, const double* peak,
@@ -151,9 +160,8 @@ inline void enterInterval(const double* record, int intervals, int kk, int mm, b
     da = ahead ? daNext : div(broadcast(record[kk + 1] - pk), ns);
     mv = broadcast(static_cast<double>(mm));
     as = add(mul(mv, da), base);
-    if (kk + 1 < intervals) {
-        daNext = div(broadcast(record[kk + 2] - record[kk + 1]), ns);
-    }
+    // (After the last interval there is none: any value will do.)
+    daNext = (kk + 1 < intervals) ? div(broadcast(record[kk + 2] - record[kk + 1]), ns) : da;
 }
 
 // The mixed-count kernel (sweep_kernel.h) with CHAINS vectors in flight.
@@ -219,28 +227,52 @@ bool advanceMixedCounts(const double* coef, double* x, double* v, double* peak, 
             done = true;
             break;
         }
+        // The peak, m, da and the interval's start of each vector in flight
+        // wait in memory (they are read once a substep, off the chain from
+        // one substep to the next), so that the registers hold the state
+        // of more vectors.
+        alignas(64) double kept[CHAINS][4][LANES];
+#pragma GCC unroll 8
+        for (int c = 0; c < CHAINS; ++c) {
+            store(kept[c][0], ps[c]);
+            store(kept[c][1], mv[c]);
+            store(kept[c][2], da[c]);
+            store(kept[c][3], base[c]);
+        }
         if (waiting) {
             for (long long t = 0; t < run; ++t) {
 #pragma GCC unroll 8
                 for (int c = 0; c < CHAINS; ++c) {
-                    const Vec next = add(mv[c], one);
-                    const Vec ae = add(mul(next, da[c]), base[c]);
-                    substepWhere(below(mv[c], ns[c]), kc[c], xs[c], vs[c], ps[c], as[c], ae);
+                    const Vec m0 = load(kept[c][1]);
+                    const Vec next = add(m0, one);
+                    store(kept[c][1], next);
+                    const Vec ae = add(mul(next, load(kept[c][2])), load(kept[c][3]));
+                    Vec pc = load(kept[c][0]);
+                    substepWhere(below(m0, ns[c]), kc[c], xs[c], vs[c], pc, as[c], ae);
+                    store(kept[c][0], pc);
                     as[c] = ae;
-                    mv[c] = next;
                 }
+                keepInMemory();
             }
         } else {
             for (long long t = 0; t < run; ++t) {
 #pragma GCC unroll 8
                 for (int c = 0; c < CHAINS; ++c) {
-                    const Vec next = add(mv[c], one);
-                    const Vec ae = add(mul(next, da[c]), base[c]);
-                    substep(kc[c], xs[c], vs[c], ps[c], as[c], ae);
+                    const Vec next = add(load(kept[c][1]), one);
+                    store(kept[c][1], next);
+                    const Vec ae = add(mul(next, load(kept[c][2])), load(kept[c][3]));
+                    Vec pc = load(kept[c][0]);
+                    substep(kc[c], xs[c], vs[c], pc, as[c], ae);
+                    store(kept[c][0], pc);
                     as[c] = ae;
-                    mv[c] = next;
                 }
+                keepInMemory();
             }
+        }
+#pragma GCC unroll 8
+        for (int c = 0; c < CHAINS; ++c) {
+            ps[c] = load(kept[c][0]);
+            mv[c] = load(kept[c][1]);
         }
         ticks -= run;
 #pragma GCC unroll 8
