@@ -19,7 +19,7 @@ void linearAccelConstants(double dt, double zeta, double T, LinearAccelConstants
 }
 
 void linearAccelResponse(double dt, double zeta, double T, const double* p, int n,
-                         double* u, double* v, double* a)
+                         double* u, double* v, double* a, StopCheck stop)
 {
     LinearAccelConstants k;
     linearAccelConstants(dt, zeta, T, &k);
@@ -35,18 +35,31 @@ void linearAccelResponse(double dt, double zeta, double T, const double* p, int 
     v[0] = vi;
     a[0] = ai;
 
-    for (int i = 0; i + 1 < n; ++i) {
-        const double dp = p[i + 1] - p[i];
-        const double du = ((dp + k.accelFactor * ai) + k.velocityFactor * vi) / k.stiffness;
-        const double dv = (3.0 * du / dt - 3.0 * vi) - dt * ai * 0.5;
-        // The acceleration is carried forward by its increment, never recomputed
-        // from the equation of motion, so its rounding drift is part of the result.
-        const double da = (du / k.betaDt2 - 6.0 * vi / dt) - 3.0 * ai;
-        ui = du + ui;
-        vi = dv + vi;
-        ai = da + ai;
-        u[i + 1] = ui;
-        v[i + 1] = vi;
-        a[i + 1] = ai;
+    // The samples run in pieces of STOP_CHECK_SUBSTEPS steps, the check asked
+    // between two pieces; without a check, in one piece. The inner loop is
+    // the same either way, so the check costs nothing per sample.
+    int i = 0;
+    while (i + 1 < n) {
+        const int last = (stop == nullptr || n - 1 - i <= STOP_CHECK_SUBSTEPS)
+                             ? n - 1
+                             : i + static_cast<int>(STOP_CHECK_SUBSTEPS);
+        for (; i < last; ++i) {
+            const double dp = p[i + 1] - p[i];
+            const double du = ((dp + k.accelFactor * ai) + k.velocityFactor * vi) / k.stiffness;
+            const double dv = (3.0 * du / dt - 3.0 * vi) - dt * ai * 0.5;
+            // The acceleration is carried forward by its increment, never
+            // recomputed from the equation of motion, so its rounding drift is
+            // part of the result.
+            const double da = (du / k.betaDt2 - 6.0 * vi / dt) - 3.0 * ai;
+            ui = du + ui;
+            vi = dv + vi;
+            ai = da + ai;
+            u[i + 1] = ui;
+            v[i + 1] = vi;
+            a[i + 1] = ai;
+        }
+        if (i + 1 < n && stop()) {
+            return;
+        }
     }
 }

@@ -2,6 +2,8 @@
 // unit-mass oscillator, incremental form with an effective stiffness.
 #pragma once
 
+#include "stop_check.h"
+
 // The constants of one call, formed once from (dt, zeta, T) with these exact
 // groupings (they decide the rounding of every later step):
 //   omega = TWO_PI / T,  c = omega*zeta + omega*zeta,  omega2 = omega*omega,
@@ -29,5 +31,9 @@ void linearAccelConstants(double dt, double zeta, double T, LinearAccelConstants
 // t = k dt), reads p[0..n-1] and nothing else. n >= 1 is required: index 0 is
 // written before n is looked at. Nothing is range-checked; a zero period or a
 // zero step gives NaN after index 0 by IEEE rules.
+//
+// stop, when not null, is asked every STOP_CHECK_SUBSTEPS samples
+// (stop_check.h); once it answers true the routine returns at once, with the
+// histories written only up to some sample. Asking it changes no value.
 void linearAccelResponse(double dt, double zeta, double T, const double* p, int n,
-                         double* u, double* v, double* a);
+                         double* u, double* v, double* a, StopCheck stop = nullptr);

@@ -1,4 +1,4 @@
-%OSCSPECTRA_DEMO  One oscillator's response and a record's spectra, drawn.
+%OSCILLATOR_DEMO  One oscillator's response and a record's spectra, drawn.
 %
 %   oscillator_demo ()
 %   oscillator_demo (png)
@@ -15,8 +15,10 @@
 %
 %   Without a file the record is the built-in SYNTHETIC_GROUND_MOTION.
 %   With a file, READRECORD reads it: a PEER .AT2 file or two-column text
-%   (time, acceleration), or one-column text with its step dt.  Time is
-%   taken in seconds.
+%   (time, acceleration), or one-column text with its step dt (a positive
+%   number).  Time is taken in seconds.  The record needs two samples or
+%   more.  The file's name is shown as it is: it reaches the plotting
+%   program only as text to draw, whatever characters it holds.
 %
 %   See also OSCSTEP, OSCPEAKS, READRECORD, SYNTHETIC_GROUND_MOTION.
 
@@ -31,16 +33,24 @@ function oscillator_demo (png, file, dt)
     unit = 'g';
   else
     if (nargin < 3)
-      [p, dt, header] = readrecord (file);
-      % PEER files name their unit on the third header line.
-      if (numel (header) >= 3 && ~isempty (regexpi (header{3}, 'UNITS OF G\s*$', 'once')))
+      [p, dt, info] = readrecord (file);
+      % The unit the file states ('g' for PEER files).
+      if (strcmp (info.units, 'g'))
         unit = 'g';
       end
     else
-      p = readrecord (file, dt);
+      if (~(isnumeric (dt) && isreal (dt) && isscalar (dt) && isfinite (dt) && dt > 0))
+        error ('oscillator_demo: the step dt must be a positive number.');
+      end
+      p = readrecord (file, double (dt));
+      dt = double (dt);
     end
     [~, base, ext] = fileparts (file);
-    name = [base ext];
+    name = printable ([base ext]);
+  end
+  if (numel (p) < 2)
+    error ('oscillator_demo: the record %s holds %d sample; the demo needs two or more.', ...
+           name, numel (p));
   end
 
   T0 = 1.0;
@@ -87,7 +97,31 @@ function oscillator_demo (png, file, dt)
   end
 
   drawPicture (png, name, t, u * uScale, uUnit, periods, zetas, S, aUnit, T0, zeta0, S0);
-  fprintf ('Picture written to %s\n', png);
+  fprintf ('Picture written to %s\n', printable (png));
+end
+
+% Text from outside (a file name) for the terminal: control characters,
+% a line break among them, shown as '?'.
+function text = printable (text)
+  text(text < 32 | text == 127) = '?';
+end
+
+% Text for a title that gnuplot reads inside a double-quoted string: every
+% character but letters, digits and blanks as an octal escape, which gnuplot
+% turns back into that character only after it has looked for backquoted
+% commands, quotes and line ends, so that the text can only be drawn.
+function text = gnuplotText (text)
+  safe = isletter (text) | (text >= '0' & text <= '9') | text == ' ';
+  safe = safe & text < 128;
+  parts = cell (1, numel (text));
+  for i = 1:numel (text)
+    if (safe(i))
+      parts{i} = text(i);
+    else
+      parts{i} = sprintf ('\\%03o', double (text(i)));
+    end
+  end
+  text = [parts{:}];
 end
 
 function drawPicture (png, name, t, u, uUnit, periods, zetas, S, aUnit, T0, zeta0, S0)
@@ -102,6 +136,9 @@ function drawPicture (png, name, t, u, uUnit, periods, zetas, S, aUnit, T0, zeta
   if (onOctave && ~strcmp (graphics_toolkit (fig), 'qt') ...
       && any (strcmp (available_graphics_toolkits (), 'gnuplot')))
     graphics_toolkit (fig, 'gnuplot');
+  end
+  if (onOctave && strcmp (graphics_toolkit (fig), 'gnuplot'))
+    name = gnuplotText (name);
   end
   cleanup = onCleanup (@() close (fig));
   set (fig, 'paperunits', 'inches', 'paperposition', [0 0 8 7.5]);
@@ -132,5 +169,31 @@ function drawPicture (png, name, t, u, uUnit, periods, zetas, S, aUnit, T0, zeta
   labels{end} = sprintf ('T = %g s, %g %%', T0, 100 * zeta0);
   legend (labels, 'location', 'northeast');
 
-  print (fig, png, '-dpng', '-r100');
+  % The plotting program writes the picture under a name of our own making,
+  % and the bytes are copied to png here: the caller's path never reaches it.
+  drawn = [tempname() '.png'];
+  removeDrawn = onCleanup (@() removeFile (drawn));
+  print (fig, drawn, '-dpng', '-r100');
+  copyBytes (drawn, png);
+end
+
+function copyBytes (from, to)
+  in = fopen (from, 'r');
+  if (in < 0)
+    error ('oscillator_demo: the picture was not drawn.');
+  end
+  bytes = fread (in, Inf, '*uint8');
+  fclose (in);
+  out = fopen (to, 'w');
+  if (out < 0)
+    error ('oscillator_demo: cannot write the picture to %s.', printable (to));
+  end
+  fwrite (out, bytes, 'uint8');
+  fclose (out);
+end
+
+function removeFile (file)
+  if (exist (file, 'file'))
+    delete (file);
+  end
 end

@@ -8,7 +8,13 @@
 %   then ../mex/host_arrays.cpp and each gateway in ../mex; and links oscstep
 %   and oscpeaks into this folder, beside their help files, with the host's
 %   extension (.mex in Octave, mexext in MATLAB).  The object files go to a
-%   temporary folder that is removed.
+%   temporary folder beside them that is removed.
+%
+%   The host's mex command runs the compiler through a shell (Octave's
+%   through two), which would read a path's quotes, $, backquotes or ; as
+%   its own.  So the build runs from this folder and names every file by a
+%   path of its own making relative to it (../core/..., ../mex/...), and the
+%   folder the sources are in may be named anything.
 %
 %   Every floating-point operation must be rounded to double on its own, as
 %   the CMake build does it:
@@ -29,15 +35,22 @@
 
 function build_plugins ()
   here = fileparts (mfilename ('fullpath'));
-  coreDir = fullfile (fileparts (here), 'core');
-  gatewayDir = fullfile (fileparts (here), 'mex');
   onOctave = exist ('OCTAVE_VERSION', 'builtin') ~= 0;
   [x86, x86_32] = processorFamily (onOctave);
-  sources = coreSources (fullfile (coreDir, 'sources.txt'), x86);
+  sources = coreSources (fullfile (fileparts (here), 'core', 'sources.txt'), x86);
 
-  objDir = tempname ();
+  % Every path given to mex from here on is relative to this folder and
+  % made of letters, digits, '.', '_', '-' and '/' only.
+  oldFolder = pwd ();
+  cd (here);
+  restoreFolder = onCleanup (@() cd (oldFolder));
+  coreDir = '../core';
+  gatewayDir = '../mex';
+  [~, suffix] = fileparts (tempname ());
+  suffix(~isstrprop (suffix, 'alphanum')) = '_';
+  objDir = ['build_plugins_objects_' suffix];
   mkdir (objDir);
-  removeObjects = onCleanup (@() removeFolder (objDir));
+  removeObjects = onCleanup (@() removeFolder (fullfile (here, objDir)));
 
   if (onOctave)
     compiler = 'gcc';
@@ -67,26 +80,26 @@ function build_plugins ()
   for i = 1:numel (sources)
     extra = translateFlags (compiler, sources(i).flags, x86_32, sources(i).file);
     objects{end+1} = compileObject (onOctave, compiler, baseFlags, [common extra], include, ...
-                                    fullfile (coreDir, sources(i).file), objDir);
+                                    [coreDir '/' sources(i).file], objDir);
   end
   objects{end+1} = compileObject (onOctave, compiler, baseFlags, common, include, ...
-                                  fullfile (gatewayDir, 'host_arrays.cpp'), objDir);
+                                  [gatewayDir '/host_arrays.cpp'], objDir);
 
   names = {'oscstep', 'oscpeaks'};
   for i = 1:numel (names)
-    gateway = fullfile (gatewayDir, [names{i} '.cpp']);
+    gateway = [gatewayDir '/' names{i} '.cpp'];
     if (onOctave)
       setenv ('CXXFLAGS', [baseFlags common]);
       % Octave opens plug-ins into one global symbol scope: with GNU ld each
       % exports mexFunction only (mexfunction.map), as the CMake build does.
       exports = {};
       if (isunix () && ~ismac ())
-        exports = {['-Wl,--version-script=' fullfile(gatewayDir, 'mexfunction.map')]};
+        exports = {['-Wl,--version-script=' gatewayDir '/mexfunction.map']};
       end
-      mex (include, gateway, objects{:}, exports{:}, '-o', fullfile (here, [names{i} '.mex']));
+      mex (include, gateway, objects{:}, exports{:}, '-o', [names{i} '.mex']);
     else
       mex (include, hostFlags (compiler, common), gateway, objects{:}, ...
-           '-outdir', here, '-output', names{i});
+           '-outdir', '.', '-output', names{i});
     end
   end
   % The host may have listed this folder before the plug-ins existed and
@@ -193,7 +206,7 @@ end
 function object = compileObject (onOctave, compiler, baseFlags, flags, include, source, objDir)
   [~, base] = fileparts (source);
   if (onOctave)
-    object = fullfile (objDir, [base '.o']);
+    object = [objDir '/' base '.o'];
     setenv ('CXXFLAGS', [baseFlags flags]);
     mex ('-c', include, source, '-o', object);
   else
@@ -204,7 +217,7 @@ function object = compileObject (onOctave, compiler, baseFlags, flags, include, 
     if (numel (made) ~= 1)
       error ('build_plugins: compiling %s left no single object file.', source);
     end
-    object = fullfile (objDir, made{1});
+    object = [objDir '/' made{1}];
   end
 end
 

@@ -2,6 +2,16 @@
 %
 %   S = oscpeaks (dt, zetas, periods, p)
 %
+%   Give zetas, periods and p as ROW vectors: each is counted by its
+%   columns, so a column vector counts as its first value only (a column
+%   of damping ratios gives a one-column table, a column record a table of
+%   zeros) and a matrix as its first columns-many stored values.  In Octave
+%   the plug-in warns of a list or record of more than one row (id
+%   oscspectra:columnList, which warning ('off', id) turns off); the
+%   results are the same either way.  The 32-bit Windows plug-ins give no
+%   warning.  In Octave Ctrl-C stops a long call (a very short period can
+%   take hours).
+%
 %   For every damping ratio zetas(i) and natural period periods(j), steps
 %   the oscillator of unit mass
 %
@@ -11,8 +21,17 @@
 %   with the exact recurrence for piecewise-linear excitation (Nigam and
 %   Jennings).  Each interval of the record is cut into equal substeps no
 %   longer than about a tenth of the period, and the peak of |x| is taken
-%   over the substep ends.  The entries agree with the exact response to
-%   within about 1e-9 relative.
+%   over the substep ends.
+%
+%   Accuracy: against the exact response to the piecewise-linear record,
+%   the relative error of an entry grows with the ratio T/dt of its period
+%   to the step, because the step coefficients are small differences of
+%   large terms: about 2.2e-16*(T/(2*pi*dt))^2, and with damping also
+%   about 2.2e-16*zeta*(T/(2*pi*dt))^3.  Worst measured, 0 to 70 % damping:
+%       T/dt    up to 10    100      1000     10^4     10^5
+%       error   2e-14       3e-12    2e-10    6e-7     3e-4
+%   (without damping 3e-9 at 10^4 and 5e-7 at 10^5).  For six or more
+%   digits keep T/dt below about 10^4, e.g. T below 100 s at dt = 0.01 s.
 %
 %   Arguments (real double):
 %     dt       sampling step of the record, a scalar
@@ -29,13 +48,26 @@
 %   Output: S, an np-by-nd table, one row per period and one column per
 %   damping ratio: S(j, i) = w^2 * max|x| for periods(j) and zetas(i).
 %   Lists and the record are counted by their columns: a column vector is
-%   one value.  An empty list gives an np-by-0 or 0-by-nd table.  A zero
-%   period gives NaN.  With a positive dt, a negative period gives 0, and so
-%   do a period over a million steps, a damping ratio of one or more, and a
-%   record of fewer than two samples.  A negative dt gives 0 for a positive
-%   period, but with a negative period it runs as computed (the ratio of
-%   dt to the period is positive).  A NaN or infinite sample freezes each
-%   entry at its value for the record cut just before that sample.
+%   one value.  An empty list gives an np-by-0 or 0-by-nd table.  A NaN or
+%   infinite sample freezes each entry at its value for the record cut
+%   just before that sample.
+%
+%   Outcomes that may surprise, as designed (no message):
+%     - A damping ratio of 1 or more (critical or overdamped) gives 0, and
+%       so does a NaN one; just below 1 (0.9999999) gives the ordinary
+%       value.  A negative ratio above -1 adds energy: the entry grows.
+%     - A NaN or infinite step gives 0, and a record of fewer than two
+%       samples gives 0.
+%     - A zero period gives NaN, and so does a period so small that
+%       6.283185308/T overflows (T = 5e-324); a slightly larger one
+%       (T = 1e-300 with dt = 1) is refused as too short (below).
+%     - A step so large against the period that 10*dt/T overflows
+%       (dt = 1e308 with T = 1) gives 0, while one that needs 2^31 substeps
+%       or more (dt = 1e300 with T = 1) is refused.
+%     - A negative period with a positive step gives 0, and so does a
+%       period over a million steps; a negative step gives 0 with a
+%       positive period but runs as computed with a negative one (the ratio
+%       of step to period is positive).
 %
 %   Messages, checked in this order (the first failure ends the call):
 %     Four inputs required.                   not exactly four inputs
@@ -54,6 +86,11 @@
 %                                             a period so short that an
 %                                             interval of the record would
 %                                             need 2^31 substeps or more
+%     Table of periods by damping ratios too large for this build to address.
+%                                             np*nd entries (or their
+%                                             bytes) beyond what the build
+%                                             can count: 2^31 - 1 entries
+%                                             on the 32-bit Windows build
 %
 %   Example: spectra at 2, 5 and 10 % damping from 0.05 s to 5 s.
 %     dt = 0.01;  t = (0:1999) * dt;

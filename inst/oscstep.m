@@ -2,6 +2,18 @@
 %
 %   [u, v, a] = oscstep (dt, zeta, T, p)
 %
+%   Give p as a ROW vector: it is counted by its columns, so a column
+%   vector is one sample (u = v = 0, a = p(1)) and a matrix its first
+%   columns-many stored values.  Keep dt/T at or below sqrt(3)/pi = 0.5513,
+%   the stability limit of linear acceleration (whatever the damping):
+%   past it the history grows without bound and is wrong, just past it a
+%   plausible-looking history, a little further values of 1e46 and more.
+%   In Octave the plug-in warns of both (ids oscspectra:columnList and
+%   oscspectra:unstableStep, which warning ('off', id) turns off); the
+%   results are the same either way.  The 32-bit Windows plug-ins give no
+%   warning.  In Octave Ctrl-C stops a long call (10^8 samples take
+%   seconds).
+%
 %   Steps the oscillator of unit mass
 %
 %       u'' + 2*zeta*w*u' + w^2*u = p(t),   w = 6.283185308 / T,
@@ -30,6 +42,8 @@
 %   The record is counted by its columns: a column vector is one sample.
 %   An empty record gives three 1-by-0 rows.  A zero period gives NaN in a
 %   from the first sample on; a zero step gives NaN after the first sample.
+%   A damping ratio of 1 or more is stepped as it comes (critical and
+%   overdamped oscillators are stable); a negative one adds energy.
 %
 %   Messages, checked in this order (the first failure ends the call):
 %     Four inputs required.                   not exactly four inputs
@@ -43,6 +57,10 @@
 %     Fourth input argument has columns but no rows.
 %                                             p is 0-by-N with N > 0
 %     Fourth input argument has more than 2147483647 columns.
+%     Fourth input argument too long for this build to address its histories.
+%                                             p has more samples than the
+%                                             build's memory can count
+%                                             (32-bit builds only)
 %
 %   Example: 5 % damping, a 1 s period, a record at 100 samples a second.
 %     dt = 0.01;  t = (0:999) * dt;

@@ -1,5 +1,14 @@
-// Checks of the host's arrays, shared by both gateways.
+// Checks of the host's arrays, and the host's warnings and interrupts, shared
+// by every gateway.
 #include "host_arrays.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#if !defined(OSC_OWN_HOST_DECLARATIONS)
+#include <octave/quit.h>
+#endif
 
 namespace {
 
@@ -55,3 +64,104 @@ int checkedListLength(const mxArray* a, int position)
     }
     return static_cast<int>(columns);
 }
+
+bool outputFits(long long rows, long long columns)
+{
+    const auto count = static_cast<unsigned long long>(rows) *
+                       static_cast<unsigned long long>(columns);
+    if (count > SIZE_MAX / sizeof(double)) {
+        return false;
+    }
+#if defined(OSC_OWN_HOST_DECLARATIONS)
+    // The 32-bit host generation counts elements in an int.
+    if (count > 2147483647ULL) {
+        return false;
+    }
+#endif
+    return true;
+}
+
+#if defined(OSC_OWN_HOST_DECLARATIONS)
+
+// No warning call on the host's import lists of these builds: nothing is
+// formed or shown.
+void hostWarning(const char*, const char*) {}
+
+void warnIfNotRow(const mxArray*, int) {}
+
+#else
+
+void hostWarning(const char* id, const char* message)
+{
+    mexWarnMsgIdAndTxt(id, "%s", message);
+}
+
+void warnIfNotRow(const mxArray* a, int position)
+{
+    const double rows = static_cast<double>(mxGetM(a));
+    const double columns = static_cast<double>(mxGetN(a));
+    if (rows > 1 && columns > 0) {
+        static const char* const ORDINAL[] = {"First", "Second", "Third", "Fourth"};
+        char message[256];
+        std::snprintf(message, sizeof message,
+                      "%s input argument is %.0f-by-%.0f: lists and records are counted by "
+                      "their columns, so only its first %.0f stored value%s used; pass a row "
+                      "vector.",
+                      ORDINAL[position], rows, columns, columns, columns == 1 ? " is" : "s are");
+        hostWarning("oscspectra:columnList", message);
+    }
+}
+
+#endif
+
+#if defined(OSC_OWN_HOST_DECLARATIONS)
+
+StopCheck hostStopCheck()
+{
+    return nullptr;
+}
+
+bool rerunAfterHostStop()
+{
+    return false;
+}
+
+#else
+
+namespace {
+
+// Whether the check has answered true since hostStopCheck(); one per plug-in
+// (each exports only mexFunction), and a call runs on the host's thread.
+bool stopAnswered = false;
+
+// The host's signal handler sets octave_signal_caught; octave_quit() clears
+// it and handles the signal (octave_interrupt_state counts an interrupt only
+// once that has run).
+bool hostSignalCaught()
+{
+    if (octave_signal_caught != 0) {
+        stopAnswered = true;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+StopCheck hostStopCheck()
+{
+    stopAnswered = false;
+    return hostSignalCaught;
+}
+
+bool rerunAfterHostStop()
+{
+    if (!stopAnswered) {
+        return false;
+    }
+    stopAnswered = false;
+    octave_quit();
+    return true;
+}
+
+#endif

@@ -1,7 +1,9 @@
-// Checks of the host's arrays, shared by both gateways.
+// Checks of the host's arrays, and the host's warnings and interrupts, shared
+// by every gateway.
 #pragma once
 
 #include "host_api.h"
+#include "stop_check.h"
 
 // The message every gateway raises for a step, damping ratio or period that
 // is not a real double scalar.
@@ -17,3 +19,38 @@ bool isRealScalar(const mxArray* a);
 // real double array whose stored values cover its columns and whose column
 // count fits a signed 32-bit int. position is the 0-based argument index (1 to 3).
 int checkedListLength(const mxArray* a, int position);
+
+// True when a rows-by-columns double matrix can be addressed on this build:
+// its element count fits the host's counts (int on the 32-bit host
+// generation of our own declarations) and its size in bytes fits size_t.
+// rows and columns are list lengths (0 to 2147483647), so their product is
+// formed exactly. Asked before any output is created.
+bool outputFits(long long rows, long long columns);
+
+// Shows message as the host's warning under id ("oscspectra:..."), which the
+// user can turn off, where the host can show one without the plug-ins
+// importing more than they do: in the Octave build. Elsewhere (the builds
+// under OSC_OWN_HOST_DECLARATIONS) it does nothing. With the warning made an
+// error by the user, the host raises it and the call ends here.
+void hostWarning(const char* id, const char* message);
+
+// Warns (id oscspectra:columnList) when a list input has more than one row
+// and at least one column: its length is its number of columns, so values of
+// it are left unused. position is the 0-based argument index (1 to 3).
+void warnIfNotRow(const mxArray* a, int position);
+
+// Lets the user stop a long call with the host's interrupt (Ctrl-C). A
+// gateway runs its computation as
+//     do {
+//         peakResponseSweep(..., hostStopCheck());
+//     } while (rerunAfterHostStop());
+// hostStopCheck() gives the check to pass: in the Octave build one that
+// answers true once the host has caught a signal (octave_signal_caught);
+// under OSC_OWN_HOST_DECLARATIONS none (null), so those plug-ins import
+// nothing more. rerunAfterHostStop() returns false when the check never
+// answered true (the work is complete). Otherwise it hands the signal to the
+// host (octave_quit), which for an interrupt unwinds the call with the host's
+// interrupt, freeing the outputs created so far; for any other signal it
+// returns true, and the work, cut short, runs again from the start.
+StopCheck hostStopCheck();
+bool rerunAfterHostStop();

@@ -22,6 +22,12 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     const double* periods = mxGetPr(prhs[2]);
     const double* record = mxGetPr(prhs[3]);
 
+    // The table's element count and size in bytes, on the 32-bit build a
+    // product that could wrap, must fit before anything is created or written.
+    if (!outputFits(np, nd)) {
+        mexErrMsgTxt("Table of periods by damping ratios too large for this build to address.");
+    }
+
     // A period so short that one record interval would need 2^31 substeps or
     // more has no representable count; refuse the call before any work. With
     // no damping ratio nothing is computed, and the empty table is answered.
@@ -31,6 +37,15 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
         }
     }
 
+    for (int position = 1; position <= 3; ++position) {
+        warnIfNotRow(prhs[position], position);
+    }
+
     plhs[0] = mxCreateDoubleMatrix(np, nd, mxREAL);
-    peakResponseSweep(dt, zetas, nd, periods, np, record, nr, mxGetPr(plhs[0]));
+    // One period's oscillator alone may run for hours: the host's interrupt
+    // ends the call.
+    do {
+        peakResponseSweep(dt, zetas, nd, periods, np, record, nr, mxGetPr(plhs[0]),
+                          hostStopCheck());
+    } while (rerunAfterHostStop());
 }

@@ -16,7 +16,12 @@ if [ $# -ge 1 ]; then
   args="$args, $(quote "$(realpath "$1")")"
 fi
 if [ $# -ge 2 ]; then
-  [[ $2 =~ ^[0-9.]+([eE][-+]?[0-9]+)?$ ]] || { echo "demo: the step must be a number: $2" >&2; exit 1; }
+  # Digits with at most one point and at least one digit, then an exponent:
+  # nothing else reaches Octave's command line.
+  [[ $2 =~ ^([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?$ ]] || {
+    echo "demo: the step must be a positive number such as 0.01 or 5e-3: $2" >&2
+    exit 1
+  }
   args="$args, $2"
 fi
 if [ $# -ge 3 ]; then

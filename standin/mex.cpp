@@ -16,6 +16,13 @@
 #define STANDIN_BUILDING_MEX
 #include "standin_host.h"
 
+#if !defined(OSC_OWN_HOST_DECLARATIONS)
+#include <octave/quit.h>
+
+#include <cstdarg>
+#include <vector>
+#endif
+
 namespace {
 
 // The one call in progress: where mexErrMsgTxt jumps back to, and what it raised.
@@ -23,6 +30,15 @@ std::jmp_buf callJump;
 bool inCall = false;
 std::string raisedMessage;
 bool raisedWithOutputs = false;
+bool raisedInterrupt = false;
+
+#if !defined(OSC_OWN_HOST_DECLARATIONS)
+struct Warning {
+    std::string id;
+    std::string message;
+};
+std::vector<Warning> warnings;
+#endif
 
 void copyText(const std::string& text, char* out, int size)
 {
@@ -46,6 +62,7 @@ void mexErrMsgTxt(const char* message)
         std::abort();
     }
     raisedMessage = message ? message : "";
+    raisedInterrupt = false;
     // The host ends the call here: back into standinCall, past every frame of
     // the plug-in (which holds no object with a destructor when it raises).
     std::longjmp(callJump, 1);
@@ -61,6 +78,7 @@ bool standinCall(MexFunction f, int nlhs, mxArray* plhs[], int nrhs, const mxArr
     standinBeginCall();
     inCall = true;
     raisedWithOutputs = false;
+    raisedInterrupt = false;
     // Only state outside this frame changes between setjmp and longjmp.
     if (setjmp(callJump) == 0) {
         f(nlhs, plhs, nrhs, prhs);
@@ -114,4 +132,56 @@ bool standinRaisedWithOutputs(void)
     return raisedWithOutputs;
 }
 
+#if !defined(OSC_OWN_HOST_DECLARATIONS)
+void mexWarnMsgIdAndTxt(const char* id, const char* format, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    warnings.push_back(Warning{id ? id : "", text});
+}
+
+void standinClearWarnings(void)
+{
+    warnings.clear();
+}
+
+int standinWarningCount(void)
+{
+    return static_cast<int>(warnings.size());
+}
+
+void standinWarning(int k, char* id, int idSize, char* message, int messageSize)
+{
+    const Warning& w = warnings.at(static_cast<std::size_t>(k));
+    copyText(w.id, id, idSize);
+    copyText(w.message, message, messageSize);
+}
+
+bool standinRaisedInterrupt(void)
+{
+    return raisedInterrupt;
+}
+#endif
+
 }  // extern "C"
+
+#if !defined(OSC_OWN_HOST_DECLARATIONS)
+// Octave's, with C++ linkage as its header declares it: handles the caught
+// signal; an interrupt ends the call (Octave throws its interrupt exception;
+// here the call unwinds as for an error).
+void octave_handle_signal(void)
+{
+    if (standinTakeSignal()) {
+        if (!inCall) {
+            std::fprintf(stderr, "stand-in host: an interrupt outside a plug-in call\n");
+            std::abort();
+        }
+        raisedMessage.clear();
+        raisedInterrupt = true;
+        std::longjmp(callJump, 1);
+    }
+}
+#endif

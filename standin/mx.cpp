@@ -15,6 +15,20 @@
 #define STANDIN_BUILDING_MX
 #include "standin_host.h"
 
+#if !defined(OSC_OWN_HOST_DECLARATIONS)
+#include <octave/quit.h>
+
+// The host's signal state, as Octave's signal handler leaves it.
+sig_atomic_t octave_interrupt_state = 0;
+volatile sig_atomic_t octave_signal_caught = 0;
+
+namespace {
+int signalAfter = -1;  // creations left before the signal; -1 none pending
+bool signalIsInterrupt = true;
+int signalsHandled = 0;
+}  // namespace
+#endif
+
 #if defined(OSC_OWN_HOST_DECLARATIONS)
 using Count = int;  // what mxGetM and mxGetN give
 using Size = int;   // what mxCreateDoubleMatrix takes
@@ -210,6 +224,12 @@ double* mxGetPr(const mxArray* a)
 
 mxArray* mxCreateDoubleMatrix(Size rows, Size columns, mxComplexity flag)
 {
+#if !defined(OSC_OWN_HOST_DECLARATIONS)
+    if (signalAfter > 0 && --signalAfter == 0) {
+        octave_signal_caught = 1;
+        signalAfter = -1;
+    }
+#endif
     std::vector<std::size_t> dims = checkedDims(rows, columns);
     const std::size_t count = dims[0] * dims[1];
     return handleOf(newArray(STANDIN_DOUBLE, std::move(dims), flag == mxCOMPLEX, false, count));
@@ -350,6 +370,29 @@ int standinCreatedInCall(void)
 {
     return createdInCall;
 }
+
+#if !defined(OSC_OWN_HOST_DECLARATIONS)
+void standinSignalAfter(int creations, bool isInterrupt)
+{
+    signalIsInterrupt = isInterrupt;
+    signalsHandled = 0;
+    signalAfter = creations > 0 ? creations : -1;
+    if (creations <= 0) {
+        octave_signal_caught = 1;
+    }
+}
+
+int standinSignalsHandled(void)
+{
+    return signalsHandled;
+}
+
+bool standinTakeSignal(void)
+{
+    ++signalsHandled;
+    return signalIsInterrupt;
+}
+#endif
 
 int standinEndCall(mxArray* const* kept, int nkept)
 {

@@ -155,6 +155,29 @@ STANDIN_MEX_API MexFunction standinLoad(const char* path, char* why, int whySize
 // True when the last standinCall raised after writing any output slot.
 STANDIN_MEX_API bool standinRaisedWithOutputs(void);
 
+#if !defined(OSC_OWN_HOST_DECLARATIONS)
+// Built against Octave's header, the stand-in also has the host's warning
+// call and its signal state (octave/quit.h), as the gateways use them there.
+//
+// Warnings: mexWarnMsgIdAndTxt keeps each one; standinWarningCount() tells
+// how many since standinClearWarnings(), standinWarning(k, ...) copies the
+// id and the message of the k-th (from 0).
+STANDIN_MEX_API void standinClearWarnings(void);
+STANDIN_MEX_API int standinWarningCount(void);
+STANDIN_MEX_API void standinWarning(int k, char* id, int idSize, char* message, int messageSize);
+//
+// Signals: standinSignalAfter(k, isInterrupt) sets octave_signal_caught at
+// the k-th mxCreateDoubleMatrix from now (k = 0: at once), as a Ctrl-C during
+// the call would. octave_handle_signal then counts it (standinSignalsHandled)
+// and, for an interrupt, ends the call as the host's interrupt does: the
+// call raises, standinRaisedInterrupt() is true and the message is empty;
+// for another signal it returns.
+STANDIN_MX_API void standinSignalAfter(int creations, bool isInterrupt);
+STANDIN_MX_API int standinSignalsHandled(void);
+STANDIN_MX_API bool standinTakeSignal(void);  // for libmex: counts one, true for an interrupt
+STANDIN_MEX_API bool standinRaisedInterrupt(void);
+#endif
+
 }  // extern "C"
 
 namespace standin {
@@ -165,6 +188,7 @@ struct Outcome {
     std::vector<mxArray*> outputs;  // max(nlhs, 1) slots, nullptr where not assigned; caller frees
     int created;                    // arrays the plug-in created, kept or freed
     bool wroteOutputsThenRaised;    // raised after writing an output slot
+    bool interrupted;               // raised by the host's interrupt (Octave's header only)
 };
 
 // One call of f with the given inputs.
@@ -181,6 +205,11 @@ inline Outcome call(MexFunction f, int nlhs, const std::vector<const mxArray*>& 
     }
     r.created = standinCreatedInCall();
     r.wroteOutputsThenRaised = r.raised && standinRaisedWithOutputs();
+#if defined(OSC_OWN_HOST_DECLARATIONS)
+    r.interrupted = false;
+#else
+    r.interrupted = r.raised && standinRaisedInterrupt();
+#endif
     return r;
 }
 

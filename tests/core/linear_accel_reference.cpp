@@ -5,7 +5,7 @@
 #include "linear_accel_response.h"
 
 void linearAccelResponseReadBack(double dt, double zeta, double T, const double* p, int n,
-                                 double* u, double* v, double* a)
+                                 double* u, double* v, double* a, StopCheck)
 {
     LinearAccelConstants k;
     linearAccelConstants(dt, zeta, T, &k);

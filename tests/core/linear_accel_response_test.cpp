@@ -201,3 +201,36 @@ TEST(LinearAccelResponse, SameBitsAsTheRecurrenceReadBackFromItsOutputs)
 }
 
 }  // namespace
+
+TEST(LinearAccelResponse, StableUpToDtOverTOfRootThreeOverPi)
+{
+    // Undamped free vibration after a unit pulse: Newmark's method with
+    // gamma = 1/2 and beta = 1/6 keeps the amplitude for omega*dt below
+    // 2*sqrt(3) (dt/T = sqrt(3)/pi = 0.55133, with the plug-ins' omega) and
+    // grows without bound past it, whatever the damping; the gateway's
+    // warning uses this limit. Below it the sampled peaks vary within a
+    // beat of the free oscillation; past it they grow by orders of magnitude.
+    struct Case {
+        double dtOverT;
+        bool grows;
+    } cases[] = {{0.1, false}, {0.5, false}, {0.5513, false}, {0.5514, true}, {0.553, true},
+                 {1.0, true}};
+    for (const Case& c : cases) {
+        for (const double zeta : {0.0, 0.05}) {
+            const int n = 20000;
+            std::vector<double> p(static_cast<std::size_t>(n), 0.0);
+            p[1] = 1.0;
+            const History h = run(c.dtOverT, zeta, 1.0, p);
+            double early = 0, late = 0;
+            for (int k = 0; k < n; ++k) {
+                const double x = std::fabs(h.u[static_cast<std::size_t>(k)]);
+                (k < 100 ? early : late) = std::fmax(k < 100 ? early : late, x);
+            }
+            if (c.grows) {
+                EXPECT_FALSE(late < 1e6 * early) << "dt/T " << c.dtOverT << " zeta " << zeta;
+            } else {
+                EXPECT_LE(late, 1.5 * early) << "dt/T " << c.dtOverT << " zeta " << zeta;
+            }
+        }
+    }
+}

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "linear_accel_response.h"
+#include "peak_response_sweep.h"
 #include "stop_check.h"
 #include "sweep_paths.h"
 
@@ -87,5 +89,44 @@ TEST(StopCheck, AStopEndsEvenASingleHugeOscillatorAtOnce)
         stopAfter = 3;
         peakResponseSweepOn(path, dt, &zeta, 1, &T, 1, record, 4, &entry, countingCheck);
         EXPECT_EQ(checksMade, 3) << "path " << path << ": went on after the stop";
+    }
+}
+
+TEST(StopCheck, TheTimeHistoryIsTheSameAndStopsBetweenPieces)
+{
+    // A record of 2.5 pieces and one of exactly 2: the check is asked at
+    // every piece boundary short of the end, changes no value when it never
+    // stops, and when it stops no sample past its piece is written.
+    const double dt = 0.01, zeta = 0.05, T = 0.7;
+    const long long piece = STOP_CHECK_SUBSTEPS;
+    for (const long long steps : {piece * 5 / 2, piece * 2, piece - 1}) {
+        const int n = static_cast<int>(steps) + 1;
+        std::vector<double> p(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            p[static_cast<std::size_t>(i)] = static_cast<double>((i * 7919LL) % 211) / 105.0 - 1.0;
+        }
+        std::vector<double> u0(p.size()), v0(p.size()), a0(p.size());
+        linearAccelResponse(dt, zeta, T, p.data(), n, u0.data(), v0.data(), a0.data());
+        std::vector<double> u(p.size()), v(p.size()), a(p.size());
+        checksMade = 0;
+        stopAfter = -1;
+        linearAccelResponse(dt, zeta, T, p.data(), n, u.data(), v.data(), a.data(), countingCheck);
+        EXPECT_EQ(bitsOf(u), bitsOf(u0)) << "steps " << steps;
+        EXPECT_EQ(bitsOf(v), bitsOf(v0)) << "steps " << steps;
+        EXPECT_EQ(bitsOf(a), bitsOf(a0)) << "steps " << steps;
+        EXPECT_EQ(checksMade, (steps - 1) / piece) << "steps " << steps;
+
+        if (steps > piece) {
+            std::vector<double> us(p.size(), -7.0), vs(p.size(), -7.0), as(p.size(), -7.0);
+            checksMade = 0;
+            stopAfter = 1;
+            linearAccelResponse(dt, zeta, T, p.data(), n, us.data(), vs.data(), as.data(),
+                                countingCheck);
+            EXPECT_EQ(checksMade, 1);
+            const auto first = static_cast<std::size_t>(piece);
+            EXPECT_EQ(us[first], u0[first]);
+            EXPECT_EQ(us[first + 1], -7.0) << "went on after the stop";
+            EXPECT_EQ(as.back(), -7.0);
+        }
     }
 }

@@ -1,9 +1,10 @@
 // The gateways built against Octave's header, driven through the stand-in
 // host built the same way (64-bit counts, N-d arrays): arrays no session can
 // hold, the promise that a refused call creates nothing, and outputs that are
-// the core's own, bit for bit.
+// the core's own, bit for bit, the warnings, and the host's interrupt.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,7 +49,11 @@ Call call(MexFunction f, int nlhs, std::vector<mxArray*> inputs)
     const standin::Outcome r =
         standin::call(f, nlhs, std::vector<const mxArray*>(inputs.begin(), inputs.end()));
     Call c;
-    if (r.raised) {
+    if (r.interrupted) {
+        // The host's interrupt ends a call wherever it is; it frees what the
+        // call created.
+        c.refused = "(interrupted)";
+    } else if (r.raised) {
         c.refused = r.message;
         EXPECT_EQ(r.created, 0) << "refused with arrays already created: " << r.message;
         EXPECT_FALSE(r.wroteOutputsThenRaised) << "refused with an output written: " << r.message;
@@ -232,6 +237,148 @@ TEST(Gateways, EveryRefusalComesBeforeAnyArrayIsCreated)
     c = call(oscpeaksGateway, 1,
              {scalar(0.01), row({0.05}), row({1.0}), claimed({0, 3})});
     EXPECT_EQ(c.refused, "Fourth input argument has columns but no rows.");
+}
+
+TEST(Gateways, TablesBeyondTheAddressSpaceAreRefused)
+{
+    // 2^31 - 1 periods by 2^31 - 1 damping ratios: 2^62 entries, whose size
+    // in bytes no 64-bit size_t holds. Refused before any list is read (the
+    // stand-in stores one value of each) and before anything is created.
+    const Call c = call(oscpeaksGateway, 1,
+                        {scalar(0.01), claimed({1, INT_MAX_COLUMNS}, 1),
+                         claimed({1, INT_MAX_COLUMNS}, 1), row({0.0, 1.0})});
+    EXPECT_EQ(c.refused, "Table of periods by damping ratios too large for this build to address.");
+}
+
+// The warnings a call gave: id, then message.
+std::vector<std::pair<std::string, std::string>> warningsShown()
+{
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (int k = 0; k < standinWarningCount(); ++k) {
+        char id[128], message[512];
+        standinWarning(k, id, static_cast<int>(sizeof id), message, static_cast<int>(sizeof message));
+        shown.emplace_back(id, message);
+    }
+    return shown;
+}
+
+TEST(Gateways, ListsWithMoreThanOneRowAndUnstableStepsWarn)
+{
+    struct Case {
+        MexFunction gateway;
+        int position;  // the input replaced by `dims` (zeros), or 0 for none
+        std::vector<std::size_t> dims;
+        double dt, T;  // of oscstep
+        const char* id;  // "" for no warning
+        const char* message;
+    } cases[] = {
+        {oscstepGateway, 3, {5, 1}, 0.01, 1.0, "oscspectra:columnList",
+         "Fourth input argument is 5-by-1: lists and records are counted by their columns, so "
+         "only its first 1 stored value is used; pass a row vector."},
+        {oscstepGateway, 3, {2, 3}, 0.01, 1.0, "oscspectra:columnList",
+         "Fourth input argument is 2-by-3: lists and records are counted by their columns, so "
+         "only its first 3 stored values are used; pass a row vector."},
+        {oscpeaksGateway, 1, {3, 1}, 0.01, 0, "oscspectra:columnList",
+         "Second input argument is 3-by-1: lists and records are counted by their columns, so "
+         "only its first 1 stored value is used; pass a row vector."},
+        {oscpeaksGateway, 2, {2, 2, 2}, 0.01, 0, "oscspectra:columnList",
+         "Third input argument is 2-by-4: lists and records are counted by their columns, so "
+         "only its first 4 stored values are used; pass a row vector."},
+        {oscpeaksGateway, 3, {4, 1}, 0.01, 0, "oscspectra:columnList",
+         "Fourth input argument is 4-by-1: lists and records are counted by their columns, so "
+         "only its first 1 stored value is used; pass a row vector."},
+        // Rows of one, N-d rows and lists with no value leave nothing unused.
+        {oscpeaksGateway, 3, {1, 4}, 0.01, 0, "", ""},
+        {oscpeaksGateway, 2, {1, 2, 2}, 0.01, 0, "", ""},
+        {oscpeaksGateway, 1, {3, 0}, 0.01, 0, "", ""},
+        // The stability limit of linear acceleration, dt/T = sqrt(3)/pi.
+        {oscstepGateway, 0, {}, 0.5514, 1.0, "oscspectra:unstableStep",
+         "dt/T = 0.5514 exceeds sqrt(3)/pi = 0.5513, the stability limit of linear "
+         "acceleration: the history grows without bound and is wrong."},
+        {oscstepGateway, 0, {}, -0.01, 0.01, "oscspectra:unstableStep",
+         "dt/T = -1 exceeds sqrt(3)/pi = 0.5513, the stability limit of linear "
+         "acceleration: the history grows without bound and is wrong."},
+        {oscstepGateway, 0, {}, 0.5513, 1.0, "", ""},
+        {oscstepGateway, 0, {}, 0.01, -1.0, "", ""},
+        {oscstepGateway, 0, {}, std::nan(""), 1.0, "", ""},
+    };
+    for (const Case& k : cases) {
+        std::vector<mxArray*> in;
+        if (k.gateway == oscstepGateway) {
+            in = {scalar(k.dt), scalar(0.05), scalar(k.T), row({0.0, 1.0, 0.5})};
+        } else {
+            in = {scalar(0.01), row({0.05}), row({1.0}), row({0.0, 1.0})};
+        }
+        if (k.position > 0) {
+            std::size_t count = 1;
+            for (const std::size_t d : k.dims) {
+                count *= d;
+            }
+            standinDestroy(in[static_cast<std::size_t>(k.position)]);
+            in[static_cast<std::size_t>(k.position)] = filled(k.dims, std::vector<double>(count, 0.5));
+        }
+        standinClearWarnings();
+        Call c = call(k.gateway, k.gateway == oscstepGateway ? 3 : 1, in);
+        ASSERT_EQ(c.refused, "");
+        const auto shown = warningsShown();
+        if (*k.id == '\0') {
+            EXPECT_TRUE(shown.empty()) << shown[0].second;
+        } else {
+            ASSERT_EQ(shown.size(), 1u) << k.message;
+            EXPECT_EQ(shown[0].first, k.id);
+            EXPECT_EQ(shown[0].second, k.message);
+        }
+        release(c);
+    }
+}
+
+TEST(Gateways, TheHostsInterruptEndsALongCallAndOtherSignalsChangeNothing)
+{
+    // One oscillator of 10^9 substeps per interval over three intervals
+    // (minutes of work), and a record of 3 * 2^18 + 1 samples; the signal
+    // comes as the first output is created, during the call.
+    const std::vector<double> shortRecord = {0.0, 1.0, 0.0, 1.0};
+    std::vector<double> longRecord(3 * STOP_CHECK_SUBSTEPS + 1);
+    for (std::size_t i = 0; i < longRecord.size(); ++i) {
+        longRecord[i] = static_cast<double>((i * 7919) % 211) / 105.0 - 1.0;
+    }
+    standinSignalAfter(1, true);
+    Call c = call(oscpeaksGateway, 1, {scalar(1.0), row({0.05}), row({1e-8}), row(shortRecord)});
+    EXPECT_EQ(c.refused, "(interrupted)");
+    EXPECT_EQ(standinSignalsHandled(), 1);
+    EXPECT_TRUE(standinRaisedInterrupt());
+    EXPECT_EQ(standinLiveArrays(), 0) << "the interrupted call left an array behind";
+    standinSignalAfter(1, true);
+    c = call(oscstepGateway, 3, {scalar(0.01), scalar(0.05), scalar(1.0), row(longRecord)});
+    EXPECT_EQ(c.refused, "(interrupted)");
+    EXPECT_EQ(standinSignalsHandled(), 1);
+    EXPECT_TRUE(standinRaisedInterrupt());
+    EXPECT_EQ(standinLiveArrays(), 0) << "the interrupted call left an array behind";
+
+    // Another signal (the host handles it and goes on): the work is cut
+    // short, runs again, and the outputs are the core's, bit for bit. 10^6
+    // substeps per interval reach the check.
+    const int n = static_cast<int>(longRecord.size());
+    standinSignalAfter(1, false);
+    c = call(oscpeaksGateway, 1, {scalar(1.0), row({0.05}), row({1e-5}), row(shortRecord)});
+    ASSERT_EQ(c.refused, "");
+    EXPECT_EQ(standinSignalsHandled(), 1);
+    double entry = 0;
+    const double zeta = 0.05, T = 1e-5;
+    peakResponseSweep(1.0, &zeta, 1, &T, 1, shortRecord.data(), 4, &entry);
+    EXPECT_TRUE(sameBits(values(c.outputs[0]), {entry}));
+    release(c);
+
+    standinSignalAfter(1, false);
+    c = call(oscstepGateway, 3, {scalar(0.01), scalar(0.05), scalar(1.0), row(longRecord)});
+    ASSERT_EQ(c.refused, "");
+    EXPECT_EQ(standinSignalsHandled(), 1);
+    std::vector<double> u(longRecord.size()), v(u.size()), a(u.size());
+    linearAccelResponse(0.01, 0.05, 1.0, longRecord.data(), n, u.data(), v.data(), a.data());
+    EXPECT_TRUE(sameBits(values(c.outputs[0]), u));
+    EXPECT_TRUE(sameBits(values(c.outputs[1]), v));
+    EXPECT_TRUE(sameBits(values(c.outputs[2]), a));
+    release(c);
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 ## the core run without the host on the values the plug-in is documented to
 ## read) or is refused with its message; after every case both plug-ins must
 ## still answer a good call with the same bits as before the first case.
+## A computed case also shows the warnings the plug-ins give (the last one
+## is checked): oscspectra:columnList for a list or record of more than one
+## row, oscspectra:unstableStep for an oscstep step past the stability limit;
+## a refused case shows none.
 ## Prints one line per case with what it got, and returns 0 when every case
 ## got what it should, 1 otherwise.
 function status = bad_input_suite ()
@@ -409,6 +413,7 @@ function [outs, msg] = invoke (c)
   endif
   outs = cell (1, c.nout);
   msg = "";
+  lastwarn ("", "");
   try
     if (c.nout == 0)
       f ();
@@ -421,6 +426,37 @@ function [outs, msg] = invoke (c)
 endfunction
 
 function problem = judge (c, outs, msg)
+  [~, warned] = lastwarn ();
+  problem = judge_result (c, outs, msg);
+  want = expected_warning (c);
+  if (! strcmp (warned, want))
+    problem = [problem sprintf(" | wanted warning \"%s\", got \"%s\"", want, warned)];
+  endif
+endfunction
+
+## The last warning a case should give: none when refused; otherwise
+## unstableStep (given last) for oscstep past dt/T = sqrt(3)/pi, with omega
+## formed as the plug-in forms it, else columnList for a list of more than
+## one row that holds a value.
+function id = expected_warning (c)
+  id = "";
+  if (! isempty (c.want))
+    return;
+  endif
+  for pos = ifelse_ (strcmp (c.fn, "oscstep"), 4, 2:4)
+    if (numel (c.args) >= pos)
+      sz = size (c.args{pos});
+      if (sz(1) > 1 && prod (sz(2:end)) > 0)
+        id = "oscspectra:columnList";
+      endif
+    endif
+  endfor
+  if (strcmp (c.fn, "oscstep") && abs (6.283185308 / c.read{3} * c.read{1}) > 3.4641016151377544)
+    id = "oscspectra:unstableStep";
+  endif
+endfunction
+
+function problem = judge_result (c, outs, msg)
   problem = "";
   if (! isempty (c.want))
     want = [c.fn ": " c.want];

@@ -1,20 +1,46 @@
 ## Tests of the build from inside the host: build_plugins run at Octave's
 ## prompt in a copy of the sources gives plug-ins that answer with the same
-## bits as the CMake-built ones.
+## bits as the CMake-built ones. The copy is in a folder whose name holds
+## what a shell would run or split on (command substitutions, quotes, blanks,
+## ;): Octave's mex command goes through a shell, and nothing may run.
 
-## Copies the sources that a user has (core/, mex/ and inst/) into a new folder,
-## without any plug-in or object file already built in the tree.
-%!function root = copySources (source)
-%!  root = tempname ();
-%!  mkdir (root);
+## Copies the sources that a user has (core/, mex/ and inst/) into a new
+## folder of that name inside `parent`, without any plug-in or object file
+## already built in the tree.
+## Octave's copyfile goes through a shell too: the copy is made under a plain
+## name and then renamed (a system call, no shell).
+%!function root = copySources (source, parent)
+%!  root = fullfile (parent, "a$(touch PWNED1)b'c d;e`touch PWNED2`\"f");
+%!  plain = fullfile (parent, "plain");
+%!  mkdir (parent);
+%!  mkdir (plain);
 %!  for sub = {"core", "mex", "inst"}
-%!    copyfile (fullfile (source, sub{1}), fullfile (root, sub{1}));
+%!    copyfile (fullfile (source, sub{1}), fullfile (plain, sub{1}));
 %!    for junk = {"*.mex", "*.o", "*.oct"}
-%!      files = glob (fullfile (root, sub{1}, junk{1}));
+%!      files = glob (fullfile (plain, sub{1}, junk{1}));
 %!      if (! isempty (files))
 %!        delete (files{:});
 %!      endif
 %!    endfor
+%!  endfor
+%!  [ok, msg] = rename (plain, root);
+%!  assert (ok == 0, msg);
+%!endfunction
+
+## Every file or folder under `folder` whose name starts with PWNED.
+%!function found = pwned (folder)
+%!  found = {};
+%!  for e = dir (folder).'
+%!    if (any (strcmp (e.name, {".", ".."})))
+%!      continue;
+%!    endif
+%!    path = fullfile (folder, e.name);
+%!    if (strncmp (e.name, "PWNED", 5))
+%!      found{end+1} = path;
+%!    endif
+%!    if (e.isdir)
+%!      found = [found, pwned(path)];
+%!    endif
 %!  endfor
 %!endfunction
 
@@ -38,9 +64,10 @@
 %!  end_try_catch
 %!endfunction
 
-%!shared root, log, plugins, oldFlags, records
+%!shared parent, root, log, plugins, oldFlags, records
 %! plugins = getenv ("OSC_PLUGIN_DIR");
-%! root = copySources (getenv ("OSC_SOURCE_DIR"));
+%! parent = tempname ();
+%! root = copySources (getenv ("OSC_SOURCE_DIR"), parent);
 %! ## A user's CXXFLAGS that asks for fast-math: the build must not take it,
 %! ## and must leave the variable as it found it.
 %! oldFlags = "-O1 -ffast-math -g";
@@ -111,7 +138,13 @@
 %! assert (! isempty (strfind (text, "S = oscpeaks (dt, zetas, periods, p)")));
 
 %!test
+%! ## Nothing ran: no PWNED file where the build ran, where the test runs, or
+%! ## anywhere in the copy.
+%! found = [pwned(parent), pwned(pwd ())];
+%! assert (isempty (found), "created: %s", strjoin (found, ", "));
+
+%!test
 %! ## The last block: remove the copy.
 %! unsetenv ("CXXFLAGS");
 %! confirm_recursive_rmdir (false, "local");
-%! rmdir (root, "s");
+%! rmdir (parent, "s");

@@ -64,6 +64,70 @@
 %!error <cannot open> oscillator_demo (fullfile (tempdir (), "unused.png"), "/nonexistent/record.AT2")
 
 %!test
+%! ## Names from outside reach gnuplot only as text to draw: backquoted
+%! ## commands, quotes that would end its string, line breaks that would end
+%! ## its command (and start a "!" shell command), in the record's file name
+%! ## and in the picture's path. Nothing may run: no PWNED file appears where
+%! ## gnuplot runs (the current folder) or beside the files.
+%! hostile = tempname ();
+%! mkdir (hostile);
+%! names = {"rec`touch PWNED1`.txt", "rec\"; system \"touch PWNED2\"; \"b.txt", ...
+%!          ["rec" char(10) "!touch PWNED3" char(10) ".txt"], "rec$(touch PWNED4)'x'.txt"};
+%! here = pwd ();
+%! unwind_protect
+%!   cd (hostile);
+%!   for k = 1:numel (names)
+%!     file = fullfile (hostile, names{k});
+%!     fid = fopen (file, "w");
+%!     fprintf (fid, "%g\n", sin (0.1 * (1:300)));
+%!     fclose (fid);
+%!     png = fullfile (hostile, sprintf ("pic%d'; system 'touch PWNED5'; '.png", k));
+%!     text = runDemo (png, file, 0.01);
+%!     shown = names{k};
+%!     shown(shown == char (10)) = "?";
+%!     assert (! isempty (strfind (text, ["Record: " shown ", 300 samples"])), text);
+%!     info = imfinfo (png);
+%!     assert ([info.Width, info.Height], [800, 750]);
+%!   endfor
+%!   made = glob (fullfile (hostile, "PWNED*"));
+%! unwind_protect_cleanup
+%!   cd (here);
+%!   confirm_recursive_rmdir (false, "local");
+%!   rmdir (hostile, "s");
+%! end_unwind_protect
+%! assert (isempty (made), "created: %s", strjoin (made, ", "));
+
+%!test
+%! ## A step that is no positive number, and a record of one sample, are
+%! ## refused with a message (not a parse error, not a failure in xlim).
+%! one = [tempname() ".txt"];
+%! fid = fopen (one, "w");
+%! fprintf (fid, "0.5\n");
+%! fclose (fid);
+%! png = fullfile (folder, "unused.png");
+%! unwind_protect
+%!   for dt = {0, -0.01, NaN, Inf, "0.01", [0.01 0.02], 1i}
+%!     try
+%!       oscillator_demo (png, one, dt{1});
+%!       error ("no refusal for a step of %s", disp (dt{1}));
+%!     catch err
+%!       assert (err.message, "oscillator_demo: the step dt must be a positive number.");
+%!     end_try_catch
+%!   endfor
+%!   [~, base] = fileparts (one);
+%!   try
+%!     oscillator_demo (png, one, 0.01);
+%!     error ("no refusal for one sample");
+%!   catch err
+%!     assert (err.message, sprintf (["oscillator_demo: the record %s.txt holds 1 sample; " ...
+%!                                    "the demo needs two or more."], base));
+%!   end_try_catch
+%! unwind_protect_cleanup
+%!   delete (one);
+%! end_unwind_protect
+%! assert (! exist (png, "file"));
+
+%!test
 %! ## The last block: remove the pictures.
 %! confirm_recursive_rmdir (false, "local");
 %! rmdir (folder, "s");

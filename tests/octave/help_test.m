@@ -113,3 +113,34 @@
 %! [u, v, a] = oscstep (0.01, 0.05, 1, 1:4);
 %! assert (size (u), [1, 4]);
 %! assert (which ("oscstep"), fullfile (plugins, "oscstep.mex"));
+
+%!test
+%! ## The outcomes users trip over are as the help says, and the help says
+%! ## each one (its words, with the help's line breaks taken as blanks).
+%! p = [0 1 0 1 0 1 0 1 0];
+%! peaks = @(varargin) oscpeaks (varargin{:});
+%! cases = {
+%!   peaks(0.01, [1, 1.5, NaN], 1, p), [0, 0, 0], "A damping ratio of 1 or more (critical or overdamped) gives 0, and so does a NaN one"
+%!   peaks(0.01, 0.9999999, 1, p) > 0, true, "just below 1 (0.9999999) gives the ordinary value"
+%!   peaks(NaN, 0.05, 1, p), 0, "A NaN or infinite step gives 0"
+%!   peaks(Inf, 0.05, 1, p), 0, "A NaN or infinite step gives 0"
+%!   peaks(1, 0.05, 5e-324, p), NaN, "so small that 6.283185308/T overflows (T = 5e-324)"
+%!   raisedBy("oscpeaks", @() peaks (1, 0.05, 1e-300, p), 1), "Period too short for the sampling step: over 2147483647 substeps.", "(T = 1e-300 with dt = 1) is refused"
+%!   peaks(1e308, 0.05, 1, p), 0, "(dt = 1e308 with T = 1) gives 0"
+%!   raisedBy("oscpeaks", @() peaks (1e300, 0.05, 1, p), 1), "Period too short for the sampling step: over 2147483647 substeps.", "(dt = 1e300 with T = 1) is refused"
+%!   peaks(0.01, 0.05, -1, p), 0, "A negative period with a positive step gives 0"
+%!   peaks(-0.01, 0.05, -1, p) > 0, true, "a negative step gives 0 with a positive period but runs as computed with a negative one"
+%! };
+%! text = regexprep (helpOf ("oscpeaks"), '\s+', " ");
+%! for i = 1:rows (cases)
+%!   [got, want, words] = cases{i, :};
+%!   assert (isequaln (got, want), "case %d: %s", i, words);
+%!   assert (! isempty (strfind (text, words)), "the help does not say: %s", words);
+%! endfor
+%! ## The column rule and the stability limit come first, before the method.
+%! step = helpOf ("oscstep");
+%! assert (strfind (step, "Give p as a ROW vector")(1) < strfind (step, "Steps the oscillator")(1));
+%! assert (! isempty (strfind (step, "sqrt(3)/pi = 0.5513")));
+%! text = helpOf ("oscpeaks");
+%! assert (strfind (text, "Give zetas, periods and p as ROW vectors")(1) < strfind (text, "For every damping ratio")(1));
+%! assert (isempty (strfind (text, "about 1e-9")));

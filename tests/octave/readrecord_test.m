@@ -76,11 +76,13 @@
 
 %!test
 %! ## A PEER file's step is its header's, exactly; header holds its lines.
-%! [~, dt, header] = readrecord (f.peer);
+%! [~, dt, info] = readrecord (f.peer);
+%! header = info.header;
 %! assert (dt, 0.005);
 %! assert (header{3}, "ACCELERATION TIME SERIES IN UNITS OF G");
 %! assert (header{4}, "NPTS=     13, DT=   .0050 SEC");
-%! [~, ~, header] = readrecord (f.two);
+%! [~, ~, info] = readrecord (f.two);
+%! header = info.header;
 %! assert (header, {"# time (s), acceleration (g)"; "% second comment"});
 
 %!test
@@ -130,7 +132,8 @@
 %!          "RSN8884_14383980_13873090.AT2", 16596};
 %! for i = 1:rows (cases)
 %!   file = fullfile (data, "peer", cases{i, 1});
-%!   [q, dt, header] = readrecord (file);
+%!   [q, dt, info] = readrecord (file);
+%!   header = info.header;
 %!   assert (size (q), [1, cases{i, 2}]);
 %!   assert (dt, 0.005);
 %!   assert (header{3}, "ACCELERATION TIME SERIES IN UNITS OF G");
