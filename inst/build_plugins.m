@@ -1,12 +1,12 @@
-%BUILD_PLUGINS  Build oscstep and oscpeaks with the host's own mex command.
+%BUILD_PLUGINS  Build oscstep, oscpeaks and rotdpeaks with the host's own mex command.
 %
 %   build_plugins
 %
 %   Run at the Octave or MATLAB prompt in this folder (or with it on the
 %   path) of a copy of the sources.  Compiles the core library's files, those
 %   that ../core/sources.txt lists, each with the extra flags listed there;
-%   then ../mex/host_arrays.cpp and each gateway in ../mex; and links oscstep
-%   and oscpeaks into this folder, beside their help files, with the host's
+%   then ../mex/host_arrays.cpp and each gateway in ../mex; and links oscstep,
+%   oscpeaks and rotdpeaks into this folder, beside their help files, with the host's
 %   extension (.mex in Octave, mexext in MATLAB).  The object files go to a
 %   temporary folder beside them that is removed.
 %
@@ -31,7 +31,7 @@
 %   script is for building inside the host.  MATLAB needs a C++ compiler
 %   chosen with mex -setup C++.
 %
-%   See also OSCSTEP, OSCPEAKS.
+%   See also OSCSTEP, OSCPEAKS, ROTDPEAKS.
 
 function build_plugins ()
   here = fileparts (mfilename ('fullpath'));
@@ -85,7 +85,7 @@ function build_plugins ()
   objects{end+1} = compileObject (onOctave, compiler, baseFlags, common, include, ...
                                   [gatewayDir '/host_arrays.cpp'], objDir);
 
-  names = {'oscstep', 'oscpeaks'};
+  names = {'oscstep', 'oscpeaks', 'rotdpeaks'};
   for i = 1:numel (names)
     gateway = [gatewayDir '/' names{i} '.cpp'];
     if (onOctave)
@@ -110,7 +110,7 @@ function build_plugins ()
   else
     ext = mexext ();
   end
-  fprintf ('build_plugins: built oscstep.%s and oscpeaks.%s in %s\n', ext, ext, here);
+  fprintf ('build_plugins: built oscstep.%s, oscpeaks.%s and rotdpeaks.%s in %s\n', ext, ext, ext, here);
 end
 
 % Whether the host runs on an x86 processor, and whether in 32-bit code.

@@ -12,12 +12,31 @@
 
 namespace {
 
-// One message per argument position 1 to 3; the host prefixes the function name.
+// One message per argument position 1 to 3 (1 to 5 for the vector checks);
+// the host prefixes the function name.
 const char* const NOT_REAL_DOUBLE[] = {
     "",
     "Second input argument must be a real double array.",
     "Third input argument must be a real double array.",
     "Fourth input argument must be a real double array.",
+    "Fifth input argument must be a real double array.",
+    "Sixth input argument must be a real double array.",
+};
+const char* const NOT_A_VECTOR[] = {
+    "",
+    "Second input argument must be a vector.",
+    "Third input argument must be a vector.",
+    "Fourth input argument must be a vector.",
+    "Fifth input argument must be a vector.",
+    "Sixth input argument must be a vector.",
+};
+const char* const TOO_MANY_ELEMENTS[] = {
+    "",
+    "Second input argument has more than 2147483647 elements.",
+    "Third input argument has more than 2147483647 elements.",
+    "Fourth input argument has more than 2147483647 elements.",
+    "Fifth input argument has more than 2147483647 elements.",
+    "Sixth input argument has more than 2147483647 elements.",
 };
 const char* const NO_ROWS[] = {
     "",
@@ -63,6 +82,25 @@ int checkedListLength(const mxArray* a, int position)
         mexErrMsgTxt(TOO_LONG[position]);
     }
     return static_cast<int>(columns);
+}
+
+int checkedVectorLength(const mxArray* a, int position)
+{
+    if (!mxIsDouble(a) || mxIsComplex(a) || mxIsSparse(a)) {
+        mexErrMsgTxt(NOT_REAL_DOUBLE[position]);
+    }
+    // Both counts as doubles: exact for every count a host can report, and
+    // their product cannot wrap.
+    const double rows = static_cast<double>(mxGetM(a));
+    const double columns = static_cast<double>(mxGetN(a));
+    if (rows > 1 && columns > 1) {
+        mexErrMsgTxt(NOT_A_VECTOR[position]);
+    }
+    const double length = rows * columns;
+    if (length > 2147483647.0) {
+        mexErrMsgTxt(TOO_MANY_ELEMENTS[position]);
+    }
+    return static_cast<int>(length);
 }
 
 bool outputFits(long long rows, long long columns)

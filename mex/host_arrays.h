@@ -20,6 +20,13 @@ bool isRealScalar(const mxArray* a);
 // count fits a signed 32-bit int. position is the 0-based argument index (1 to 3).
 int checkedListLength(const mxArray* a, int position);
 
+// The length of a vector input of rotdpeaks, a row or a column alike: its
+// rows times its columns. Raises the host's error, and does not return,
+// unless the array is a full, real double array with at most one row or at
+// most one column (an empty one of any shape has length 0) whose length fits
+// a signed 32-bit int. position is the 0-based argument index (1 to 5).
+int checkedVectorLength(const mxArray* a, int position);
+
 // True when a rows-by-columns double matrix can be addressed on this build:
 // its element count fits the host's counts (int on the 32-bit host
 // generation of our own declarations) and its size in bytes fits size_t.

@@ -13,6 +13,12 @@ typedef struct mxArray_tag mxArray;
 
 typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
 
+// An array's dimensions and element counts, int in this host generation.
+typedef int mwSize;
+
+// The class of a numeric array to create; only double is ever asked for.
+typedef enum { mxDOUBLE_CLASS = 6 } mxClassID;
+
 // The array tests answer through the low byte of the return register only,
 // which reads the same whether the host returns a one-byte or a full-width
 // truth value.
@@ -29,6 +35,12 @@ double* mxGetPr(const mxArray* a);     // the first stored real value
 // A new rows-by-columns double matrix of zeros, owned by the host once it is
 // placed in an output slot.
 mxArray* mxCreateDoubleMatrix(int rows, int columns, mxComplexity flag);
+
+// A new array of zeros of the given class with ndim dimensions dims[0..ndim-1]
+// (trailing dimensions of 1 beyond the second are dropped), owned by the host
+// once it is placed in an output slot.
+mxArray* mxCreateNumericArray(mwSize ndim, const mwSize* dims, mxClassID classid,
+                              mxComplexity flag);
 
 // Raises message as the host's error. Does not return: the host unwinds the
 // call to mexFunction.

@@ -19,6 +19,10 @@ package=(g++-mingw-w64-i686 binutils-mingw-w64-i686 zip)
 # sanitizer and libFuzzer runtimes, which clang only recommends, so named
 # here) and valgrind for the memory checks.
 tests=(libgtest-dev libgmock-dev libbenchmark-dev wine wine32:i386 clang-14 libclang-rt-14-dev valgrind)
+# Record sets: Octave's parallel package (recordtable's workers), GNU parallel
+# (the local shard launcher), and a one-node Slurm with munge for its
+# authentication (the cluster example's test).
+tests+=(octave-parallel parallel slurm-wlm munge)
 
 case $set_name in
   demo) packages=("${demo[@]}") ;;

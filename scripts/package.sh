@@ -37,6 +37,8 @@ user_files=()
 for f in "$root"/inst/*.m; do
   [ "$(basename "$f")" = build_plugins.m ] || user_files+=("$f")
 done
+# Their private helpers (inst/private/), which go to private/ beside them.
+helpers=("$root"/inst/private/*.m)
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
@@ -48,6 +50,8 @@ sed -e "s/@VERSION@/$version/g" -e "s/@DATE@/$date/g" "$root/release/DESCRIPTION
 cp "$root/LICENSE" "$pkg/COPYING"
 cp "$root/release/NEWS" "$pkg/NEWS"
 cp "${user_files[@]}" "$pkg/inst/"
+mkdir -p "$pkg/inst/private"
+cp "${helpers[@]}" "$pkg/inst/private/"
 cp "$root/release/Makefile" "$pkg/src/Makefile"
 cp "$root/core/sources.txt" "$root"/core/*.cpp "$root"/core/*.h "$pkg/src/core/"
 cp "$root"/core/*.inc "$pkg/src/core/" 2>/dev/null || true
@@ -70,6 +74,8 @@ awk -v shipped="$shipped" '
 win=$stage/zip/$name
 mkdir -p "$win"
 cp "${plugins[@]}" "${user_files[@]}" "$win/"
+mkdir -p "$win/private"
+cp "${helpers[@]}" "$win/private/"
 sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$root/release/README-windows.txt" > "$win/README.txt"
 sed -e 's/$/\r/' "$root/LICENSE" > "$win/LICENSE.txt"
 

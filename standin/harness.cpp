@@ -19,7 +19,9 @@
 //   live                    live N   (arrays not yet freed)
 // Arrays, in arguments and outputs:
 //   full CLASS ROWS COLS real|complex V...   ROWS*COLS values in column order,
-//                                             then as many imaginary ones
+//                                             then as many imaginary ones; an
+//                                             output of more than two
+//                                             dimensions has COLS D2xD3...
 //   sparse CLASS ROWS COLS real|complex NNZ (ROW COL V [VI])...   0-based
 // CLASS is double, single, int8 ... uint64, logical, char, cell, struct or
 // function; values are the 16 hex digits of a double's bits, converted to the
@@ -206,7 +208,18 @@ void writeArray(std::ostream& out, mxArray* a)
         return;
     }
     const bool isComplex = mxIsComplex(a);
-    out << "full double " << mxGetM(a) << ' ' << mxGetN(a) << (isComplex ? " complex" : " real");
+    // COLS of an array of more than two dimensions lists them, D2xD3...
+    int dims[8];
+    const int ndim = standinDimensions(a, dims, 8);
+    out << "full double " << mxGetM(a) << ' ';
+    if (ndim > 2 && ndim <= 8) {
+        for (int k = 1; k < ndim; ++k) {
+            out << (k > 1 ? "x" : "") << dims[k];
+        }
+    } else {
+        out << mxGetN(a);
+    }
+    out << (isComplex ? " complex" : " real");
     const std::size_t n = standinStoredCount(a);
     for (int half = 0; half < (isComplex ? 2 : 1); ++half) {
         const double* data = static_cast<const double*>(half == 0 ? standinRealData(a)

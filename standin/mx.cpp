@@ -235,7 +235,49 @@ mxArray* mxCreateDoubleMatrix(Size rows, Size columns, mxComplexity flag)
     return handleOf(newArray(STANDIN_DOUBLE, std::move(dims), flag == mxCOMPLEX, false, count));
 }
 
+mxArray* mxCreateNumericArray(Size ndim, const Size* dims, mxClassID classid, mxComplexity flag)
+{
+    if (classid != mxDOUBLE_CLASS) {
+        fault("mxCreateNumericArray: only the double class is stood in for");
+    }
+    if (ndim < 0 || (ndim > 0 && dims == nullptr)) {
+        fault("mxCreateNumericArray: bad dimension list");
+    }
+    // As the host does: at least two dimensions, no trailing 1 beyond them.
+    std::vector<std::size_t> d;
+    for (Size k = 0; k < ndim; ++k) {
+        if (dims[k] < 0) {
+            fault("negative array size");
+        }
+        d.push_back(static_cast<std::size_t>(dims[k]));
+    }
+    while (d.size() < 2) {
+        d.push_back(1);
+    }
+    while (d.size() > 2 && d.back() == 1) {
+        d.pop_back();
+    }
+    std::size_t count = 1;
+    for (const std::size_t n : d) {
+        if (n != 0 && count > SIZE_MAX / n) {
+            fault("array too large");
+        }
+        count *= n;
+    }
+    return handleOf(newArray(STANDIN_DOUBLE, std::move(d), flag == mxCOMPLEX, false, count));
+}
+
 // --- the stand-in's own API ------------------------------------------------
+
+int standinDimensions(const mxArray* a, int* dims, int maxDims)
+{
+    const StandinArray* r = checkLive(a);
+    const int n = static_cast<int>(r->dims.size());
+    for (int k = 0; k < n && k < maxDims; ++k) {
+        dims[k] = static_cast<int>(r->dims[static_cast<std::size_t>(k)]);
+    }
+    return n;
+}
 
 mxArray* standinCreateFull(StandinClass c, int rows, int columns, bool isComplex)
 {

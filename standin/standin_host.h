@@ -121,6 +121,11 @@ STANDIN_MX_API void standinDestroy(mxArray* a);
 
 STANDIN_MX_API StandinClass standinClassOf(const mxArray* a);
 
+// The array's dimensions: how many (two or more) it has, the first maxDims
+// of them written to dims. Only arrays made by mxCreateNumericArray have
+// more than two.
+STANDIN_MX_API int standinDimensions(const mxArray* a, int* dims, int maxDims);
+
 // The stored real and imaginary elements (nullptr when there are none) and
 // how many there are (rows*columns for a full array, nnz for a sparse one).
 STANDIN_MX_API void* standinRealData(mxArray* a);

@@ -5,6 +5,7 @@
 // the mathematics says holds for every input.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "linear_accel_response.h"
 #include "peak_response_sweep.h"
 #include "peak_response_sweep_scalar.h"
+#include "rotd_spectrum.h"
 #include "step_coefficients.h"
 #include "substep_count.h"
 #include "sweep_paths.h"
@@ -159,12 +161,98 @@ void sweep(FuzzedDataProvider& in)
     require(sameTable(fast.get(), table.get(), cells), "dispatched sweep = plain loop");
 }
 
+bool sameOrBothNaN(const double* x, const double* y, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!(sameBits(x[i], y[i]) || (std::isnan(x[i]) && std::isnan(y[i])))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The RotD spectrum on every path against its definition written out here:
+// 180 projections at every substep of both components, as
+// peakPseudoAcceleration steps one.
+void rotd(FuzzedDataProvider& in)
+{
+    const double dt = fuzzedDouble(in);
+    const int nd = in.ConsumeIntegralInRange<int>(0, 4);
+    const int np = in.ConsumeIntegralInRange<int>(0, 12);
+    const int nq = in.ConsumeIntegralInRange<int>(0, 4);
+    int nr = in.ConsumeIntegralInRange<int>(0, 64);
+    const auto zetas = fuzzedList(in, nd);
+    const auto periods = fuzzedList(in, np);
+    const auto nn = fuzzedList(in, nq);
+    const auto p1 = fuzzedList(in, nr);
+    const auto p2 = fuzzedList(in, nr);
+    double work = 0.0;
+    for (int j = 0; j < np; ++j) {
+        work += substepCount(dt, periods[static_cast<std::size_t>(j)]);
+    }
+    // The definition costs 180 projections a substep.
+    if (180.0 * work * nd * (nr - 1) > 20 * WORK_LIMIT) {
+        nr = nr > 0 ? 1 : 0;
+    }
+    const std::size_t cells = static_cast<std::size_t>(nd) * static_cast<std::size_t>(np) *
+                              static_cast<std::size_t>(nq);
+    std::unique_ptr<double[]> want(new double[cells]);
+    double c[ROTD_ANGLES], sn[ROTD_ANGLES];
+    rotationDirections(c, sn);
+    for (int q = 0; q < nq; ++q) {
+        for (int i = 0; i < nd; ++i) {
+            for (int j = 0; j < np; ++j) {
+                const double T = periods[static_cast<std::size_t>(j)];
+                double value = std::nan("");
+                if (substepCountFits(dt, T)) {
+                    const int n = substepCount(dt, T);
+                    const double omega = TWO_PI / T;
+                    StepCoefficients k;
+                    computeStepCoefficients(zetas[static_cast<std::size_t>(i)], omega, dt / n, &k);
+                    double peaks[ROTD_ANGLES] = {};
+                    double x[2] = {0.0, 0.0}, v[2] = {0.0, 0.0};
+                    const double* p[2] = {p1.get(), p2.get()};
+                    for (int r = 0; r + 1 < nr; ++r) {
+                        for (int m = 0; m < n; ++m) {
+                            for (int e = 0; e < 2; ++e) {
+                                const double da = (p[e][r + 1] - p[e][r]) / n;
+                                const double as = m * da + p[e][r], ae = (m + 1) * da + p[e][r];
+                                const double xn = ((k.A11 * x[e] + k.A12 * v[e]) - k.B11 * as) - k.B12 * ae;
+                                const double vn = ((k.A21 * x[e] + k.A22 * v[e]) - k.B21 * as) - k.B22 * ae;
+                                x[e] = xn;
+                                v[e] = vn;
+                            }
+                            for (int a = 0; a < ROTD_ANGLES; ++a) {
+                                const double y = projectionMagnitude(x[0], x[1], c[a], sn[a]);
+                                peaks[a] = y > peaks[a] ? y : peaks[a];
+                            }
+                        }
+                    }
+                    std::sort(peaks, peaks + ROTD_ANGLES);
+                    value = (rotdPercentile(peaks, nn[static_cast<std::size_t>(q)]) * omega) * omega;
+                }
+                want[(static_cast<std::size_t>(q) * static_cast<std::size_t>(nd) +
+                      static_cast<std::size_t>(i)) * static_cast<std::size_t>(np) +
+                     static_cast<std::size_t>(j)] = value;
+            }
+        }
+    }
+    // Buffers of exactly the promised sizes, the scratch included.
+    std::unique_ptr<double[]> got(new double[cells]);
+    std::unique_ptr<double[]> scratch(new double[static_cast<std::size_t>(ROTD_SCRATCH)]);
+    for (const RotdPath path : {ROTD_SCALAR, ROTD_SSE2, ROTD_AVX2}) {
+        rotdSpectrumOn(path, dt, zetas.get(), nd, periods.get(), np, p1.get(), p2.get(), nr,
+                       nn.get(), nq, got.get(), scratch.get());
+        require(sameOrBothNaN(got.get(), want.get(), cells), "RotD table = its definition");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzedDataProvider in(data, size);
-    switch (in.ConsumeIntegralInRange<int>(0, 3)) {
+    switch (in.ConsumeIntegralInRange<int>(0, 4)) {
     case 0:
         stepping(in);
         break;
@@ -173,6 +261,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     case 2:
         substeps(in);
+        break;
+    case 3:
+        rotd(in);
         break;
     default:
         sweep(in);

@@ -1,4 +1,4 @@
-// libFuzzer target for the argument handling of both gateways, built as
+// libFuzzer target for the argument handling of the gateways, built as
 // modules against the stand-in host (standin/) and driven through it. Each
 // input makes a call: which plug-in, how many outputs and inputs, and for
 // every input its class, complexity, sparsity, size and values. The call must
@@ -19,6 +19,7 @@
 #include "fuzz_values.h"
 #include "linear_accel_response.h"
 #include "peak_response_sweep.h"
+#include "rotd_spectrum.h"
 #include "standin_host.h"
 
 namespace {
@@ -27,6 +28,7 @@ constexpr double WORK_LIMIT = 2e5;
 
 MexFunction oscstepGateway = nullptr;
 MexFunction oscpeaksGateway = nullptr;
+MexFunction rotdpeaksGateway = nullptr;
 
 void require(bool holds, const char* what)
 {
@@ -136,6 +138,96 @@ std::string expectedRefusal(bool peaks, int nlhs, const std::vector<mxArray*>& p
     return "";
 }
 
+bool sameBits(const double* x, const double* y, std::size_t n);
+
+const char* const ORDINAL6[] = {"First", "Second", "Third", "Fourth", "Fifth", "Sixth"};
+
+// rotdpeaks: the message of the first failed check, "" for a call that must compute.
+std::string expectedRotdRefusal(int nlhs, const std::vector<mxArray*>& prhs)
+{
+    if (prhs.size() != 5 && prhs.size() != 6) {
+        return "Five or six inputs required.";
+    }
+    if (nlhs != 1) {
+        return "One output required.";
+    }
+    const mxArray* s = prhs[0];
+    if (standinClassOf(s) != STANDIN_DOUBLE || mxIsComplex(s) || mxGetM(s) * mxGetN(s) != 1) {
+        return "First input argument must be a scalar.";
+    }
+    int length[6] = {1, 0, 0, 0, 0, 1};
+    for (std::size_t i = 1; i < prhs.size(); ++i) {
+        const mxArray* a = prhs[i];
+        const std::string who = ORDINAL6[i];
+        if (standinClassOf(a) != STANDIN_DOUBLE || mxIsComplex(a) || mxIsSparse(a)) {
+            return who + " input argument must be a real double array.";
+        }
+        if (mxGetM(a) > 1 && mxGetN(a) > 1) {
+            return who + " input argument must be a vector.";
+        }
+        length[i] = mxGetM(a) * mxGetN(a);
+    }
+    if (length[3] != length[4]) {
+        return "Fourth and fifth input arguments must have the same length.";
+    }
+    for (int q = 0; prhs.size() == 6 && q < length[5]; ++q) {
+        const double nn = realData(prhs[5])[q];
+        if (!(nn >= 0.0 && nn <= 100.0)) {
+            return "Sixth input argument must hold percentiles from 0 to 100.";
+        }
+    }
+    if (length[1] > 0 && length[5] > 0) {
+        const double dt = mxGetScalar(prhs[0]);
+        for (int j = 0; j < length[2]; ++j) {
+            const double r = ((dt / (realData(prhs[2])[j] * 0.1)) + 1.0) - 0.00001;
+            if (std::isfinite(r) && r >= 2147483648.0) {
+                return "Period too short for the sampling step: over 2147483647 substeps.";
+            }
+        }
+    }
+    return "";
+}
+
+int vectorLength(const mxArray* a)
+{
+    return mxGetM(a) * mxGetN(a);
+}
+
+// The substeps rotdpeaks would run, both components counted.
+double rotdWork(const std::vector<mxArray*>& prhs)
+{
+    const double dt = mxGetScalar(prhs[0]);
+    double perInterval = 0.0;
+    for (int j = 0; j < vectorLength(prhs[2]); ++j) {
+        const double r = dt / (realData(prhs[2])[j] * 0.1) + 1.0;
+        perInterval += (std::isfinite(r) && r > 0.0) ? r : 0.0;
+    }
+    const double intervals = vectorLength(prhs[3]) - 1.0;
+    return 2.0 * perInterval * vectorLength(prhs[1]) * (intervals > 0 ? intervals : 0.0);
+}
+
+void checkRotdOutput(const std::vector<mxArray*>& prhs, const std::vector<mxArray*>& plhs)
+{
+    const int nd = vectorLength(prhs[1]), np = vectorLength(prhs[2]), nr = vectorLength(prhs[3]);
+    const double median = 50.0;
+    const int nq = prhs.size() == 6 ? vectorLength(prhs[5]) : 1;
+    const double* nn = prhs.size() == 6 ? realData(prhs[5]) : &median;
+    const mxArray* S = plhs[0];
+    require(S && standinClassOf(S) == STANDIN_DOUBLE && !mxIsComplex(S) && !mxIsSparse(S),
+            "a real double array");
+    int dims[4] = {0, 0, 0, 0};
+    const int ndim = standinDimensions(S, dims, 4);
+    require(dims[0] == np && dims[1] == nd &&
+                (nq == 1 ? ndim == 2 : (ndim == 3 && dims[2] == nq)),
+            "np-by-nd-by-nq");
+    std::vector<double> want(static_cast<std::size_t>(np) * static_cast<std::size_t>(nd) *
+                             static_cast<std::size_t>(nq));
+    std::vector<double> scratch(static_cast<std::size_t>(ROTD_SCRATCH));
+    rotdSpectrum(mxGetScalar(prhs[0]), realData(prhs[1]), nd, realData(prhs[2]), np,
+                 realData(prhs[3]), realData(prhs[4]), nr, nn, nq, want.data(), scratch.data());
+    require(sameBits(realData(S), want.data(), want.size()), "RotD table = core");
+}
+
 // The substeps oscpeaks would run, estimated from the ratio of each period.
 double sweepWork(const std::vector<mxArray*>& prhs)
 {
@@ -192,36 +284,50 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     oscstepGateway = load(OSC_STANDIN_OSCSTEP);
     oscpeaksGateway = load(OSC_STANDIN_OSCPEAKS);
+    rotdpeaksGateway = load(OSC_STANDIN_ROTDPEAKS);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzedDataProvider in(data, size);
-    const bool peaks = in.ConsumeBool();
+    const int which = in.ConsumeIntegralInRange<int>(0, 2);
+    const bool peaks = which == 1;
+    const bool rotd = which == 2;
     const int nlhs = in.ConsumeIntegralInRange<int>(0, 4);
-    const int nrhs = in.ConsumeIntegralInRange<int>(0, 5);
+    const int nrhs = in.ConsumeIntegralInRange<int>(0, rotd ? 7 : 5);
     std::vector<mxArray*> prhs;
     for (int i = 0; i < nrhs; ++i) {
         prhs.push_back(fuzzedArray(in));
     }
-    std::string want = expectedRefusal(peaks, nlhs, prhs);
+    std::string want = rotd ? expectedRotdRefusal(nlhs, prhs) : expectedRefusal(peaks, nlhs, prhs);
     if (want.empty() && peaks && sweepWork(prhs) > WORK_LIMIT) {
         // Too long a run: keep the call, with a record of one sample.
         standinDestroy(prhs[3]);
         prhs[3] = standinCreateFull(STANDIN_DOUBLE, 1, 1, false);
         want = expectedRefusal(peaks, nlhs, prhs);
     }
+    if (want.empty() && rotd && rotdWork(prhs) > WORK_LIMIT) {
+        // Likewise with both components of one sample.
+        for (std::size_t i = 3; i < 5; ++i) {
+            standinDestroy(prhs[i]);
+            prhs[i] = standinCreateFull(STANDIN_DOUBLE, 1, 1, false);
+        }
+        want = expectedRotdRefusal(nlhs, prhs);
+    }
 
     const int live = standinLiveArrays();
-    const standin::Outcome got = standin::call(peaks ? oscpeaksGateway : oscstepGateway, nlhs,
+    const MexFunction gateway = rotd ? rotdpeaksGateway : (peaks ? oscpeaksGateway : oscstepGateway);
+    const standin::Outcome got = standin::call(gateway, nlhs,
                                                std::vector<const mxArray*>(prhs.begin(), prhs.end()));
     const std::string message = got.raised ? got.message : "";
     if (message != want || (got.raised && message.empty())) {
         std::fprintf(stderr, "want \"%s\", got \"%s\"\n", want.c_str(), message.c_str());
         require(false, "the refusal the checks give");
     }
-    if (!got.raised) {
+    if (!got.raised && rotd) {
+        checkRotdOutput(prhs, got.outputs);
+    } else if (!got.raised) {
         checkOutputs(peaks, prhs, got.outputs);
     }
     for (mxArray* a : got.outputs) {

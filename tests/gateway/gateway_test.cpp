@@ -13,6 +13,7 @@
 
 #include "linear_accel_response.h"
 #include "peak_response_sweep.h"
+#include "rotd_spectrum.h"
 #include "standin_host.h"
 
 namespace {
@@ -34,6 +35,7 @@ MexFunction gateway(const char* name)
 
 const MexFunction oscstepGateway = gateway("oscstep");
 const MexFunction oscpeaksGateway = gateway("oscpeaks");
+const MexFunction rotdpeaksGateway = gateway("rotdpeaks");
 
 // One call of a gateway: the raised message, or "" when it returned.
 struct Call {
@@ -237,6 +239,53 @@ TEST(Gateways, EveryRefusalComesBeforeAnyArrayIsCreated)
     c = call(oscpeaksGateway, 1,
              {scalar(0.01), row({0.05}), row({1.0}), claimed({0, 3})});
     EXPECT_EQ(c.refused, "Fourth input argument has columns but no rows.");
+}
+
+TEST(Gateways, RotdpeaksTakesVectorsEitherWayAndChecksItsSizes)
+{
+    // Columns and rows alike; the result is np-by-nd-by-nq, the core's bits.
+    const std::vector<double> p1 = {0.0, 0.3, -0.2, 0.9, 0.1, -0.7};
+    const std::vector<double> p2 = {0.5, 0.0, 0.2, -0.4, 0.3, 0.0};
+    const std::vector<double> zetas = {0.02, 0.05}, periods = {0.05, 0.2, 0.5}, nn = {50.0, 100.0};
+    Call c = call(rotdpeaksGateway, 1,
+                  {scalar(0.01), row(zetas), filled({3, 1}, periods), row(p1), filled({6, 1}, p2),
+                   row(nn)});
+    ASSERT_EQ(c.refused, "");
+    std::vector<double> table(12), scratch(static_cast<std::size_t>(ROTD_SCRATCH));
+    rotdSpectrum(0.01, zetas.data(), 2, periods.data(), 3, p1.data(), p2.data(), 6, nn.data(), 2,
+                 table.data(), scratch.data());
+    int d[4] = {0, 0, 0, 0};
+    ASSERT_EQ(standinDimensions(c.outputs[0], d, 4), 3);
+    EXPECT_EQ(std::vector<int>(d, d + 3), (std::vector<int>{3, 2, 2}));
+    EXPECT_TRUE(sameBits(values(c.outputs[0]), table));
+    release(c);
+
+    // Beyond 2^31 - 1 elements, in either orientation, each list is refused
+    // without its data being read; a matrix is not a vector.
+    const std::size_t beyond = INT_MAX_COLUMNS + 1;
+    const char* const ordinal[] = {"", "Second", "Third", "Fourth", "Fifth", "Sixth"};
+    for (int position = 1; position <= 5; ++position) {
+        for (const std::vector<std::size_t>& shape :
+             {std::vector<std::size_t>{1, beyond}, std::vector<std::size_t>{beyond, 1},
+              std::vector<std::size_t>{2, 3}}) {
+            std::vector<mxArray*> in = {scalar(0.01), row({0.05}), row({1.0}), row({0.0, 1.0}),
+                                        row({1.0, 0.0}), row({50.0})};
+            standinDestroy(in[static_cast<std::size_t>(position)]);
+            in[static_cast<std::size_t>(position)] = claimed(shape, shape[0] == 2 ? 6 : 0);
+            const Call k = call(rotdpeaksGateway, 1, in);
+            EXPECT_EQ(k.refused,
+                      std::string(ordinal[position]) +
+                          (shape[0] == 2 ? " input argument must be a vector."
+                                         : " input argument has more than 2147483647 elements."))
+                << "position " << position;
+        }
+    }
+    // Each count fits, their product does not: refused before any array is
+    // made or any period read.
+    c = call(rotdpeaksGateway, 1,
+             {scalar(0.01), claimed({1, 65536}), claimed({65536, 1}), row({}), row({}),
+              row({50.0})});
+    EXPECT_EQ(c.refused, "Result would have more than 2147483647 elements.");
 }
 
 TEST(Gateways, TablesBeyondTheAddressSpaceAreRefused)

@@ -1,9 +1,9 @@
-## Bad input for both plug-ins: every argument position against every kind of
+## Bad input for the plug-ins: every argument position against every kind of
 ## array Octave can pass, the special values, and wrong argument and output
 ## counts. Each case either computes what the plug-ins document (checked: the
 ## shapes, the NaN and zero outcomes, and bit for bit, NaN by class, against
 ## the core run without the host on the values the plug-in is documented to
-## read) or is refused with its message; after every case both plug-ins must
+## read) or is refused with its message; after every case every plug-in must
 ## still answer a good call with the same bits as before the first case.
 ## A computed case also shows the warnings the plug-ins give (the last one
 ## is checked): oscspectra:columnList for a list or record of more than one
@@ -13,11 +13,13 @@
 ## got what it should, 1 otherwise.
 function status = bad_input_suite ()
   cases = [kind_cases(), literal_cases(), step_special_cases(), ...
-           peaks_special_cases(), count_cases(), order_cases()];
-  [step_probe, peaks_probe] = probes ();
+           peaks_special_cases(), count_cases(), order_cases(), ...
+           rotd_kind_cases(), rotd_count_cases(), rotd_special_cases()];
+  [step_probe, peaks_probe, rotd_probe] = probes ();
   step_before = cell (1, 3);
   [step_before{:}] = oscstep (step_probe{:});
   peaks_before = oscpeaks (peaks_probe{:});
+  rotd_before = rotdpeaks (rotd_probe{:});
 
   failed = 0;
   printf ("%4s  %-8s  %-52s  %s\n", "case", "plug-in", "input", "got");
@@ -29,7 +31,8 @@ function status = bad_input_suite ()
     after = cell (1, 3);
     [after{:}] = oscstep (step_probe{:});
     if (! isequal (bits (after), bits (step_before))
-        || ! isequal (bits ({oscpeaks(peaks_probe{:})}), bits ({peaks_before})))
+        || ! isequal (bits ({oscpeaks(peaks_probe{:})}), bits ({peaks_before}))
+        || ! isequal (bits ({rotdpeaks(rotd_probe{:})}), bits ({rotd_before})))
       problem = [problem " | a good call changed afterwards"];
     endif
     if (isempty (msg))
@@ -50,11 +53,12 @@ function status = bad_input_suite ()
 endfunction
 
 ## The good calls every case is followed by.
-function [step_probe, peaks_probe] = probes ()
+function [step_probe, peaks_probe, rotd_probe] = probes ()
   t = (0:29) * 0.01;
   p = sin (9 * t) .* exp (-t) + 0.1 * cos (31 * t);
   step_probe = {0.01, 0.05, 0.5, p};
   peaks_probe = {0.01, [0.02, 0.05], [0.1, 0.5, 1], p};
+  rotd_probe = {0.01, [0.02, 0.05], [0.1, 0.5, 1], p, 0.6 * p(end:-1:1), [50, 100]};
 endfunction
 
 ## ----------------------------------------------------------------------
@@ -437,10 +441,11 @@ endfunction
 ## The last warning a case should give: none when refused; otherwise
 ## unstableStep (given last) for oscstep past dt/T = sqrt(3)/pi, with omega
 ## formed as the plug-in forms it, else columnList for a list of more than
-## one row that holds a value.
+## one row that holds a value. rotdpeaks takes rows and columns alike, and
+## warns of neither.
 function id = expected_warning (c)
   id = "";
-  if (! isempty (c.want))
+  if (! isempty (c.want) || strcmp (c.fn, "rotdpeaks"))
     return;
   endif
   for pos = ifelse_ (strcmp (c.fn, "oscstep"), 4, 2:4)
@@ -471,6 +476,8 @@ function problem = judge_result (c, outs, msg)
   endif
   if (strcmp (c.fn, "oscstep"))
     problem = judge_step (outs, c.read);
+  elseif (strcmp (c.fn, "rotdpeaks"))
+    problem = judge_rotd (outs{1}, c.read);
   else
     problem = judge_peaks (outs{1}, c.read);
   endif
@@ -581,6 +588,165 @@ function problem = documented_record (outs, read)
   endif
 endfunction
 
+## An np-by-nd-by-nq real double array, bit for bit the core's (NaN by
+## class), never negative; a zero period gives NaN, and where omega is finite
+## a pair of fewer than two samples or a damping ratio outside (-1, 1) gives 0.
+function problem = judge_rotd (S, read)
+  [dt, zetas, periods, p1, p2, nn] = read{:};
+  nd = numel (zetas);
+  np = numel (periods);
+  nq = numel (nn);
+  problem = "";
+  if (! (isa (S, "double") && isreal (S) && ! issparse (S) && ndims (S) <= 3
+         && isequal ([size(S, 1), size(S, 2), size(S, 3)], [np, nd, nq])))
+    problem = sprintf ("result is %s %s, wanted %dx%dx%d real double", class (S),
+                       mat2str (size (S)), np, nd, nq);
+    return;
+  endif
+  if (isempty (S))
+    return;
+  endif
+  if (! same ({S}, {core_reference("rotd", dt, zetas, periods, p1, p2, nn)}))
+    problem = "differs from the core";
+    return;
+  endif
+  omega_finite = isfinite (6.283185308 ./ periods(:));
+  outside = ! (abs (zetas) < 1);
+  if (any (S(:) < 0))
+    problem = "negative entry";
+  elseif (! all (all (all (isnan (S(periods == 0, :, :))))))
+    problem = "a zero period is not NaN";
+  elseif (numel (p1) <= 1 && any (any (any (S(omega_finite, :, :) != 0))))
+    problem = "a pair of one sample is not 0";
+  elseif (any (any (any (S(omega_finite, outside, :) != 0))))
+    problem = "a damping ratio outside (-1, 1) is not 0";
+  endif
+endfunction
+
+## rotdpeaks: every position against every kind of array. Every list is a
+## vector, a row or a column alike, of rows times columns values; both
+## components must have the same length, and percentiles lie in [0, 100].
+function cases = rotd_kind_cases ()
+  ordinal = {"First", "Second", "Third", "Fourth", "Fifth", "Sixth"};
+  kinds = array_kinds ();
+  [~, ~, good] = probes ();
+  cases = {};
+  for pos = 1:6
+    for k = 1:rows (kinds)
+      [label, value, scalar_ok, list_outcome] = kinds{k, :};
+      args = good;
+      args{pos} = value;
+      what = sprintf ("arg %d = %s", pos, label);
+      if (pos == 1)
+        if (scalar_ok)
+          read = good;
+          read{1} = double (full (value(1)));
+          cases{end+1} = computed ("rotdpeaks", what, args, read);
+        else
+          cases{end+1} = refused ("rotdpeaks", what, args, 1, "First input argument must be a scalar.");
+        endif
+        continue;
+      endif
+      if (strcmp (list_outcome, "type"))
+        cases{end+1} = refused ("rotdpeaks", what, args, 1,
+                                [ordinal{pos} " input argument must be a real double array."]);
+        continue;
+      endif
+      if (rows (value) > 1 && numel (value) / rows (value) > 1)
+        cases{end+1} = refused ("rotdpeaks", what, args, 1,
+                                [ordinal{pos} " input argument must be a vector."]);
+        continue;
+      endif
+      v = reshape (double (value), 1, []);
+      if (pos == 4 || pos == 5)
+        ## The other component of the same length.
+        args{9 - pos} = 0.3 * (1:numel (v)) / max (numel (v), 1);
+      endif
+      read = args;
+      read{pos} = v;
+      if (pos == 6 && ! all (v >= 0 & v <= 100))
+        cases{end+1} = refused ("rotdpeaks", what, args, 1,
+                                "Sixth input argument must hold percentiles from 0 to 100.");
+      else
+        cases{end+1} = computed ("rotdpeaks", what, args, read);
+      endif
+    endfor
+  endfor
+endfunction
+
+## Each count of inputs and outputs: inputs are checked first, then outputs;
+## five inputs take the median.
+function cases = rotd_count_cases ()
+  [~, ~, good] = probes ();
+  args = [good, {"x"}];
+  cases = {};
+  for nin = 0:7
+    for nout = 0:2
+      what = sprintf ("%d inputs, %d outputs", nin, nout);
+      if (nin != 5 && nin != 6)
+        cases{end+1} = refused ("rotdpeaks", what, args(1:nin), nout, "Five or six inputs required.");
+      elseif (nout != 1)
+        cases{end+1} = refused ("rotdpeaks", what, args(1:nin), nout, "One output required.");
+      else
+        read = args(1:6);
+        if (nin == 5)
+          read{6} = 50;
+        endif
+        cases{end+1} = computed ("rotdpeaks", what, args(1:nin), read);
+      endif
+    endfor
+  endfor
+endfunction
+
+## rotdpeaks: special values, lengths and the refusals in their order.
+function cases = rotd_special_cases ()
+  [~, ~, good] = probes ();
+  [dt, zetas, periods, p1, p2, nn] = good{:};
+  pct = "Sixth input argument must hold percentiles from 0 to 100.";
+  cases = {};
+  for x = {NaN, -Inf, Inf, -1, -eps, 100 + 1e-13, 101}
+    cases{end+1} = refused ("rotdpeaks", sprintf ("percentile %g", x{1}),
+                            {dt, zetas, periods, p1, p2, [50, x{1}]}, 1, pct);
+  endfor
+  cases{end+1} = computed ("rotdpeaks", "percentiles 0, 100, repeated, unsorted",
+                           {dt, zetas, periods, p1, p2, [100, 0, 50, 50, 0.1, 99.9]},
+                           {dt, zetas, periods, p1, p2, [100, 0, 50, 50, 0.1, 99.9]});
+  cases{end+1} = refused ("rotdpeaks", "components of 30 and 29 samples",
+                          {dt, zetas, periods, p1, p2(1:end-1)}, 1,
+                          "Fourth and fifth input arguments must have the same length.");
+  cases{end+1} = refused ("rotdpeaks", "a row and a longer column",
+                          {dt, zetas, periods, p1, [p2, 1].'}, 1,
+                          "Fourth and fifth input arguments must have the same length.");
+  cases{end+1} = computed ("rotdpeaks", "a row and a column of one length",
+                           {dt, zetas, periods, p1, p2.', nn}, {dt, zetas, periods, p1, p2, nn});
+  cases{end+1} = refused ("rotdpeaks", "a tiny period", {1, 0.05, [1, 1e-12], p1, p2}, 1,
+                          "Period too short for the sampling step: over 2147483647 substeps.");
+  cases{end+1} = computed ("rotdpeaks", "a tiny period, no percentile",
+                           {1, 0.05, [1, 1e-12], p1, p2, []}, {1, 0.05, [1, 1e-12], p1, p2, []});
+  ts = [0, -0, -1, NaN, Inf, 1e300, 2e4, 0.1, 0.0999, 5e-324];
+  zs = [NaN, Inf, 0, 1, -1, 1 - eps, 0.999999];
+  cases{end+1} = computed ("rotdpeaks", "special periods and damping ratios",
+                           {dt, zs, ts, p1, p2, nn}, {dt, zs, ts, p1, p2, nn});
+  for x = {NaN, Inf, 0, -0.01, realmax}
+    cases{end+1} = computed ("rotdpeaks", sprintf ("dt = %g", x{1}),
+                             {x{1}, zetas, periods, p1, p2, nn}, {x{1}, zetas, periods, p1, p2, nn});
+  endfor
+  records = {
+    "p1 NaN first",        [NaN, p1(2:end)],          p2
+    "p2 NaN in the middle", p1,                      [p2(1:9), NaN, p2(11:end)]
+    "p1 +Inf, p2 -Inf",    [p1(1:4), Inf, p1(6:end)], [p2(1:6), -Inf, p2(8:end)]
+    "near realmax",        realmax * [0, 1, -1, 1],   realmax * [1, 0, 1, -1]
+    "subnormal",           5e-324 * [1, -3, 7, 2],    5e-324 * [2, 2, -1, 0]
+    "one sample each",     0.75,                      -0.5
+    "no samples",          [],                        []
+  };
+  for k = 1:rows (records)
+    [what, q1, q2] = records{k, :};
+    cases{end+1} = computed ("rotdpeaks", what, {dt, zetas, periods, q1, q2, nn},
+                             {dt, zetas, periods, reshape(q1, 1, []), reshape(q2, 1, []), nn});
+  endfor
+endfunction
+
 ## ----------------------------------------------------------------------
 
 function b = bits (xs)
@@ -599,6 +765,6 @@ function tf = same (xs, ys)
 endfunction
 
 function s = shapes (outs)
-  s = strjoin (cellfun (@(x) sprintf ("%dx%d", rows (x), columns (x)), outs,
-                        "UniformOutput", false), " ");
+  s = strjoin (cellfun (@(x) strjoin (arrayfun (@num2str, size (x), "UniformOutput", false), "x"),
+                        outs, "UniformOutput", false), " ");
 endfunction

@@ -56,6 +56,7 @@
 %!    endfor
 %!    periods = [logspace(-2, 1, 40), 0, -1, 1e-3, 2e6 * dt];
 %!    out{end+1} = oscpeaks (dt, [0, 0.02, 0.05, 0.2, 1, 1.5], periods, p);
+%!    out{end+1} = rotdpeaks (dt, [0, 0.05, 1], periods, p, 0.3 * p(end:-1:1), [0, 37.5, 50, 100]);
 %!  endfor
 %!  try
 %!    oscpeaks (1, 0.05, 1e-12, [0, 1]);
@@ -92,11 +93,11 @@
 %! endif
 
 %!test
-%! ## Both plug-ins are left beside their help files, and nothing else.
-%! assert (! isempty (strfind (log, "built oscstep.mex and oscpeaks.mex")), log);
+%! ## The plug-ins are left beside their help files, and nothing else.
+%! assert (! isempty (strfind (log, "built oscstep.mex, oscpeaks.mex and rotdpeaks.mex")), log);
 %! made = setdiff (cellstr (ls (fullfile (root, "inst"))), ...
 %!                 cellstr (ls (fullfile (getenv ("OSC_SOURCE_DIR"), "inst"))));
-%! assert (sort (made), {"oscpeaks.mex"; "oscstep.mex"});
+%! assert (sort (made), {"oscpeaks.mex"; "oscstep.mex"; "rotdpeaks.mex"});
 %! assert (getenv ("CXXFLAGS"), oldFlags);
 
 %!test
@@ -104,12 +105,14 @@
 %! ## CMake-built ones run first, before the other build is ever loaded.
 %! assert (which ("oscstep"), fullfile (plugins, "oscstep.mex"));
 %! assert (which ("oscpeaks"), fullfile (plugins, "oscpeaks.mex"));
+%! assert (which ("rotdpeaks"), fullfile (plugins, "rotdpeaks.mex"));
 %! want = runCases (records);
 %! addpath (fullfile (root, "inst"), "-begin");
 %! unwind_protect
 %!   rehash ();
 %!   assert (which ("oscstep"), fullfile (root, "inst", "oscstep.mex"));
 %!   assert (which ("oscpeaks"), fullfile (root, "inst", "oscpeaks.mex"));
+%!   assert (which ("rotdpeaks"), fullfile (root, "inst", "rotdpeaks.mex"));
 %!   got = runCases (records);
 %! unwind_protect_cleanup
 %!   rmpath (fullfile (root, "inst"));

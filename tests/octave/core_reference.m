@@ -3,6 +3,7 @@
 ##   [u, v, a] = core_reference ("step", dt, zeta, T, p)
 ##   S = core_reference ("peaks", dt, zetas, periods, p)
 ##   S = core_reference ("peaks-scalar", dt, zetas, periods, p)   (the plain loop)
+##   S = core_reference ("rotd", dt, zetas, periods, p1, p2, percentiles)
 function varargout = core_reference (routine, varargin)
   tool = getenv ("OSC_REF_TOOL");
   if (isempty (tool))
@@ -15,6 +16,10 @@ function varargout = core_reference (routine, varargin)
     case {"peaks", "peaks-scalar"}
       [dt, zetas, periods, p] = varargin{:};
       data = [dt, numel(zetas), numel(periods), numel(p), zetas(:).', periods(:).', p(:).'];
+    case "rotd"
+      [dt, zetas, periods, p1, p2, nn] = varargin{:};
+      data = [dt, numel(zetas), numel(periods), numel(p1), numel(nn), zetas(:).', ...
+              periods(:).', p1(:).', p2(:).', nn(:).'];
   endswitch
   in = [tempname() ".bin"];
   out = [tempname() ".bin"];
@@ -41,5 +46,7 @@ function varargout = core_reference (routine, varargin)
       varargout = {result(1:n), result(n+1:2*n), result(2*n+1:3*n)};
     case {"peaks", "peaks-scalar"}
       varargout = {reshape(result, numel (periods), numel (zetas))};
+    case "rotd"
+      varargout = {reshape(result, [numel(periods), numel(zetas), numel(nn)])};
   endswitch
 endfunction

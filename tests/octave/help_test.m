@@ -34,12 +34,12 @@
 
 %!test
 %! ## The host shows the help file's leading comment for the plug-in it calls.
-%! for name = {"oscstep", "oscpeaks", "readrecord"}
+%! for name = {"oscstep", "oscpeaks", "rotdpeaks", "readrecord"}
 %!   text = helpOf (name{1});
 %!   want = leadingComment (fullfile (plugins, [name{1} ".m"]));
 %!   assert (! isempty (strfind (text, want)), "help %s does not print its help file", name{1});
 %! endfor
-%! for name = {"oscstep", "oscpeaks"}
+%! for name = {"oscstep", "oscpeaks", "rotdpeaks"}
 %!   text = helpOf (name{1});
 %!   assert (! isempty (strfind (text, fullfile (plugins, [name{1} ".mex"]))));
 %!   assert (exist (name{1}), 3);
@@ -49,6 +49,7 @@
 %! ## Each call form is the first thing under the title.
 %! assert (! isempty (strfind (helpOf ("oscstep"), "[u, v, a] = oscstep (dt, zeta, T, p)")));
 %! assert (! isempty (strfind (helpOf ("oscpeaks"), "S = oscpeaks (dt, zetas, periods, p)")));
+%! assert (! isempty (strfind (helpOf ("rotdpeaks"), "S = rotdpeaks (dt, zetas, periods, p1, p2, percentiles)")));
 %! assert (! isempty (strfind (helpOf ("readrecord"), "[p, dt] = readrecord (file)")));
 
 %!test
@@ -71,15 +72,25 @@
 %!   "oscpeaks", @() oscpeaks (1, 2, zeros (0, 2), r),  1
 %!   "oscpeaks", @() oscpeaks (1, 2, 3, zeros (0, 2)),  1
 %!   "oscpeaks", @() oscpeaks (1, 0.05, 1e-12, r),      1
+%!   "rotdpeaks", @() rotdpeaks (1, 2, 3, r),           1
+%!   "rotdpeaks", @() rotdpeaks (1, 2, 3, r, r),        0
+%!   "rotdpeaks", @() rotdpeaks ([], 2, 3, r, r),       1
+%!   "rotdpeaks", @() rotdpeaks (1, 2, 3, r, r, int8 (50)), 1
+%!   "rotdpeaks", @() rotdpeaks (1, ones (2), 3, r, r), 1
+%!   "rotdpeaks", @() rotdpeaks (1, 2, 3, r, [r, 5]),   1
+%!   "rotdpeaks", @() rotdpeaks (1, 2, 3, r, r, 101),   1
+%!   "rotdpeaks", @() rotdpeaks (1, 0.05, 1e-12, r, r), 1
 %! };
 %! for i = 1:rows (cases)
 %!   [name, f, nout] = cases{i, :};
 %!   msg = raisedBy (name, f, nout);
 %!   assert (! isempty (msg), "case %d raised nothing", i);
 %!   text = helpOf (name);
-%!   text = [strrep(text, "Second/Third/Fourth", "Second"), ...
-%!           strrep(text, "Second/Third/Fourth", "Third"), ...
-%!           strrep(text, "Second/Third/Fourth", "Fourth")];
+%!   for ordinals = {"Second/Third/Fourth", "Second/.../Sixth"}
+%!     text = [strrep(text, ordinals{1}, "Second"), strrep(text, ordinals{1}, "Third"), ...
+%!             strrep(text, ordinals{1}, "Fourth"), strrep(text, ordinals{1}, "Fifth"), ...
+%!             strrep(text, ordinals{1}, "Sixth")];
+%!   endfor
 %!   assert (! isempty (strfind (text, msg)), "help %s lacks \"%s\"", name, msg);
 %! endfor
 

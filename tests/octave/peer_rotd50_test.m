@@ -1,6 +1,7 @@
-## The real PEER records, read with readrecord and run through oscpeaks, give
-## the RotD50 spectra that PEER publishes for them, to the five significant
-## digits it publishes. Skipped where the shared data folder is absent.
+## The real PEER records, read with readrecord and run through oscpeaks at
+## every rotation angle, and through rotdpeaks, give the RotD50 spectra that
+## PEER publishes for them, to the five significant digits it publishes.
+## Skipped where the shared data folder is absent.
 
 %!test
 %! data = fullfile (getenv ("OSC_DATA_DIR"), "peer");
@@ -41,18 +42,28 @@
 %!     S(:, :, i) = oscpeaks (dt, zetas, periods, a1 * cos (theta(i)) + a2 * sin (theta(i)));
 %!   endfor
 %!   rotd50 = median (S, 3);
+%!   ## rotdpeaks projects the responses where this rotates the records: the
+%!   ## same up to rounding.
+%!   direct = rotdpeaks (dt, zetas, periods, a1, a2);
+%!   assert (direct, rotd50, -1e-10);
 %!   for i = 1:numel (zetas)
+%!    for way = {"oscpeaks", "rotdpeaks"}
 %!     want = spectra{i}.rotd50(:);
-%!     got = rotd50(:, i);
+%!     if (strcmp (way{1}, "oscpeaks"))
+%!       got = rotd50(:, i);
+%!     else
+%!       got = direct(:, i);
+%!     endif
 %!     ## In units of the fifth significant digit of each published value:
 %!     ## rounding alone leaves at most 0.5; PEER's own computation differs
 %!     ## from ours by a few millionths, which this machine measured at 0.54
 %!     ## at the longest periods.
 %!     unit = 10 .^ (floor (log10 (want)) - 4);
 %!     [worst, j] = max (abs (got - want) ./ unit);
-%!     printf ("RSN %d, %g %% damping: largest difference %.4f units of the fifth digit (T = %g s)\n", ...
-%!             rec.rsn, 100 * zetas(i), worst, periods(j));
-%!     assert (worst <= 0.6, "RSN %d zeta %g T %g: got %.8g, published %.5g", ...
-%!             rec.rsn, zetas(i), periods(j), got(j), want(j));
+%!     printf ("RSN %d, %g %% damping, %s: largest difference %.4f units of the fifth digit (T = %g s)\n", ...
+%!             rec.rsn, 100 * zetas(i), way{1}, worst, periods(j));
+%!     assert (worst <= 0.6, "RSN %d zeta %g T %g, %s: got %.8g, published %.5g", ...
+%!             rec.rsn, zetas(i), periods(j), way{1}, got(j), want(j));
+%!    endfor
 %!   endfor
 %! endfor

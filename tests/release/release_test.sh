@@ -46,8 +46,9 @@ others=$(grep -o 'oscspectra-[0-9][0-9.]*[0-9]' "$src/README.md" | sort -u | gre
 grep -q "$name.tar.gz" "$src/README.md" || fail "README.md does not name $name.tar.gz"
 grep -q "$name-win32.zip" "$src/README.md" || fail "README.md does not name $name-win32.zip"
 
-# The user's functions both releases ship: inst/*.m but the build script.
-expected_m=$(cd "$src/inst" && ls *.m | grep -vx build_plugins.m | sort)
+# The user's functions both releases ship: inst/*.m but the build script,
+# and their private helpers in private/.
+expected_m=$(cd "$src/inst" && { ls *.m | grep -vx build_plugins.m; ls private/*.m; } | sort)
 
 # The tarball: one folder, the package's files, the user's functions.
 listing=$(tar tzf "$tarball" | sort)
@@ -55,7 +56,7 @@ for f in DESCRIPTION COPYING NEWS INDEX src/Makefile src/core/sources.txt src/me
   grep -qx "$name/$f" <<<"$listing" || fail "the tarball lacks $f"
 done
 [ -z "$(grep -v "^$name/" <<<"$listing")" ] || fail "the tarball has files outside $name/"
-got_m=$(grep "^$name/inst/" <<<"$listing" | sed "s|^$name/inst/||" | grep . | sort)
+got_m=$(grep "^$name/inst/" <<<"$listing" | sed "s|^$name/inst/||" | grep -v '^$\|/$' | sort)
 [ "$got_m" = "$expected_m" ] || fail "the tarball's inst/ holds $(echo $got_m), not $(echo $expected_m)"
 tar xzf "$tarball" -C "$work" "$name/DESCRIPTION" "$name/COPYING"
 grep -qx "Version: $version" "$work/$name/DESCRIPTION" || fail "DESCRIPTION's version"
@@ -67,7 +68,7 @@ cmp -s "$work/$name/COPYING" "$src/LICENSE" || fail "COPYING is not LICENSE"
 unzip -tq "$zipfile" >/dev/null || fail "the zip does not test clean"
 plugins=$(cd "$work/build/windows" && ls *.mexw32 | sort)
 want=$(printf '%s\n' $plugins $expected_m README.txt LICENSE.txt | sort)
-got=$(unzip -Z1 "$zipfile" | grep -vx "$name/" | sed -n "s|^$name/||p" | sort)
+got=$(unzip -Z1 "$zipfile" | grep -v '/$' | sed -n "s|^$name/||p" | sort)
 [ "$got" = "$want" ] || fail "the zip holds $(echo $got), not $(echo $want)"
 [ "$(unzip -Z1 "$zipfile" | grep -vc "^$name/")" = 0 ] || fail "the zip has files outside $name/"
 mkdir "$work/unzipped"

@@ -2,6 +2,8 @@
 //   oscref step  IN OUT   IN: dt zeta T p[0..n-1]            OUT: u v a
 //   oscref peaks IN OUT   IN: dt nd np nr zetas periods record  OUT: table
 //   oscref peaks-scalar IN OUT   the same table from the plain loop
+//   oscref rotd  IN OUT   IN: dt nd np nr nq zetas periods p1 p2 percentiles
+//                         OUT: the np-by-nd-by-nq RotD table
 // Files hold raw native doubles.
 #include <cstdio>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "linear_accel_response.h"
 #include "peak_response_sweep.h"
 #include "peak_response_sweep_scalar.h"
+#include "rotd_spectrum.h"
 
 namespace {
 
@@ -47,7 +50,7 @@ int fail(const char* why)
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        return fail("usage: oscref step|peaks|peaks-scalar IN OUT");
+        return fail("usage: oscref step|peaks|peaks-scalar|rotd IN OUT");
     }
     const std::vector<double> in = readDoubles(argv[2]);
     std::vector<double> out;
@@ -74,6 +77,23 @@ int main(int argc, char** argv)
         const auto sweep = scalar ? peakResponseSweepScalar : peakResponseSweep;
         sweep(in[0], zetas, static_cast<int>(nd), zetas + nd, static_cast<int>(np), zetas + nd + np,
               static_cast<int>(nr), out.data(), nullptr);
+    } else if (std::strcmp(argv[1], "rotd") == 0) {
+        if (in.size() < 5) {
+            return fail("rotd needs dt and four counts");
+        }
+        const auto nd = static_cast<std::size_t>(in[1]), np = static_cast<std::size_t>(in[2]),
+                   nr = static_cast<std::size_t>(in[3]), nq = static_cast<std::size_t>(in[4]);
+        if (in.size() != 5 + nd + np + 2 * nr + nq) {
+            return fail("rotd: counts do not match the file");
+        }
+        out.resize(nd * np * nq);
+        std::vector<double> scratch(ROTD_SCRATCH);
+        const double* zetas = in.data() + 5;
+        const double* periods = zetas + nd;
+        const double* p1 = periods + np;
+        rotdSpectrum(in[0], zetas, static_cast<int>(nd), periods, static_cast<int>(np), p1, p1 + nr,
+                     static_cast<int>(nr), p1 + 2 * nr, static_cast<int>(nq), out.data(),
+                     scratch.data());
     } else {
         return fail("unknown routine");
     }

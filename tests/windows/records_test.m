@@ -1,4 +1,4 @@
-## The oscstep and oscpeaks on the path (the Windows plug-ins through the
+## The oscstep, oscpeaks and rotdpeaks on the path (the Windows plug-ins through the
 ## stand-in host, or the native ones built against our host declarations)
 ## against the native core run without any host (core_reference, the Linux
 ## build): over synthetic records and the real ones in OSC_DATA_DIR when it
@@ -134,5 +134,32 @@
 %!   endfor
 %!   printf ("spectra%s: %d of %d entries differ from Linux, by at most %d ulps\n",
 %!           setting (x87{1}), differing, total, worst);
+%! endfor
+%! set_x87 (x87_settings (){1});
+
+%!test
+%! ## RotD spectra of pairs (each record with a scaled copy of itself run
+%! ## backwards), held to the same tolerance: the rotation directions too are
+%! ## each platform's cosines and sines.
+%! zetas = [0, 0.05, 0.2];
+%! periods = [logspace(-2, 1, 25), 0, -1];
+%! nn = [0, 30, 50, 100];
+%! for x87 = x87_settings ()
+%!   set_x87 (x87{1});
+%!   worst = 0;
+%!   for r = records
+%!     q = 0.6 * r.p(end:-1:1);
+%!     S = rotdpeaks (r.dt, zetas, periods, r.p, q, nn);
+%!     ref = core_reference ("rotd", r.dt, zetas, periods, r.p, q, nn);
+%!     assert (size (S), size (ref));
+%!     d = ulps (S, ref);
+%!     if (max (d) > tolerance)
+%!       [~, k] = max (d);
+%!       error ("%s%s: RotD S(%d) = %.17g, Linux %.17g: %g ulps, tolerance %g", r.name,
+%!              setting (x87{1}), k, S(k), ref(k), d(k), tolerance);
+%!     endif
+%!     worst = max (worst, max (d));
+%!   endfor
+%!   printf ("RotD spectra%s: differ from Linux by at most %d ulps\n", setting (x87{1}), worst);
 %! endfor
 %! set_x87 (x87_settings (){1});

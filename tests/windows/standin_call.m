@@ -125,7 +125,9 @@ function a = parse_array (line)
     error ("standin_call: unexpected output %s", line(1:min (end, 80)));
   endif
   r = str2double (r);
-  c = str2double (c);
+  ## "D2xD3..." for an output of more than two dimensions.
+  trailing = str2double (strsplit (c, "x"));
+  c = prod (trailing);
   v = zeros (0, 1);
   if (! isempty (rest))
     digits = reshape (rest, 17, []).';
@@ -134,7 +136,7 @@ function a = parse_array (line)
   if (strcmp (part, "complex"))
     v = complex (v(1:r*c), v(r*c+1:end));
   endif
-  a = reshape (v, r, c);
+  a = reshape (v, [r, trailing]);
 endfunction
 
 ## The message as the plug-in raised it: "\\" and "\n" back to "\" and a newline.

@@ -1,0 +1,69 @@
+// Chooses the RotD spectrum's stepping kernel from the processor's feature
+// bits, at every call.
+#include <initializer_list>
+
+#include "rotd_kernels.h"
+#include "rotd_spectrum.h"
+
+bool rotdPathAvailable(RotdPath path)
+{
+    switch (path) {
+    case ROTD_SCALAR:
+        return true;
+#if defined(OSC_ROTD_SSE2_KERNEL)
+    case ROTD_SSE2:
+        return true;
+#endif
+#if defined(OSC_ROTD_AVX2_KERNEL)
+    case ROTD_AVX2:
+        // The runtime's own reading of the feature bits, made at start-up
+        // (sweep_dispatch.cpp says why CPUID is not asked at every call).
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") && __builtin_cpu_supports("avx2");
+#endif
+    default:
+        return false;
+    }
+}
+
+void rotdSpectrumOn(RotdPath path, double dt, const double* zetas, int nd, const double* periods,
+                    int np, const double* p1, const double* p2, int nr, const double* percentiles,
+                    int nq, double* table, double* scratch, StopCheck stop)
+{
+    if (!rotdPathAvailable(path)) {
+        path = ROTD_SCALAR;
+    }
+    switch (path) {
+#if defined(OSC_ROTD_SSE2_KERNEL)
+    case ROTD_SSE2:
+        rotdSpectrumWith(rotdKernelSse2, 2, dt, zetas, nd, periods, np, p1, p2, nr, percentiles,
+                         nq, table, scratch, stop);
+        return;
+#endif
+#if defined(OSC_ROTD_AVX2_KERNEL)
+    case ROTD_AVX2:
+        rotdSpectrumWith(rotdKernelAvx2, 4, dt, zetas, nd, periods, np, p1, p2, nr, percentiles,
+                         nq, table, scratch, stop);
+        return;
+#endif
+    default:
+        rotdSpectrumWith(rotdKernelScalar, 2, dt, zetas, nd, periods, np, p1, p2, nr,
+                         percentiles, nq, table, scratch, stop);
+        return;
+    }
+}
+
+void rotdSpectrum(double dt, const double* zetas, int nd, const double* periods, int np,
+                  const double* p1, const double* p2, int nr, const double* percentiles, int nq,
+                  double* table, double* scratch, StopCheck stop)
+{
+    for (const RotdPath path : {ROTD_AVX2, ROTD_SSE2}) {
+        if (rotdPathAvailable(path)) {
+            rotdSpectrumOn(path, dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq, table,
+                           scratch, stop);
+            return;
+        }
+    }
+    rotdSpectrumOn(ROTD_SCALAR, dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq, table,
+                   scratch, stop);
+}

@@ -1,0 +1,84 @@
+// Orientation-independent spectra of a pair of horizontal components: the
+// RotDnn pseudo-accelerations over damping ratios, periods and percentiles.
+#pragma once
+
+#include "stop_check.h"
+
+// The rotation angles: theta_k = (k * pi) / 180 for k = 0 .. ROTD_ANGLES - 1,
+// pi the double nearest to it (3.141592653589793).
+constexpr int ROTD_ANGLES = 180;
+
+// Fills c[k] = std::cos(theta_k) and s[k] = std::sin(theta_k), k = 0 ..
+// ROTD_ANGLES - 1, with theta_k formed as (k * pi) / 180, each operation
+// rounded on its own.
+void rotationDirections(double* c, double* s);
+
+// The projection of the response (x1, x2) on direction k, as every path
+// forms it: |x1 * c + x2 * s|, the two products rounded, then their sum.
+inline double projectionMagnitude(double x1, double x2, double c, double s)
+{
+    const double p = x1 * c + x2 * s;
+    return p < 0.0 ? -p : p;
+}
+
+// The nn-th percentile of sorted[0..ROTD_ANGLES-1] (ascending): with
+// pos = (nn / 100) * 180 + 0.5, i = floor(pos) and f = pos - i, the value
+// (1 - f) * sorted[i-1] + f * sorted[i] (counting from 1, so at 50 it is the
+// mean of the 90th and 91st, as a median gives), sorted[i-1] alone when
+// f = 0; pos at or below 1 gives sorted[0], at or above 180 sorted[179]. A
+// NaN nn gives NaN.
+double rotdPercentile(const double* sorted, double nn);
+
+// Substeps of the record taken at a time, and the scratch space rotdSpectrum
+// needs: every substep end of both components of a batch of 24 oscillators
+// over a segment (768 KiB, in the second-level cache of most processors).
+constexpr int ROTD_SEGMENT = 8192;
+constexpr long ROTD_SCRATCH = 2L * 24 * ROTD_SEGMENT;
+
+// For damping ratio i (0 <= i < nd), period j (0 <= j < np) and percentile q
+// (0 <= q < nq), steps the oscillator omega = TWO_PI / periods[j] from rest
+// through both components p1[0..nr-1] and p2[0..nr-1] (spacing dt) exactly as
+// peakPseudoAcceleration steps one (the same substep count, coefficients,
+// excitation ends and recurrence), giving x1 and x2 at every substep end;
+// takes for each angle k the peak over the substep ends of
+// projectionMagnitude(x1, x2, c[k], s[k]) (rotationDirections; a strict
+// comparison, so a NaN never replaces a peak); sorts the ROTD_ANGLES peaks
+// and writes
+//   table[(q*nd + i)*np + j] = (rotdPercentile(peaks, percentiles[q]) * omega) * omega,
+// an np-by-nd-by-nq array in column order. Reads zetas[0..nd-1],
+// periods[0..np-1], p1 and p2 [0..nr-1] and percentiles[0..nq-1]; writes
+// every entry of the table once. A period for which substepCountFits(dt, T)
+// is false gets NaN without being stepped (the gateway refuses such calls).
+//
+// The result is that of the brute force, 180 projections at every substep,
+// bit for bit: the peak over a set of points does not depend on the order
+// they are taken in, so each segment's outermost points are projected
+// first, and a point that an octagon inside the polygon of the peaks so far
+// (with margins for rounding) proves harmless is skipped; every other point
+// is projected with projectionMagnitude as above. Several oscillators
+// advance at once in the vector instructions the processor has (RotdPath
+// below), each lane doing the operations of the plain loop. scratch holds
+// ROTD_SCRATCH doubles, written and read by the call only.
+//
+// stop, when not null, is asked at least every STOP_CHECK_SUBSTEPS
+// oscillator-substeps; once it answers true the routine returns at once and
+// the table is incomplete.
+void rotdSpectrum(double dt, const double* zetas, int nd, const double* periods, int np,
+                  const double* p1, const double* p2, int nr, const double* percentiles, int nq,
+                  double* table, double* scratch, StopCheck stop = nullptr);
+
+// The ways rotdSpectrum can step its oscillators; every one gives the same table.
+enum RotdPath {
+    ROTD_SCALAR,  // a plain loop, built everywhere
+    ROTD_SSE2,    // 128-bit SSE2: one oscillator's two components per vector (every x86 build)
+    ROTD_AVX2     // 256-bit AVX2: two oscillators per vector (x86-64)
+};
+
+// True when the path is built into this library and this processor can run it.
+bool rotdPathAvailable(RotdPath path);
+
+// rotdSpectrum through the given path, or the plain loop when it is not
+// available. Same arguments, same table.
+void rotdSpectrumOn(RotdPath path, double dt, const double* zetas, int nd, const double* periods,
+                    int np, const double* p1, const double* p2, int nr, const double* percentiles,
+                    int nq, double* table, double* scratch, StopCheck stop = nullptr);

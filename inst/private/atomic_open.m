@@ -1,0 +1,32 @@
+%ATOMIC_OPEN  Open a file for writing under a temporary name in its folder.
+%
+%   f = atomic_open (name, caller)
+%
+%   f.fid is open for writing on f.temp, a hidden name in name's folder;
+%   ATOMIC_COMMIT closes it and renames it to name, so that name is only
+%   ever the previous file or the complete new one.  If f is cleared first
+%   (an error, an interrupt), the temporary file is closed and removed.
+%   caller names the function in messages.
+
+function f = atomic_open (name, caller)
+  [folder, base, ext] = fileparts (name);
+  [~, tag] = fileparts (tempname ());
+  f.name = name;
+  f.temp = fullfile (folder, ['.' base ext '.' tag '.tmp']);
+  f.caller = caller;
+  f.fid = fopen (f.temp, 'w');
+  if (f.fid < 0)
+    error ('%s: cannot write %s (in the folder of %s).', caller, f.temp, name);
+  end
+  f.cleanup = onCleanup (@() discard (f.fid, f.temp));
+end
+
+% Closes and removes the temporary file if it was not committed.
+function discard (fid, temp)
+  if (strcmp (fopen (fid), temp))
+    fclose (fid);
+  end
+  if (exist (temp, 'file'))
+    delete (temp);
+  end
+end

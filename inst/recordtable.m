@@ -1,0 +1,545 @@
+%RECORDTABLE  Response spectra of a whole record set, as one CSV table.
+%
+%   failed = recordtable (listfile, outfile)
+%   failed = recordtable (listfile, outfile, Name, Value, ...)
+%
+%   Reads the records that listfile names, computes each one's spectra and
+%   writes them to outfile, one row per record, damping ratio and measure,
+%   in the order of the list.  Returns the number of records that failed;
+%   those are listed in outfile with '.errors.csv' appended, and the run goes
+%   on without them.  Prints a one-line summary when done.
+%
+%   The list: one record a line, either two file names (the two horizontal
+%   components of a record, in that order) or one (a single component).
+%   Names are separated by blanks or tabs; a name with blanks in it is
+%   written in double or single quotes.  Blank lines and lines whose first
+%   character (after blanks) is # or % are skipped, and an unquoted word
+%   that starts with # or % ends the line (a comment after the names).  A
+%   name that is not absolute is taken relative to the list's folder.
+%   Each file is read with READRECORD, in its own unit.  A single name for
+%   a file of several channels, two of them horizontal accelerations (as
+%   READRECORD reports them in info.horizontal), makes a pair of those two;
+%   both component columns then give that name.
+%
+%   Options:
+%     'Periods'      natural periods in seconds (default: the 111 periods of
+%                    the NGA-West2 tables, 0.01 s to 20 s)
+%     'Damping'      damping ratios (default 0.05); each gives its own rows
+%     'Percentiles'  the RotD percentiles of a pair, values in [0, 100]
+%                    (default [50 100]); a single component gets its own
+%                    spectrum instead, as measure PSA
+%     'Workers'      processes computing records at once (default: all cores
+%                    where Octave's parallel package is installed and loads,
+%                    else 1); above 1 needs that package
+%     'Shard'        [k n]: only the records k, k+n, k+2n, ... of the list
+%                    (counting records, not lines), for one task of n;
+%                    RECORDTABLE_MERGE joins the n shard files
+%
+%   The table (comma-separated, a header row first):
+%     record       the record's line number in the list
+%     component1   the file names as the list gives them; component2 is
+%     component2     empty for a single component
+%     damping      the damping ratio
+%     measure      RotD50, RotD100, ... (RotDnn for percentile nn) for a
+%                  pair, PSA for a single component
+%     PGA          the peak absolute sample: for a pair, the same
+%                  percentile over rotation angles of the peak absolute
+%                  sample of the rotated motion
+%     T0.010S ...  one column per period, named as the NGA-West2 flat
+%                  files name them (three decimals, more where a period
+%                  needs them to be read back exactly)
+%   A pair's entries are ROTDPEAKS (dt, zetas, periods, p1, p2,
+%   percentiles), a single component's OSCPEAKS (dt, zetas, periods, p),
+%   in the record's unit (g for PEER files).  Numbers are written with
+%   17 significant digits (%.17g), so that reading them back gives the
+%   same bits.  Lines end with a line feed.  Names holding a comma or a
+%   quote are quoted as CSV quotes them.
+%
+%   The errors file has the columns record, component1, component2,
+%   message: a file that is missing or malformed, components of different
+%   steps or lengths, a line naming more than two files.  It is written
+%   on every run, with the header alone when nothing failed.
+%
+%   The table is the same, byte for byte, whatever the number of workers,
+%   and whether written in one run or by shards and RECORDTABLE_MERGE:
+%   each record is computed on its own and the rows are written in list
+%   order.  A shard's file begins with one line more, naming the shard
+%   and the run, which the merge checks and leaves out.
+%
+%   Each file is written under a temporary name in the destination folder
+%   and renamed once complete, so that a run that is stopped leaves the
+%   previous file or none (and, if killed, a hidden .tmp file).  On runs
+%   longer than a few seconds, a progress line goes to standard error
+%   every five seconds or so: records done, total, time elapsed and an
+%   estimate of the time left.
+%
+%   Example:
+%     % records.txt:   RSN8883_14383980_13849360.AT2  RSN8883_14383980_13849090.AT2
+%     %                "my records/station 12 EW.AT2"
+%     failed = recordtable ('records.txt', 'spectra.csv', 'Damping', [0.02 0.05]);
+%
+%   See also RECORDTABLE_MERGE, ROTDPEAKS, OSCPEAKS, READRECORD.
+
+function failed = recordtable (listfile, outfile, varargin)
+  if (nargin < 2 || ~ischar (listfile) || ~ischar (outfile))
+    error ('recordtable: the list file and the output file must be given as names.');
+  end
+  opts = options (varargin);
+  [records, fingerprint] = readList (listfile);
+  folder = fileparts (listfile);
+  total = numel (records);
+  chosen = opts.shard(1):opts.shard(2):total;
+  header = headerRow (opts.periods);
+
+  table = atomic_open (outfile, 'recordtable');
+  errors = atomic_open ([outfile '.errors.csv'], 'recordtable');
+  if (opts.sharded)
+    fprintf (table.fid, '# recordtable shard %d of %d, %d records, run %s\n', ...
+             opts.shard(1), opts.shard(2), total, ...
+             checksum ([fingerprint, sprintf('%.17g,', opts.periods, opts.zetas, opts.percentiles)]));
+  end
+  fprintf (table.fid, '%s\n', header);
+  fprintf (errors.fid, 'record,component1,component2,message\n');
+
+  failed = 0;
+  done = 0;
+  todo = numel (chosen);
+  started = tic;
+  lastReport = 0;
+  perRecord = [];
+  while (done < todo)
+    % Batches of records for the workers, sized to last a few seconds, so
+    % that progress is reported between them (one record at a time with one
+    % worker).  Only the batching depends on the worker count: each record
+    % is computed alone.
+    if (isempty (perRecord) || opts.workers == 1)
+      n = opts.workers;
+    else
+      n = max (opts.workers, round (4 / max (perRecord, 1e-6)));
+    end
+    batch = records(chosen(done+1:min (done + n, todo)));
+    if (opts.workers > 1)
+      % A plain handle: the workers cannot reach a subfunction through an
+      % anonymous function.
+      m = numel (batch);
+      results = parcellfun (opts.workers, @computeRecord, num2cell (batch), ...
+                            repmat ({folder}, 1, m), repmat ({opts}, 1, m), ...
+                            'UniformOutput', false, 'VerboseLevel', 0);
+    else
+      results = cell (1, numel (batch));
+      for i = 1:numel (batch)
+        results{i} = computeRecord (batch(i), folder, opts);
+      end
+    end
+    for i = 1:numel (results)
+      r = results{i};
+      if (isempty (r.message))
+        fprintf (table.fid, '%s', r.rows);
+      else
+        failed = failed + 1;
+        fprintf (errors.fid, '%s,%s\n', r.prefix, csvField (r.message));
+      end
+    end
+    done = done + numel (batch);
+    elapsed = toc (started);
+    perRecord = elapsed / done;
+    if (elapsed - lastReport >= 5 && done < todo)
+      fprintf (2, 'recordtable: %d of %d records, %s elapsed, about %s left\n', ...
+               done, todo, duration (elapsed), duration (perRecord * (todo - done)));
+      lastReport = elapsed;
+    end
+  end
+
+  atomic_commit (errors);
+  atomic_commit (table);
+  if (opts.sharded)
+    what = sprintf ('shard %d of %d, %d of %d records', opts.shard(1), opts.shard(2), todo, total);
+  else
+    what = sprintf ('%d records', todo);
+  end
+  if (opts.workers > 1)
+    how = sprintf (' on %d workers', opts.workers);
+  else
+    how = '';
+  end
+  fprintf ('recordtable: %s, %d written to %s, %d failed (listed in %s), %s%s.\n', ...
+           what, todo - failed, outfile, failed, errors.name, duration (toc (started)), how);
+end
+
+% The options, checked, with their defaults.
+function opts = options (args)
+  opts.periods = ngaWest2Periods ();
+  opts.zetas = 0.05;
+  opts.percentiles = [50 100];
+  opts.workers = [];
+  opts.shard = [1 1];
+  opts.sharded = false;
+  if (mod (numel (args), 2) ~= 0)
+    error ('recordtable: options come in pairs: a name, then its value.');
+  end
+  for i = 1:2:numel (args)
+    name = args{i};
+    value = args{i + 1};
+    if (~ischar (name))
+      error ('recordtable: option names must be text.');
+    end
+    isVector = isnumeric (value) && isreal (value) && ~isempty (value) ...
+               && isvector (value) && all (isfinite (value(:)));
+    switch (lower (name))
+      case 'periods'
+        if (~(isVector && all (value > 0)))
+          error ('recordtable: Periods must be a vector of positive, finite periods.');
+        end
+        opts.periods = double (value(:).');
+      case 'damping'
+        if (~(isVector && all (value >= 0 & value < 1)))
+          error ('recordtable: Damping must be a vector of damping ratios, each at least 0 and below 1.');
+        end
+        opts.zetas = double (value(:).');
+      case 'percentiles'
+        if (~(isVector && all (value >= 0 & value <= 100)))
+          error ('recordtable: Percentiles must be a vector of values from 0 to 100.');
+        end
+        opts.percentiles = double (value(:).');
+      case 'workers'
+        if (~(isVector && isscalar (value) && value >= 1 && value == fix (value)))
+          error ('recordtable: Workers must be a whole number, at least 1.');
+        end
+        opts.workers = double (value);
+      case 'shard'
+        if (~(isVector && numel (value) == 2 && all (value == fix (value)) ...
+              && value(1) >= 1 && value(1) <= value(2)))
+          error ('recordtable: Shard must be [k n], whole numbers with 1 <= k <= n.');
+        end
+        opts.shard = double (value(:).');
+        opts.sharded = true;
+      otherwise
+        error ('recordtable: unknown option "%s" (Periods, Damping, Percentiles, Workers, Shard).', name);
+    end
+  end
+  names = periodNames (opts.periods);
+  if (numel (unique (names)) < numel (names))
+    error ('recordtable: Periods repeat a period.');
+  end
+  if (isempty (opts.workers))
+    if (parallelLoads ())
+      opts.workers = nproc ();
+    else
+      opts.workers = 1;
+    end
+  elseif (opts.workers > 1 && ~parallelLoads ())
+    error (['recordtable: Workers above 1 need Octave''s parallel package ' ...
+            '(pkg install -forge parallel, or Debian''s octave-parallel).']);
+  end
+end
+
+% Whether Octave's parallel package is there and loads (never in MATLAB).
+function ok = parallelLoads ()
+  ok = false;
+  if (exist ('OCTAVE_VERSION', 'builtin') == 0)
+    return;
+  end
+  try
+    pkg ('load', 'parallel');
+    ok = exist ('parcellfun') == 2;
+  catch
+    ok = false;
+  end
+end
+
+% The periods of the NGA-West2 tables of pseudo-spectral acceleration.
+function T = ngaWest2Periods ()
+  T = [0.01 0.02 0.022 0.025 0.029 0.03 0.032 0.035 0.036 0.04 0.042 0.044 ...
+       0.045 0.046 0.048 0.05 0.055 0.06 0.065 0.067 0.07 0.075 0.08 0.085 ...
+       0.09 0.095 0.1 0.11 0.12 0.13 0.133 0.14 0.15 0.16 0.17 0.18 0.19 0.2 ...
+       0.22 0.24 0.25 0.26 0.28 0.29 0.3 0.32 0.34 0.35 0.36 0.38 0.4 0.42 ...
+       0.44 0.45 0.46 0.48 0.5 0.55 0.6 0.65 0.667 0.7 0.75 0.8 0.85 0.9 ...
+       0.95 1 1.1 1.2 1.3 1.4 1.5 1.6 1.7 1.8 1.9 2 2.2 2.4 2.5 2.6 2.8 3 ...
+       3.2 3.4 3.5 3.6 3.8 4 4.2 4.4 4.6 4.8 5 5.5 6 6.5 7 7.5 8 8.5 9 9.5 ...
+       10 11 12 13 14 15 20];
+end
+
+% Column names of the periods: T0.010S as in the NGA-West2 flat files, with
+% more decimals where three do not give the period back.
+function names = periodNames (periods)
+  names = cell (1, numel (periods));
+  for j = 1:numel (periods)
+    names{j} = ['T' decimals(periods(j), 3) 'S'];
+  end
+end
+
+function text = headerRow (periods)
+  text = ['record,component1,component2,damping,measure,PGA,' ...
+          strjoin(periodNames (periods), ',')];
+end
+
+% The records of the list: for each, its line number, the names as given,
+% and what is wrong with the line, if anything.  The fingerprint of the
+% list identifies it to the merge of shards.
+function [records, fingerprint] = readList (listfile)
+  fid = fopen (listfile, 'r');
+  if (fid < 0)
+    error ('recordtable: cannot open the list %s.', listfile);
+  end
+  text = fread (fid, Inf, '*char').';
+  fclose (fid);
+  fingerprint = text;
+  % A byte-order mark, as editors on Windows write one, is not a name.
+  if (numel (text) >= 3 && all (double (text(1:3)) == [239 187 191]))
+    text = text(4:end);
+  end
+  lines = regexp (text, '\r?\n|\r', 'split');
+  % A word is a quoted name or a run of characters that are neither blanks
+  % nor quotes; between words there must be blanks.
+  word = '"[^"]*"|''[^'']*''|[^\s"'']+';
+  numbers = zeros (1, numel (lines));
+  names = cell (1, numel (lines));
+  problems = cell (1, numel (lines));
+  count = 0;
+  for k = 1:numel (lines)
+    [words, gaps] = regexp (lines{k}, word, 'match', 'split');
+    problem = '';
+    for w = 1:numel (words)
+      if (any (words{w}(1) == '#%'))
+        words = words(1:w-1);
+        gaps = [gaps(1:w-1), {''}];
+        break;
+      end
+    end
+    if (isempty (words))
+      if (isempty (regexp (gaps{1}, '\S', 'once')))
+        continue;
+      end
+      problem = 'a quote is not closed';
+    end
+    inner = gaps(2:end-1);
+    if (~all (cellfun (@(g) ~isempty (g) && isempty (regexp (g, '\S', 'once')), inner)) ...
+        || ~isempty (regexp ([gaps{1} gaps{end}], '\S', 'once')))
+      problem = 'a quote is not closed, or a name runs into a quoted one';
+    end
+    for w = 1:numel (words)
+      if (any (words{w}(1) == '"'''))
+        words{w} = words{w}(2:end-1);
+      end
+    end
+    if (isempty (problem) && numel (words) > 2)
+      problem = sprintf (['the line names %d files; a record is one file (a single ' ...
+                          'component) or two (the horizontal components)'], numel (words));
+    end
+    if (isempty (problem) && any (cellfun ('isempty', words)))
+      problem = 'a quoted name is empty';
+    end
+    count = count + 1;
+    numbers(count) = k;
+    names{count} = words;
+    problems{count} = problem;
+  end
+  records = struct ('line', num2cell (numbers(1:count)), 'names', names(1:count), ...
+                    'problem', problems(1:count));
+end
+
+% One record's rows of the table, or the message of what went wrong.
+function r = computeRecord (record, folder, opts)
+  names = record.names;
+  second = '';
+  if (numel (names) >= 2)
+    second = names{2};
+  end
+  first = '';
+  if (~isempty (names))
+    first = names{1};
+  end
+  r.prefix = sprintf ('%d,%s,%s', record.line, csvField (first), csvField (second));
+  r.rows = '';
+  r.message = '';
+  try
+    if (~isempty (record.problem))
+      error ('recordtable:list', '%s', record.problem);
+    end
+    [p1, p2, dt] = readComponents (names, folder);
+    if (~isempty (p2) && numel (names) == 1)
+      r.prefix = sprintf ('%d,%s,%s', record.line, csvField (first), csvField (first));
+    end
+    if (isempty (p2))
+      S = oscpeaks (dt, opts.zetas, opts.periods, p1);
+      pga = max (abs (p1));
+      rows = cell (1, numel (opts.zetas));
+      for i = 1:numel (opts.zetas)
+        rows{i} = row (r.prefix, opts.zetas(i), 'PSA', pga, S(:, i));
+      end
+    else
+      S = rotdpeaks (dt, opts.zetas, opts.periods, p1, p2, opts.percentiles);
+      pga = rotatedPeak (p1, p2, opts.percentiles);
+      np = numel (opts.percentiles);
+      rows = cell (1, numel (opts.zetas) * np);
+      for i = 1:numel (opts.zetas)
+        for j = 1:np
+          measure = ['RotD' decimals(opts.percentiles(j), 0)];
+          rows{(i - 1) * np + j} = row (r.prefix, opts.zetas(i), measure, pga(j), S(:, i, j));
+        end
+      end
+    end
+    r.rows = [rows{:}];
+  catch err
+    r.message = regexprep (err.message, '\s*[\r\n]+\s*', ' ');
+    if (isempty (r.message))
+      r.message = 'failed without a message';
+    end
+  end
+end
+
+function text = row (prefix, zeta, measure, pga, spectrum)
+  text = [prefix, sprintf(',%.17g,', zeta), measure, ...
+          sprintf(',%.17g', pga, spectrum), sprintf('\n')];
+end
+
+% The components of a record: two files, or one file with two horizontal
+% channels (a pair), or one file with one component (p2 empty).
+function [p1, p2, dt] = readComponents (names, folder)
+  p2 = [];
+  if (numel (names) == 2)
+    [p1, dt] = readrecord (resolve (names{1}, folder));
+    [p2, dt2] = readrecord (resolve (names{2}, folder));
+    sameCheck (dt, dt2, numel (p1), numel (p2));
+    return;
+  end
+  file = resolve (names{1}, folder);
+  try
+    [p1, dt] = readrecord (file);
+  catch err
+    % A file of several channels (COSMOS, CSMIP, GeoNet, CWA): READRECORD
+    % asks for one by its 'Channel' option, and names the horizontal ones
+    % in info.horizontal; those two make the pair.
+    if (~strcmp (err.identifier, 'readrecord:channel'))
+      rethrow (err);
+    end
+    [~, ~, info] = readrecord (file, 'Channel', 1);
+    if (numel (info.horizontal) ~= 2)
+      error ('recordtable:channels', ['%s holds %d acceleration channels (%s), %d of them ' ...
+             'horizontal: a record is one component or two horizontal ones'], ...
+             file, numel (info.channels), strjoin (info.channels, ', '), numel (info.horizontal));
+    end
+    [p1, dt] = readrecord (file, 'Channel', info.horizontal(1));
+    [p2, dt2] = readrecord (file, 'Channel', info.horizontal(2));
+    sameCheck (dt, dt2, numel (p1), numel (p2));
+  end
+end
+
+% Components of one record share their step (to a billionth, as steps taken
+% from time columns may differ in the last bits; the first's is used) and
+% their length.
+function sameCheck (dt1, dt2, n1, n2)
+  if (abs (dt1 - dt2) > 1e-9 * dt1)
+    error ('recordtable:pair', 'the components have different steps (%.10g and %.10g)', dt1, dt2);
+  end
+  if (n1 ~= n2)
+    error ('recordtable:pair', 'the components have different lengths (%d and %d samples)', n1, n2);
+  end
+end
+
+function path = resolve (name, folder)
+  absolute = ~isempty (regexp (name, '^([/\\~]|[A-Za-z]:[/\\])', 'once'));
+  if (absolute || isempty (folder))
+    path = name;
+  else
+    path = fullfile (folder, name);
+  end
+end
+
+% The RotD percentiles of the peak absolute sample: for each angle
+% theta_k = (k*pi)/180, k = 0..179, the peak of |p1*cos(theta_k) +
+% p2*sin(theta_k)| over the samples; the 180 peaks sorted; percentile nn
+% interpolated linearly at position nn/100*180 + 0.5 (positions outside
+% 1..180 take the end values), as ROTDPEAKS does for the oscillators.
+function values = rotatedPeak (p1, p2, percentiles)
+  peaks = zeros (1, 180);
+  for k = 0:179
+    theta = (k * pi) / 180;
+    peaks(k + 1) = max (abs (p1 * cos (theta) + p2 * sin (theta)));
+  end
+  peaks = sort (peaks);
+  values = zeros (size (percentiles));
+  for j = 1:numel (percentiles)
+    pos = percentiles(j) / 100 * 180 + 0.5;
+    if (pos <= 1)
+      values(j) = peaks(1);
+    elseif (pos >= 180)
+      values(j) = peaks(180);
+    else
+      lo = floor (pos);
+      values(j) = peaks(lo) + (pos - lo) * (peaks(lo + 1) - peaks(lo));
+    end
+  end
+end
+
+% x with the fewest decimals, at least least, that read back as x (with
+% 17 significant digits where no count of decimals does).
+function text = decimals (x, least)
+  text = sprintf ('%.17g', x);
+  for d = least:17
+    s = sprintf (sprintf ('%%.%df', d), x);
+    if (str2double (s) == x)
+      text = s;
+      return;
+    end
+  end
+end
+
+% A field as CSV writes it: quoted, with its quotes doubled, when it holds
+% a comma, a quote or a line break, or starts or ends with a blank.
+function text = csvField (text)
+  if (~isempty (regexp (text, '[,"\r\n]|^\s|\s$', 'once')))
+    text = ['"' strrep(text, '"', '""') '"'];
+  end
+end
+
+% Adler-32 of the text, as eight hexadecimal digits.
+function s = checksum (text)
+  b = double (text(:));
+  n = numel (b);
+  a = mod (1 + sum (b), 65521);
+  w = mod (n - (1:n).' + 1, 65521);
+  c = mod (n + sum (w .* b), 65521);
+  s = sprintf ('%04x%04x', c, a);
+end
+
+function text = duration (seconds)
+  s = round (seconds);
+  text = sprintf ('%d:%02d:%02d', floor (s / 3600), mod (floor (s / 60), 60), mod (s, 60));
+end
+
+%!test
+%! ## Three single components and a missing file, in one run and in two
+%! ## merged shards: the same bytes, each row oscpeaks on its record.
+%! d = tempname ();
+%! mkdir (d);
+%! t = (0:299) * 0.01;
+%! for k = 1:3
+%!   fid = fopen (fullfile (d, sprintf ("r%d.txt", k)), "w");
+%!   fprintf (fid, "%.2f %.17g\n", [t; sin(2 * pi * k * t) .* exp(-t)]);
+%!   fclose (fid);
+%! endfor
+%! fid = fopen (fullfile (d, "list.txt"), "w");
+%! fprintf (fid, "r1.txt\n# a comment\nr2.txt\nmissing.txt\nr3.txt\n");
+%! fclose (fid);
+%! list = fullfile (d, "list.txt");
+%! out = fullfile (d, "t.csv");
+%! o = {"Periods", [0.1 1], "Damping", [0.02 0.05], "Workers", 1};
+%! evalc ("failed = recordtable (list, out, o{:});");
+%! assert (failed, 1);
+%! for k = 1:2
+%!   evalc ("recordtable (list, fullfile (d, sprintf ('s%d.csv', k)), 'Shard', [k 2], o{:});");
+%! endfor
+%! evalc ("recordtable_merge (fullfile (d, 'm.csv'), fullfile (d, 's2.csv'), fullfile (d, 's1.csv'));");
+%! for suffix = {"", ".errors.csv"}
+%!   assert (fileread ([out suffix{1}]), fileread (fullfile (d, ["m.csv" suffix{1}])));
+%! endfor
+%! lines = strsplit (fileread (out), "\n");
+%! assert (lines{1}, "record,component1,component2,damping,measure,PGA,T0.100S,T1.000S");
+%! assert (! isempty (regexp (fileread ([out ".errors.csv"]), "\n4,missing.txt,,[^\n]*cannot open")));
+%! [p, dt] = readrecord (fullfile (d, "r3.txt"));
+%! S = oscpeaks (dt, [0.02 0.05], [0.1 1], p);
+%! assert (str2double (strsplit (lines{7}, ",", "collapsedelimiters", false)(6:end)), [max(abs (p)), S(:, 2).']);
+%! assert (strncmp (lines{7}, "5,r3.txt,,0.050000000000000003,PSA,", 35));
+%! confirm_recursive_rmdir (false, "local");
+%! rmdir (d, "s");

@@ -1,0 +1,373 @@
+// The RotD spectrum on every stepping path against its definition (the brute
+// force of rotd_brute_force.cpp) bit for bit, and against closed forms: the
+// percentile rule, one component zero, a constant pair, rotations of the pair.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "peak_response_sweep.h"
+#include "rotd_brute_force.h"
+#include "rotd_spectrum.h"
+#include "stop_check.h"
+#include "test_records.h"
+#include "two_pi.h"
+
+namespace {
+
+std::uint64_t bitsOf(double d)
+{
+    std::uint64_t b;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+}
+
+struct Lists {
+    double dt;
+    std::vector<double> zetas, periods, p1, p2, percentiles;
+};
+
+std::vector<double> fast(RotdPath path, const Lists& c, StopCheck stop = nullptr)
+{
+    std::vector<double> t(c.zetas.size() * c.periods.size() * c.percentiles.size(), -7.0);
+    std::vector<double> scratch(ROTD_SCRATCH);
+    rotdSpectrumOn(path, c.dt, c.zetas.data(), static_cast<int>(c.zetas.size()), c.periods.data(),
+                   static_cast<int>(c.periods.size()), c.p1.data(), c.p2.data(),
+                   static_cast<int>(c.p1.size()), c.percentiles.data(),
+                   static_cast<int>(c.percentiles.size()), t.data(), scratch.data(), stop);
+    return t;
+}
+
+std::vector<double> bruteForce(const Lists& c)
+{
+    std::vector<double> t(c.zetas.size() * c.periods.size() * c.percentiles.size(), -7.0);
+    rotdSpectrumBruteForce(c.dt, c.zetas.data(), static_cast<int>(c.zetas.size()),
+                           c.periods.data(), static_cast<int>(c.periods.size()), c.p1.data(),
+                           c.p2.data(), static_cast<int>(c.p1.size()), c.percentiles.data(),
+                           static_cast<int>(c.percentiles.size()), t.data());
+    return t;
+}
+
+// Entry by entry, bit for bit (NaN matching NaN).
+void expectSameBits(const std::vector<double>& got, const std::vector<double>& want,
+                    const Lists& c, const char* what)
+{
+    ASSERT_EQ(got.size(), want.size());
+    const std::size_t np = c.periods.size(), nd = c.zetas.size();
+    for (std::size_t e = 0; e < got.size(); ++e) {
+        const bool same = std::isnan(want[e]) ? std::isnan(got[e]) : bitsOf(got[e]) == bitsOf(want[e]);
+        if (!same) {
+            ADD_FAILURE() << what << ": T = " << c.periods[e % np] << ", zeta = "
+                          << c.zetas[(e / np) % nd] << ", nn = " << c.percentiles[e / (np * nd)]
+                          << ": got " << std::hexfloat << got[e] << ", want " << want[e]
+                          << std::defaultfloat << " (relative " << (got[e] - want[e]) / want[e] << ")";
+            return;
+        }
+    }
+}
+
+const RotdPath PATHS[] = {ROTD_SCALAR, ROTD_SSE2, ROTD_AVX2};
+
+std::vector<double> logSpaced(double from, double to, int n)
+{
+    std::vector<double> v;
+    for (int j = 0; j < n; ++j) {
+        v.push_back(from * std::pow(to / from, j / (n - 1.0)));
+    }
+    return v;
+}
+
+std::vector<double> randomRecord(int n, std::uint64_t seed, double scale)
+{
+    std::mt19937_64 g(seed);
+    std::normal_distribution<double> d(0.0, scale);
+    std::vector<double> p(static_cast<std::size_t>(n));
+    for (double& x : p) {
+        x = d(g);
+    }
+    return p;
+}
+
+class RotdPathTest : public ::testing::TestWithParam<RotdPath> {
+protected:
+    void SetUp() override
+    {
+        if (!rotdPathAvailable(GetParam())) {
+            GTEST_SKIP() << "this processor or build lacks the path";
+        }
+    }
+};
+
+}  // namespace
+
+TEST(RotdPercentile, InterpolatesAtPositionNnTimes1Point8PlusAHalf)
+{
+    // sorted[k] = k + 1: the value at position pos is pos itself between the
+    // ends, the end values beyond them.
+    double sorted[ROTD_ANGLES];
+    for (int k = 0; k < ROTD_ANGLES; ++k) {
+        sorted[k] = k + 1.0;
+    }
+    const struct {
+        double nn, want;
+    } cases[] = {{0.0, 1.0},  {0.2, 1.0}, {0.5, 1.4}, {25.0, 45.5}, {50.0, 90.5},
+                 {70.0, 126.5}, {99.5, 179.6}, {99.8, 180.0}, {100.0, 180.0}};
+    for (const auto& c : cases) {
+        EXPECT_NEAR(rotdPercentile(sorted, c.nn), c.want, 1e-12) << "nn = " << c.nn;
+    }
+    EXPECT_TRUE(std::isnan(rotdPercentile(sorted, std::nan(""))));
+    // At 50, the mean of the 90th and 91st values, as a median forms it.
+    sorted[89] = 0.1;
+    sorted[90] = 0.2;
+    EXPECT_EQ(bitsOf(rotdPercentile(sorted, 50.0)), bitsOf((0.1 + 0.2) / 2));
+    // Infinite peaks do not make NaN where the weight on them is zero.
+    sorted[179] = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(rotdPercentile(sorted, 100.0 * 178.5 / 180.0), 179.0);
+}
+
+TEST_P(RotdPathTest, EqualsTheBruteForceBitForBit)
+{
+    // Damping ratios, periods from 0.01 to 10 s (substep counts 1 to 6 at
+    // dt = 0.005 and 0.01) and percentiles 0, 50, 100 and between, on
+    // random pairs of different scales and on nearly polarised ones, whose
+    // smallest peak is far below the largest (the skip test's worst case).
+    const std::vector<double> zetas = {0.0, 0.02, 0.05, 0.2};
+    const std::vector<double> periods = logSpaced(0.01, 10.0, 17);
+    const std::vector<double> nn = {0.0, 50.0, 100.0, 37.3, 84.0};
+    struct Pair {
+        double dt;
+        std::vector<double> p1, p2;
+    };
+    std::vector<Pair> pairs;
+    pairs.push_back({0.01, randomRecord(600, 1, 1.0), randomRecord(600, 2, 1.0)});
+    pairs.push_back({0.005, syntheticRecord(1500, 0.005, 3), randomRecord(1500, 4, 0.3)});
+    std::vector<double> a = syntheticRecord(900, 0.01, 5), b(a.size());
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        b[k] = 0.4 * a[k] + 1e-3 * std::sin(0.37 * static_cast<double>(k));
+    }
+    pairs.push_back({0.01, a, b});
+    // Degenerate hulls: a segment along an axis, along 45 degrees, one
+    // barely thickened, and a nearly circular orbit.
+    const std::vector<double> r = randomRecord(700, 13, 1.0);
+    std::vector<double> zero(r.size(), 0.0), minus(r.size()), thin(r.size()), sine(r.size()),
+        cosine(r.size());
+    for (std::size_t k = 0; k < r.size(); ++k) {
+        minus[k] = -r[k];
+        thin[k] = 1e-13 * std::sin(0.7 * static_cast<double>(k));
+        sine[k] = std::sin(0.21 * static_cast<double>(k));
+        cosine[k] = std::cos(0.21 * static_cast<double>(k));
+    }
+    pairs.push_back({0.01, r, zero});
+    pairs.push_back({0.01, zero, r});
+    pairs.push_back({0.01, r, minus});
+    pairs.push_back({0.01, r, thin});
+    pairs.push_back({0.01, sine, cosine});
+    pairs.push_back({0.01, randomRecord(500, 6, 1e-150), randomRecord(500, 7, 1e-150)});
+    pairs.push_back({0.01, randomRecord(500, 8, 1e150), randomRecord(500, 9, 1e150)});
+    // Longer than a segment (8192 substeps), so that bounds carry over.
+    pairs.push_back({0.01, syntheticRecord(9000, 0.01, 14), randomRecord(9000, 15, 0.2)});
+    for (const Pair& pr : pairs) {
+        const Lists c{pr.dt, zetas, periods, pr.p1, pr.p2, nn};
+        expectSameBits(fast(GetParam(), c), bruteForce(c), c, "random pair");
+    }
+}
+
+TEST_P(RotdPathTest, EdgesOfTheDefinition)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // A zero, negative, very long and unrepresentably short period; a damping
+    // ratio of one; records of 0, 1 and 2 samples; NaN, infinite and
+    // overflowing samples; one component zero.
+    const std::vector<double> zetas = {0.05, 1.0, -0.01};
+    const std::vector<double> periods = {0.0, -1.0, 1e9, 1e-12, 0.3, 0.02};
+    // A NaN percentile (the gateway refuses it) gives NaN everywhere.
+    const std::vector<double> nn = {50.0, 0.0, 100.0, std::nan("")};
+    std::vector<double> r = randomRecord(200, 10, 1.0), z(200, 0.0);
+    std::vector<double> withNan = r, withInf = r, huge = r;
+    withNan[120] = nan;
+    withInf[60] = inf;
+    huge[80] = 1e308;
+    const std::vector<std::vector<double>> p1s = {{}, {1.0}, {1.0, -2.0}, r, withNan, withInf, huge, r};
+    const std::vector<std::vector<double>> p2s = {{}, {3.0}, {0.5, 0.0}, z, r, r, r, withNan};
+    for (std::size_t k = 0; k < p1s.size(); ++k) {
+        const Lists c{0.01, zetas, periods, p1s[k], p2s[k], nn};
+        expectSameBits(fast(GetParam(), c), bruteForce(c), c, "edge record");
+    }
+}
+
+TEST_P(RotdPathTest, ListLengthsAroundTheBatchAndTheVectorWidths)
+{
+    // 1 to 14 oscillators of one substep count, and mixed counts, fill the
+    // batch of six partly, once and more than twice.
+    const std::vector<double> p1 = randomRecord(300, 11, 1.0), p2 = randomRecord(300, 12, 1.0);
+    for (int nd = 1; nd <= 14; ++nd) {
+        std::vector<double> zetas;
+        for (int i = 0; i < nd; ++i) {
+            zetas.push_back(0.01 * i);
+        }
+        const Lists one{0.01, zetas, {0.5}, p1, p2, {50.0, 100.0}};
+        expectSameBits(fast(GetParam(), one), bruteForce(one), one, "one period");
+        const Lists mixed{0.01, {0.05}, logSpaced(0.004, 2.0, nd), p1, p2, {50.0}};
+        expectSameBits(fast(GetParam(), mixed), bruteForce(mixed), mixed, "mixed counts");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RotdPathTest, ::testing::ValuesIn(PATHS));
+
+TEST(RotdSpectrum, OneComponentZeroGivesThatComponentsSpectrumScaledBySortedCosines)
+{
+    // With p2 = 0 the peak at angle k is |cos theta_k| * max|x1| (rounded
+    // once, and rounding is monotone), so RotD100 is the component's own
+    // entry bit for bit and RotDnn is that entry times the nn-th percentile
+    // of the sorted |cos theta_k|: for 50, cos 45 degrees.
+    const double dt = 0.01;
+    const std::vector<double> zetas = {0.02, 0.05};
+    const std::vector<double> periods = logSpaced(0.02, 5.0, 9);
+    const std::vector<double> nn = {100.0, 50.0, 0.0, 62.5};
+    const std::vector<double> p1 = syntheticRecord(1200, dt, 21), p2(p1.size(), 0.0);
+    const Lists c{dt, zetas, periods, p1, p2, nn};
+    const std::vector<double> got = fast(ROTD_SCALAR, c);
+    std::vector<double> psa(zetas.size() * periods.size());
+    peakResponseSweepScalar(dt, zetas.data(), 2, periods.data(), 9, p1.data(),
+                            static_cast<int>(p1.size()), psa.data());
+    double cs[ROTD_ANGLES], sn[ROTD_ANGLES];
+    rotationDirections(cs, sn);
+    for (double& x : cs) {
+        x = std::fabs(x);
+    }
+    std::sort(cs, cs + ROTD_ANGLES);
+    const double factors[] = {1.0, std::sqrt(0.5), rotdPercentile(cs, 0.0), rotdPercentile(cs, 62.5)};
+    EXPECT_NEAR(factors[2], 6.123233995736766e-17, 1e-30);  // |cos 90 degrees| as rounded
+    for (std::size_t q = 0; q < nn.size(); ++q) {
+        for (std::size_t e = 0; e < psa.size(); ++e) {
+            const double g = got[q * psa.size() + e], want = psa[e] * factors[q];
+            if (q == 0) {
+                EXPECT_EQ(bitsOf(g), bitsOf(psa[e])) << "RotD100, entry " << e;
+            } else {
+                EXPECT_NEAR(g, want, 1e-14 * want) << "RotD" << nn[q] << ", entry " << e;
+            }
+        }
+    }
+}
+
+TEST(RotdSpectrum, ConstantPairAtThirtyDegreesWithoutDamping)
+{
+    // A constant pair A*(cos 30, sin 30) from rest, zeta = 0: x(t) = (P/w^2)
+    // (1 - cos wt) along that direction, so the peak at angle k is
+    // 2A/w^2 * |cos(30 - k degrees)| where a substep ends at half a period
+    // (T = 1 s, dt = 0.05 s: the tenth step). RotD100 = 2A, RotD50 = sqrt(2) A
+    // (the |cos| of whole degrees, like those of p2 = 0), RotD0 = 0 at 120.
+    const double A = 3.0;
+    const double d = 30.0 * 3.141592653589793 / 180.0;
+    const Lists c{0.05, {0.0}, {1.0},
+                  std::vector<double>(41, A * std::cos(d)), std::vector<double>(41, A * std::sin(d)),
+                  {100.0, 50.0, 0.0}};
+    const std::vector<double> got = fast(ROTD_SCALAR, c);
+    EXPECT_NEAR(got[0], 2 * A, 1e-9 * A);
+    EXPECT_NEAR(got[1], std::sqrt(2.0) * A, 1e-9 * A);
+    EXPECT_NEAR(got[2], 0.0, 1e-9 * A);
+}
+
+TEST(RotdSpectrum, RotatingThePairByWholeDegreesPermutesThePeaks)
+{
+    // The response is linear in the pair: rotating it by a whole number of
+    // degrees permutes the 180 peaks up to rounding, and so changes no
+    // percentile by more than that. A quarter turn (p1, p2) -> (p2, -p1) and
+    // the swap (p2, p1), a reflection, are exact in the records.
+    const double dt = 0.01;
+    const std::vector<double> p1 = syntheticRecord(800, dt, 31), p2 = randomRecord(800, 32, 0.5);
+    const Lists base{dt, {0.05}, logSpaced(0.05, 4.0, 7), p1, p2, {0.0, 30.0, 50.0, 90.0, 100.0}};
+    const std::vector<double> want = fast(ROTD_SCALAR, base);
+    for (const int degrees : {90, 1, 37, 154, -1}) {
+        Lists r = base;
+        if (degrees == -1) {
+            r.p1 = p2;
+            r.p2 = p1;
+        } else {
+            const double a = degrees * 3.141592653589793 / 180.0;
+            for (std::size_t k = 0; k < p1.size(); ++k) {
+                r.p1[k] = degrees == 90 ? p2[k] : p1[k] * std::cos(a) + p2[k] * std::sin(a);
+                r.p2[k] = degrees == 90 ? -p1[k] : p2[k] * std::cos(a) - p1[k] * std::sin(a);
+            }
+        }
+        const std::vector<double> got = fast(ROTD_SCALAR, r);
+        for (std::size_t e = 0; e < want.size(); ++e) {
+            EXPECT_NEAR(got[e], want[e], 1e-12 * want[e]) << degrees << " degrees, entry " << e;
+        }
+    }
+}
+
+TEST(RotdSpectrum, WritesNothingForEmptyLists)
+{
+    const std::vector<double> p = randomRecord(50, 40, 1.0);
+    double table[4] = {-7.0, -7.0, -7.0, -7.0};
+    std::vector<double> scratch(ROTD_SCRATCH);
+    const double zeta = 0.05, T = 0.5, nn = 50.0;
+    rotdSpectrum(0.01, &zeta, 0, &T, 1, p.data(), p.data(), 50, &nn, 1, table, scratch.data());
+    rotdSpectrum(0.01, &zeta, 1, &T, 0, p.data(), p.data(), 50, &nn, 1, table, scratch.data());
+    rotdSpectrum(0.01, &zeta, 1, &T, 1, p.data(), p.data(), 50, &nn, 0, table, scratch.data());
+    for (const double t : table) {
+        EXPECT_EQ(t, -7.0);
+    }
+}
+
+namespace {
+
+long long checksMade = 0;
+long long stopAfter = -1;
+
+bool countingCheck()
+{
+    ++checksMade;
+    return checksMade == stopAfter;
+}
+
+}  // namespace
+
+TEST(RotdStopCheck, NeverStoppingChangesNothingAndIsAskedOftenEnough)
+{
+    // 2 damping ratios x 20 periods down to 1e-3 s at dt = 0.01 (up to 100
+    // substeps per interval) over 1000 samples.
+    Lists c{0.01, {0.0, 0.05}, logSpaced(0.001, 2.0, 20), randomRecord(1000, 50, 1.0),
+            randomRecord(1000, 51, 1.0), {50.0}};
+    long long substeps = 0;
+    for (const double T : c.periods) {
+        substeps += 2LL * 999 * static_cast<long long>((c.dt / (T * 0.1) + 1) - 0.00001);
+    }
+    for (const RotdPath path : PATHS) {
+        if (!rotdPathAvailable(path)) {
+            continue;
+        }
+        const std::vector<double> plain = fast(path, c);
+        checksMade = 0;
+        stopAfter = -1;
+        expectSameBits(fast(path, c, countingCheck), plain, c, "with a stop check");
+        EXPECT_GE(checksMade, substeps / STOP_CHECK_SUBSTEPS) << "path " << path;
+    }
+}
+
+TEST(RotdStopCheck, AStopEndsEvenASingleHugeOscillatorAtOnce)
+{
+    // About 10^9 substeps per interval over 3 intervals: minutes of work,
+    // ended at the check that asks.
+    const double dt = 1.0, zeta = 0.05, T = 1e-8, nn = 50.0;
+    const double p1[4] = {0.0, 1.0, 0.0, 1.0}, p2[4] = {1.0, 0.0, 1.0, 0.0};
+    for (const RotdPath path : PATHS) {
+        if (!rotdPathAvailable(path)) {
+            continue;
+        }
+        double entry = -7.0;
+        std::vector<double> scratch(ROTD_SCRATCH);
+        checksMade = 0;
+        stopAfter = 3;
+        rotdSpectrumOn(path, dt, &zeta, 1, &T, 1, p1, p2, 4, &nn, 1, &entry, scratch.data(),
+                       countingCheck);
+        EXPECT_EQ(checksMade, 3) << "path " << path << ": went on after the stop";
+    }
+}
