@@ -63,6 +63,9 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     // The routine's working space, a temporary the host frees when the call
     // returns (it is never placed in an output slot).
     const mxArray* scratch = mxCreateDoubleMatrix(static_cast<int>(ROTD_SCRATCH), 1, mxREAL);
-    rotdSpectrum(dt, zetas, nd, periods, np, mxGetPr(prhs[3]), mxGetPr(prhs[4]), nr, percentiles,
-                 nq, mxGetPr(plhs[0]), mxGetPr(scratch));
+    // A long call ends at the host's interrupt, as oscpeaks does.
+    do {
+        rotdSpectrum(dt, zetas, nd, periods, np, mxGetPr(prhs[3]), mxGetPr(prhs[4]), nr,
+                     percentiles, nq, mxGetPr(plhs[0]), mxGetPr(scratch), hostStopCheck());
+    } while (rerunAfterHostStop());
 }
