@@ -1,21 +1,18 @@
-// Benchmarks of the spectrum sweep on each of its paths, against the plain
-// loop in the same run, and of the time-history routine against the bound
-// set by its two serial divisions per step. Prints Google Benchmark's table,
-// then a summary of the ratios.
+// Benchmarks of the spectrum sweep on each of its paths against the plain
+// loop and the roof in the same run, and of the time-history routine
+// against the bound set by its two serial divisions per step. Prints Google
+// Benchmark's table, then the summary (bench/sweep_summary.h).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "linear_accel_reference.h"
 #include "linear_accel_response.h"
-#include "peak_response_sweep.h"
-#include "sweep_jobs.h"
-#include "sweep_paths.h"
-#include "test_records.h"
+#include "sweep_summary.h"
 
 namespace {
 
@@ -24,13 +21,6 @@ const std::vector<SweepJob>& jobs()
     static const std::vector<SweepJob> all = sweepJobs();
     return all;
 }
-
-struct PathName {
-    SweepPath path;
-    const char* name;
-};
-const PathName PATHS[] = {
-    {SWEEP_SCALAR, "scalar"}, {SWEEP_SSE2, "sse2"}, {SWEEP_AVX, "avx"}, {SWEEP_AVX2, "avx2"}};
 
 void sweep(benchmark::State& state, const SweepJob* job, SweepPath path)
 {
@@ -50,22 +40,36 @@ void sweep(benchmark::State& state, const SweepJob* job, SweepPath path)
         job->oscillatorSubsteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+constexpr long long ROOF_CHUNKS = 1000;
+
+void roof(benchmark::State& state, SweepPath path, int chains)
+{
+    const RoofRun run = roofOf(path);
+    if (run == nullptr || !sweepPathAvailable(path)) {
+        state.SkipWithError("path not available on this processor");
+        return;
+    }
+    alignas(64) static double excitation[2 * EXCITATION_CHUNK];
+    for (int s = 0; s < 2 * EXCITATION_CHUNK; ++s) {
+        excitation[s] = 1.0 + (s % EXCITATION_CHUNK) / 1024.0;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(run(chains, ROOF_CHUNKS, excitation));
+    }
+    state.counters["per_osc_substep"] = benchmark::Counter(
+        static_cast<double>(ROOF_CHUNKS) * EXCITATION_CHUNK * chains * lanesOf(path),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 constexpr int HISTORY_SAMPLES = 2000000;
 
-// The routine, or the same recurrence reading its state back from the
-// output arrays as it is written (the plain loop it replaced).
-void timeHistory(benchmark::State& state, bool readBack)
+void timeHistory(benchmark::State& state)
 {
     const double dt = 0.01;
-    const std::vector<double> p = syntheticRecord(HISTORY_SAMPLES, dt);
+    const std::vector<double> p = benchRecord(HISTORY_SAMPLES, dt);
     std::vector<double> u(p.size()), v(p.size()), a(p.size());
     for (auto _ : state) {
-        if (readBack) {
-            linearAccelResponseReadBack(dt, 0.05, 1.0, p.data(), HISTORY_SAMPLES, u.data(), v.data(),
-                                        a.data());
-        } else {
-            linearAccelResponse(dt, 0.05, 1.0, p.data(), HISTORY_SAMPLES, u.data(), v.data(), a.data());
-        }
+        linearAccelResponse(dt, 0.05, 1.0, p.data(), HISTORY_SAMPLES, u.data(), v.data(), a.data());
         benchmark::DoNotOptimize(u.data());
         benchmark::ClobberMemory();
     }
@@ -79,7 +83,6 @@ void timeHistory(benchmark::State& state, bool readBack)
 // x + 0 stay put).
 constexpr int CHAIN = 1000000;
 
-// The chain x = step(c, x), c = operand hidden from the optimiser.
 template <typename Step>
 void operationLatency(benchmark::State& state, double c, Step step)
 {
@@ -121,10 +124,14 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) {
+            // Each repetition, or the "min" statistic where only the
+            // aggregates are reported (--benchmark_report_aggregates_only).
+            const bool repetition = run.run_type == Run::RT_Iteration;
+            const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+            if (!(repetition || fastest) || run.error_occurred || run.iterations == 0) {
                 continue;
             }
-            std::string name = run.run_name.function_name;
+            const std::string name = run.run_name.function_name;
             const double perIteration = run.real_accumulated_time / static_cast<double>(run.iterations);
             const auto it = best.find(name);
             if (it == best.end() || perIteration < it->second) {
@@ -132,44 +139,60 @@ public:
             }
         }
     }
+
+    double get(const std::string& name) const
+    {
+        const auto it = best.find(name);
+        return it == best.end() ? NAN : it->second;
+    }
 };
+
+std::string sweepName(const SweepJob& job, SweepPath path)
+{
+    return "sweep/" + job.name + "/" + sweepPathName(path);
+}
+
+std::string roofName(SweepPath path, int chains)
+{
+    return std::string("roof/") + sweepPathName(path) + "/" + std::to_string(chains);
+}
 
 void printSummary(const SummaryReporter& r)
 {
-    const auto get = [&](const std::string& name) {
-        const auto it = r.best.find(name);
-        return it == r.best.end() ? NAN : it->second;
-    };
-    std::printf("\nSpectrum sweep (fastest repetition; ratio = plain loop time / path time)\n");
-    std::printf("%-8s %14s %-7s %10s %16s %8s\n", "job", "osc-substeps", "path", "ms", "ns/osc-substep",
-                "ratio");
-    for (const SweepJob& job : jobs()) {
-        const double scalar = get(std::string("sweep/") + job.name + "/scalar");
-        for (const PathName& p : PATHS) {
-            const double t = get(std::string("sweep/") + job.name + "/" + p.name);
-            if (std::isnan(t)) {
-                continue;
+    SweepTimes t;
+    t.roof.fill(NAN);
+    t.roofChains.fill(0);
+    for (int p = 1; p < PATH_COUNT; ++p) {
+        for (const int chains : ROOF_CHAINS) {
+            const double s = r.get(roofName(SWEEP_PATHS[p], chains));
+            const double ns = s * 1e9 / (static_cast<double>(ROOF_CHUNKS) * EXCITATION_CHUNK * chains *
+                                         lanesOf(SWEEP_PATHS[p]));
+            if (ns < t.roof[p] || (std::isnan(t.roof[p]) && !std::isnan(ns))) {
+                t.roof[p] = ns;
+                t.roofChains[p] = chains;
             }
-            std::printf("%-8s %14.0f %-7s %10.2f %16.3f %8.2f\n", job.name, job.oscillatorSubsteps, p.name,
-                        t * 1e3, t * 1e9 / job.oscillatorSubsteps, scalar / t);
         }
     }
-    std::printf("peakResponseSweep takes the %s path here.\n",
-                PATHS[fastestSweepPath()].name);
+    for (const SweepJob& job : jobs()) {
+        std::array<double, PATH_COUNT> s;
+        for (int p = 0; p < PATH_COUNT; ++p) {
+            s[p] = r.get(sweepName(job, SWEEP_PATHS[p]));
+        }
+        t.seconds.push_back(s);
+    }
+    std::printf("\n");
+    printSweepTable(jobs(), t);
 
     // The time-history recurrence: v[i+1] waits for du, which is divided by
     // the stiffness, and then for 3*du divided by dt: two divisions in series
     // each step. Every cycle of the recurrence (through v, through a, or
     // alternating) also holds six multiplications or additions.
-    const double div = get("latency/division") / CHAIN, mul = get("latency/multiplication") / CHAIN,
-                 add = get("latency/addition") / CHAIN;
-    const double step = get("linearAccelResponse/2M") / (HISTORY_SAMPLES - 1.0);
-    const double readBack = get("linearAccelResponse/2M/read-back") / (HISTORY_SAMPLES - 1.0);
+    const double div = r.get("latency/division") / CHAIN, mul = r.get("latency/multiplication") / CHAIN,
+                 add = r.get("latency/addition") / CHAIN;
+    const double step = r.get("linearAccelResponse/2M") / (HISTORY_SAMPLES - 1.0);
     const double divisionBound = 2 * div;
     const double pathBound = std::fmax(2 * div + 2 * mul + 4 * add, 2 * div + mul + 5 * add);
-    std::printf("\nTime history, %d samples: %.3f ns per step (state read back from the outputs: "
-                "%.3f ns, %.2f times as long)\n",
-                HISTORY_SAMPLES, step * 1e9, readBack * 1e9, readBack / step);
+    std::printf("\nTime history, %d samples: %.3f ns per step\n", HISTORY_SAMPLES, step * 1e9);
     std::printf("  latency: division %.3f ns, multiplication %.3f ns, addition %.3f ns\n", div * 1e9,
                 mul * 1e9, add * 1e9);
     std::printf("  bound from the two serial divisions: %.3f ns per step, achieved/bound %.2f\n",
@@ -180,26 +203,44 @@ void printSummary(const SummaryReporter& r)
 
 }  // namespace
 
+// The fastest repetition, beside Google Benchmark's mean, median and spread.
+double fastestOf(const std::vector<double>& v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
 int main(int argc, char** argv)
 {
     for (const SweepJob& job : jobs()) {
-        for (const PathName& p : PATHS) {
-            benchmark::RegisterBenchmark((std::string("sweep/") + job.name + "/" + p.name).c_str(), sweep,
-                                         &job, p.path)
+        for (const SweepPath path : SWEEP_PATHS) {
+            benchmark::RegisterBenchmark(sweepName(job, path).c_str(), sweep, &job, path)
                 ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+                ->UseRealTime()
+                ->ComputeStatistics("min", fastestOf);
         }
     }
-    benchmark::RegisterBenchmark("linearAccelResponse/2M", timeHistory, false)
+    for (int p = 1; p < PATH_COUNT; ++p) {
+        for (const int chains : ROOF_CHAINS) {
+            benchmark::RegisterBenchmark(roofName(SWEEP_PATHS[p], chains).c_str(), roof, SWEEP_PATHS[p],
+                                         chains)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->ComputeStatistics("min", fastestOf);
+        }
+    }
+    benchmark::RegisterBenchmark("linearAccelResponse/2M", timeHistory)
         ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("linearAccelResponse/2M/read-back", timeHistory, true)
+        ->UseRealTime()
+        ->ComputeStatistics("min", fastestOf);
+    benchmark::RegisterBenchmark("latency/division", divisionLatency)
         ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("latency/division", divisionLatency)->Unit(benchmark::kMillisecond);
+        ->ComputeStatistics("min", fastestOf);
     benchmark::RegisterBenchmark("latency/multiplication", multiplicationLatency)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("latency/addition", additionLatency)->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->ComputeStatistics("min", fastestOf);
+    benchmark::RegisterBenchmark("latency/addition", additionLatency)
+        ->Unit(benchmark::kMillisecond)
+        ->ComputeStatistics("min", fastestOf);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

@@ -1,42 +1,135 @@
-// The three jobs the spectrum sweep is timed on, shared by the benchmarks.
+// The jobs the spectrum sweep is timed on, shared by the benchmarks.
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "substep_count.h"
-#include "test_records.h"
 
 struct SweepJob {
-    const char* name;
+    std::string name;
     double dt;
     std::vector<double> zetas, periods, record;
     double oscillatorSubsteps;  // the work: the sum over all pairs of (nr - 1) * n
 };
 
-// np periods log-spaced from `from` to `to`, every damping ratio of zetas,
-// a broadband record of nr samples at spacing dt.
-inline SweepJob makeSweepJob(const char* name, int nr, double dt, std::vector<double> zetas, int np,
-                             double from, double to)
+// A broadband record: a decaying sum of harmonics plus a small reproducible
+// jitter, so that every period of interest is excited.
+inline std::vector<double> benchRecord(int n, double dt)
 {
-    SweepJob job{name, dt, zetas, {}, syntheticRecord(nr, dt), 0.0};
-    for (int j = 0; j < np; ++j) {
-        const double T = from * std::pow(to / from, j / (np - 1.0));
-        job.periods.push_back(T);
-        job.oscillatorSubsteps += static_cast<double>(zetas.size()) * (nr - 1) * substepCount(dt, T);
+    std::vector<double> p(static_cast<std::size_t>(n));
+    std::uint64_t state = 12345;
+    for (int k = 0; k < n; ++k) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double jitter = static_cast<double>(state >> 11) * 0x1.0p-53 - 0.5;
+        const double t = k * dt;
+        p[static_cast<std::size_t>(k)] =
+            t * std::exp(-0.4 * t) *
+                (std::sin(7.0 * t) + 0.6 * std::sin(19.0 * t + 1.0) + 0.3 * std::sin(53.0 * t)) +
+            0.05 * jitter;
+    }
+    return p;
+}
+
+inline SweepJob makeSweepJob(std::string name, double dt, std::vector<double> zetas,
+                             std::vector<double> periods, std::vector<double> record)
+{
+    SweepJob job{name, dt, zetas, periods, record, 0.0};
+    for (const double T : periods) {
+        job.oscillatorSubsteps += static_cast<double>(zetas.size()) *
+                                  (static_cast<double>(record.size()) - 1) * substepCount(dt, T);
     }
     return job;
 }
 
-// typical: a record of a few tens of seconds; big: a long, finely sampled one
-// over a wide band of periods; short: periods down to a tenth of the step,
-// where nearly every period has its own substep count.
+// np periods log-spaced from `from` to `to`.
+inline std::vector<double> logSpaced(int np, double from, double to)
+{
+    std::vector<double> v;
+    for (int j = 0; j < np; ++j) {
+        v.push_back(np == 1 ? from : from * std::pow(to / from, j / (np - 1.0)));
+    }
+    return v;
+}
+
+// The samples of a PEER NGA-West2 .AT2 file (four header lines, the fourth
+// "NPTS= n, DT= dt SEC"), or nothing when it cannot be read.
+inline std::vector<double> readAt2(const std::string& path, double* dt)
+{
+    std::vector<double> p;
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (f == nullptr) {
+        return p;
+    }
+    char line[512];
+    int npts = 0;
+    for (int h = 0; h < 4 && std::fgets(line, sizeof line, f) != nullptr; ++h) {
+        if (h == 3 && std::sscanf(line, " NPTS= %d, DT= %lf", &npts, dt) != 2) {
+            npts = 0;
+        }
+    }
+    double s;
+    while (static_cast<int>(p.size()) < npts && std::fscanf(f, "%lf", &s) == 1) {
+        p.push_back(s);
+    }
+    std::fclose(f);
+    if (static_cast<int>(p.size()) != npts) {
+        p.clear();
+    }
+    return p;
+}
+
+// The 111 periods of PEER's NGA-West2 spectra (those of
+// ../shared/data/peer/peer_nga_west2.json.gz) and its 11 damping ratios.
+inline std::vector<double> ngaWest2Periods()
+{
+    return {0.01, 0.02, 0.022, 0.025, 0.029, 0.03, 0.032, 0.035, 0.036, 0.04, 0.042, 0.044,
+            0.045, 0.046, 0.048, 0.05, 0.055, 0.06, 0.065, 0.067, 0.07, 0.075, 0.08, 0.085,
+            0.09, 0.095, 0.1, 0.11, 0.12, 0.13, 0.133, 0.14, 0.15, 0.16, 0.17, 0.18,
+            0.19, 0.2, 0.22, 0.24, 0.25, 0.26, 0.28, 0.29, 0.3, 0.32, 0.34, 0.35,
+            0.36, 0.38, 0.4, 0.42, 0.44, 0.45, 0.46, 0.48, 0.5, 0.55, 0.6, 0.65,
+            0.667, 0.7, 0.75, 0.8, 0.85, 0.9, 0.95, 1.0, 1.1, 1.2, 1.3, 1.4,
+            1.5, 1.6, 1.7, 1.8, 1.9, 2.0, 2.2, 2.4, 2.5, 2.6, 2.8, 3.0,
+            3.2, 3.4, 3.5, 3.6, 3.8, 4.0, 4.2, 4.4, 4.6, 4.8, 5.0, 5.5,
+            6.0, 6.5, 7.0, 7.5, 8.0, 8.5, 9.0, 9.5, 10.0, 11.0, 12.0, 13.0,
+            14.0, 15.0, 20.0};
+}
+
+// typical: a record of a few tens of seconds; big: a long, finely sampled
+// one over a wide band of periods; short: periods down to a tenth of the
+// step, where nearly every period has its own substep count; peer: a real
+// 16,396-sample record at 0.005 s with PEER's periods and damping ratios
+// (left out when the record is absent); distinct: 20,000 periods of 20,000
+// distinct counts on a 2-sample record; one-pair and short-record: small
+// calls, which must not pay for the machinery.
 inline std::vector<SweepJob> sweepJobs()
 {
     const std::vector<double> five = {0.0, 0.02, 0.05, 0.1, 0.2};
-    return {
-        makeSweepJob("typical", 4000, 0.01, five, 100, 0.01, 10.0),
-        makeSweepJob("big", 40000, 0.005, five, 300, 0.01, 20.0),
-        makeSweepJob("short", 4000, 0.01, {0.02, 0.05}, 60, 0.001, 0.1),
+    std::vector<SweepJob> jobs = {
+        makeSweepJob("typical", 0.01, five, logSpaced(100, 0.01, 10.0), benchRecord(4000, 0.01)),
+        makeSweepJob("big", 0.005, five, logSpaced(300, 0.01, 20.0), benchRecord(40000, 0.005)),
+        makeSweepJob("short", 0.01, {0.02, 0.05}, logSpaced(60, 0.001, 0.1), benchRecord(4000, 0.01)),
     };
+#if defined(OSC_DATA_DIR)
+    double dt = 0.0;
+    const std::vector<double> peer =
+        readAt2(std::string(OSC_DATA_DIR) + "/peer/RSN8883_14383980_13849360.AT2", &dt);
+    if (!peer.empty()) {
+        jobs.push_back(makeSweepJob(
+            "peer", dt, {0.005, 0.01, 0.02, 0.03, 0.05, 0.07, 0.1, 0.15, 0.2, 0.25, 0.3},
+            ngaWest2Periods(), peer));
+    }
+#endif
+    std::vector<double> distinct;
+    for (int n = 1; n <= 20000; ++n) {
+        distinct.push_back(0.01 / (0.1 * (n - 0.5)));  // the count n
+    }
+    jobs.push_back(makeSweepJob("distinct", 0.01, {0.05}, distinct, {0.0, 1.0}));
+    jobs.push_back(makeSweepJob("one-pair", 0.01, {0.05}, {1.0}, benchRecord(4000, 0.01)));
+    jobs.push_back(
+        makeSweepJob("short-record", 0.01, five, logSpaced(20, 0.05, 5.0), benchRecord(50, 0.01)));
+    return jobs;
 }

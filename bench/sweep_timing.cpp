@@ -1,52 +1,100 @@
-// The sweep's three jobs timed with the standard clock alone, for builds
-// that have no Google Benchmark: the 32-bit Windows build, run under Wine
-// (scripts/bench.sh). Each vector path the build and the processor have is
+// The sweep's jobs and the roof timed with the standard clock alone, for
+// builds that have no Google Benchmark: the 32-bit Windows build, run under
+// Wine (scripts/bench.sh). Each path the build and the processor have is
 // timed against the plain loop, taking turns, and its table checked bit for
-// bit against the plain loop's.
+// bit against the plain loop's. Prints the same table as sweep_bench.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "peak_response_sweep.h"
-#include "sweep_jobs.h"
-#include "sweep_paths.h"
+#include "sweep_summary.h"
+
+namespace {
+
+double seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The fastest of the runs so far in *best (NaN before the first).
+void keepFastest(double* best, double took)
+{
+    if (std::isnan(*best) || took < *best) {
+        *best = took;
+    }
+}
+
+}  // namespace
 
 int main()
 {
-    const SweepPath paths[] = {SWEEP_SCALAR, SWEEP_SSE2, SWEEP_AVX, SWEEP_AVX2};
-    const char* names[] = {"scalar", "sse2", "avx", "avx2"};
-    const int reps = 5;
+    // Every repetition times the roof and every job on every path, so that
+    // a change in the machine's pace touches them alike; the fastest run of
+    // each is kept.
+    const int reps = 7;
     int status = 0;
-    std::printf("%-8s %-7s %10s %16s %8s\n", "job", "path", "ms", "ns/osc-substep", "ratio");
-    for (const SweepJob& job : sweepJobs()) {
-        const int nd = static_cast<int>(job.zetas.size()), np = static_cast<int>(job.periods.size());
-        std::vector<std::vector<double>> tables(4, std::vector<double>(job.zetas.size() * job.periods.size()));
-        double best[4] = {1e30, 1e30, 1e30, 1e30};
-        for (int r = 0; r < reps; ++r) {
-            for (int k = 0; k < 4; ++k) {
-                if (!sweepPathAvailable(paths[k])) {
+    const std::vector<SweepJob> jobs = sweepJobs();
+    SweepTimes t;
+    t.roof.fill(NAN);
+    t.roofChains.fill(0);
+    std::array<double, PATH_COUNT> none;
+    none.fill(NAN);
+    t.seconds.assign(jobs.size(), none);
+    alignas(64) static double excitation[2 * EXCITATION_CHUNK];
+    for (int s = 0; s < 2 * EXCITATION_CHUNK; ++s) {
+        excitation[s] = 1.0 + (s % EXCITATION_CHUNK) / 1024.0;
+    }
+    std::vector<std::vector<std::vector<double>>> tables(jobs.size());
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        tables[j].assign(PATH_COUNT, std::vector<double>(jobs[j].zetas.size() * jobs[j].periods.size()));
+    }
+    for (int r = 0; r < reps; ++r) {
+        for (int p = 1; p < PATH_COUNT; ++p) {
+            const RoofRun run = roofOf(SWEEP_PATHS[p]);
+            if (run == nullptr || !sweepPathAvailable(SWEEP_PATHS[p])) {
+                continue;
+            }
+            const long long chunks = 2000;
+            for (const int chains : ROOF_CHAINS) {
+                const auto start = std::chrono::steady_clock::now();
+                volatile double sink = run(chains, chunks, excitation);
+                (void)sink;
+                const double ns = seconds(start) * 1e9 /
+                                  (static_cast<double>(chunks) * EXCITATION_CHUNK * chains *
+                                   lanesOf(SWEEP_PATHS[p]));
+                if (std::isnan(t.roof[p]) || ns < t.roof[p]) {
+                    t.roof[p] = ns;
+                    t.roofChains[p] = chains;
+                }
+            }
+        }
+        for (std::size_t j = 0; j < jobs.size(); ++j) {
+            const SweepJob& job = jobs[j];
+            for (int p = 0; p < PATH_COUNT; ++p) {
+                if (!sweepPathAvailable(SWEEP_PATHS[p])) {
                     continue;
                 }
                 const auto start = std::chrono::steady_clock::now();
-                peakResponseSweepOn(paths[k], job.dt, job.zetas.data(), nd, job.periods.data(), np,
-                                    job.record.data(), static_cast<int>(job.record.size()),
-                                    tables[static_cast<std::size_t>(k)].data());
-                const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-                best[k] = took.count() < best[k] ? took.count() : best[k];
+                peakResponseSweepOn(SWEEP_PATHS[p], job.dt, job.zetas.data(),
+                                    static_cast<int>(job.zetas.size()), job.periods.data(),
+                                    static_cast<int>(job.periods.size()), job.record.data(),
+                                    static_cast<int>(job.record.size()), tables[j][p].data());
+                keepFastest(&t.seconds[j][p], seconds(start));
             }
-        }
-        for (int k = 0; k < 4; ++k) {
-            if (!sweepPathAvailable(paths[k])) {
-                continue;
-            }
-            const bool same = std::memcmp(tables[0].data(), tables[static_cast<std::size_t>(k)].data(),
-                                          tables[0].size() * sizeof(double)) == 0;
-            status |= same ? 0 : 1;
-            std::printf("%-8s %-7s %10.2f %16.3f %8.2f%s\n", job.name, names[k], best[k] * 1e3,
-                        best[k] * 1e9 / job.oscillatorSubsteps, best[0] / best[k],
-                        same ? "" : "  TABLE DIFFERS FROM THE PLAIN LOOP");
         }
     }
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        for (int p = 1; p < PATH_COUNT; ++p) {
+            if (!std::isnan(t.seconds[j][p]) &&
+                std::memcmp(tables[j][0].data(), tables[j][p].data(),
+                            tables[j][0].size() * sizeof(double)) != 0) {
+                std::printf("%s: the %s table differs from the plain loop's\n", jobs[j].name.c_str(),
+                            sweepPathName(SWEEP_PATHS[p]));
+                status = 1;
+            }
+        }
+    }
+    printSweepTable(jobs, t);
     return status;
 }

@@ -1,22 +1,57 @@
-// The spectrum sweep by groups of oscillators that share a substep count: the
-// excitation of each substep is formed once for a whole batch, and a vector
-// kernel advances the batch several oscillators at a time.
+// The spectrum sweep by groups of oscillators: those sharing a substep count
+// share the excitation of every substep, formed once for a whole batch;
+// the others fill the vectors with different counts.
+#include "grouped_sweep.h"
+
+#include <algorithm>
 #include <limits>
 
+#include "peak_response_sweep_scalar.h"
 #include "step_coefficients.h"
 #include "substep_count.h"
-#include "sweep_kernels.h"
 #include "two_pi.h"
 
 namespace {
 
-// Up to BATCH_CAPACITY oscillators with one substep count, laid out as the
-// kernels read them, with where each one's entry goes.
+// Periods sorted at a time: their sort keys stay on the stack (8 KiB), and
+// the sweep allocates nothing. Real lists are far shorter; a longer one is
+// swept a block at a time.
+constexpr int SORT_BLOCK = 1024;
+
+// Whether the rest of a count's pairs that does not fill a unit of the
+// one-count kernel runs faster through the mixed-count kernel, by a rough
+// model of both in processor cycles per substep, fitted on an AMD EPYC
+// (Zen 3). The one-count kernel runs the rest's vectors together, no faster
+// than a substep's latency allows, and forms the excitation once for them;
+// the mixed-count kernel's two vectors in flight wait on that latency too,
+// and each vector pays at the ends of its intervals (a mispredicted branch
+// or two, a division).
+bool restRunsMixed(const SweepKernels* kernels, long long rest, int n)
+{
+    constexpr double SUBSTEP_LATENCY = 12.0;  // a multiplication and three additions
+    constexpr double VECTOR_SUBSTEP = 4.5;    // a vector's eight multiplications and more
+    constexpr double EXCITATION = 4.0;        // forming one substep's excitation
+    constexpr double INTERVAL_ENDS = 120.0;   // per vector and interval
+    if (rest == 0) {
+        return false;
+    }
+    const long long vectors = (rest + kernels->lanes - 1) / kernels->lanes;
+    const double oneCount =
+        std::max(SUBSTEP_LATENCY, static_cast<double>(vectors) * VECTOR_SUBSTEP) + EXCITATION;
+    const double mixed = static_cast<double>(rest) *
+                         (SUBSTEP_LATENCY / kernels->mixedCountUnit +
+                          INTERVAL_ENDS / (static_cast<double>(kernels->lanes) * n));
+    return mixed < oneCount;
+}
+
+// Up to BATCH_CAPACITY oscillators laid out as the kernels read them, with
+// their substep counts and where each one's entry goes.
 struct Batch {
-    alignas(16) double coef[8 * BATCH_CAPACITY];
-    alignas(16) double x[BATCH_CAPACITY];
-    alignas(16) double v[BATCH_CAPACITY];
-    alignas(16) double peak[BATCH_CAPACITY];
+    alignas(64) double coef[8 * BATCH_CAPACITY];
+    alignas(64) double x[BATCH_CAPACITY];
+    alignas(64) double v[BATCH_CAPACITY];
+    alignas(64) double peak[BATCH_CAPACITY];
+    alignas(64) double n[BATCH_CAPACITY];
     double omega[BATCH_CAPACITY];
     long long entry[BATCH_CAPACITY];
     int count;
@@ -38,51 +73,16 @@ void addOscillator(Batch* b, double dt, double zeta, double T, int n, long long 
     b->x[o] = 0.0;
     b->v[o] = 0.0;
     b->peak[o] = 0.0;
+    b->n[o] = n;
     b->omega[o] = omega;
     b->entry[o] = entry;
 }
 
-// Writes the excitation ends of the next substeps, from substep m of interval
-// k on (both counted from 0), with n substeps per interval: out[4s] and
-// out[4s+1] = as, out[4s+2] and out[4s+3] = ae, each formed as in
-// peakPseudoAcceleration (afresh from record[k], never accumulated). Stops at
-// EXCITATION_CHUNK substeps or at the end of the record; advances (k, m) and
-// returns how many substeps it wrote.
-int fillExcitation(const double* record, int intervals, int n, int* k, int* m, double* out)
+// Fills the last vector up with copies of the last oscillator, so that the
+// spare lanes do ordinary arithmetic; their results are dropped. Returns the
+// count the kernels run.
+int padToLanes(Batch* b, int lanes)
 {
-    int s = 0;
-    while (s < EXCITATION_CHUNK && *k < intervals) {
-        const double pk = record[*k];
-        // The same quotient every time an interval is resumed.
-        const double da = (record[*k + 1] - pk) / n;
-        int mm = *m;
-        for (; mm < n && s < EXCITATION_CHUNK; ++mm, ++s) {
-            const double as = mm * da + pk;
-            const double ae = (mm + 1) * da + pk;
-            double* e = out + 4 * s;
-            e[0] = as;
-            e[1] = as;
-            e[2] = ae;
-            e[3] = ae;
-        }
-        if (mm == n) {
-            ++*k;
-            *m = 0;
-        } else {
-            *m = mm;
-        }
-    }
-    return s;
-}
-
-// Steps every oscillator of the batch through the whole record and writes
-// their entries; empties the batch. Returns false, with the entries not
-// written, when stop asked it to stop.
-bool runBatch(SweepKernel kernel, int lanes, Batch* b, int n, const double* record, int nr,
-              double* table, StopCheck stop)
-{
-    // The last vector is filled up with copies of a real oscillator, so that
-    // the spare lanes do ordinary arithmetic; their results are dropped.
     int count = b->count;
     const int last = count - 1;
     for (; count % lanes != 0; ++count) {
@@ -92,97 +92,151 @@ bool runBatch(SweepKernel kernel, int lanes, Batch* b, int n, const double* reco
         b->x[count] = 0.0;
         b->v[count] = 0.0;
         b->peak[count] = 0.0;
+        b->n[count] = b->n[last];
     }
+    return count;
+}
 
-    alignas(16) double excitation[4 * EXCITATION_CHUNK];
+// Writes the entries of the batch's oscillators and empties it.
+void writeEntries(Batch* b, double* table)
+{
+    for (int o = 0; o < b->count; ++o) {
+        table[b->entry[o]] = (b->peak[o] * b->omega[o]) * b->omega[o];
+    }
+    b->count = 0;
+}
+
+// Steps a batch whose oscillators all have n substeps per interval through
+// the whole record and writes their entries; empties the batch. Returns
+// false, with the entries not written, when stop asked it to stop.
+bool runOneCount(const SweepKernels* kernels, Batch* b, int n, const double* record, int nr,
+                 double* table, StopCheck stop)
+{
+    const int count = padToLanes(b, kernels->lanes);
+    alignas(64) double excitation[2 * EXCITATION_CHUNK];
     int k = 0;
     int m = 0;
     for (;;) {
-        const int substeps = fillExcitation(record, nr - 1, n, &k, &m, excitation);
+        const int substeps = kernels->fill(record, nr - 1, n, &k, &m, excitation);
         if (substeps == 0) {
             break;
         }
-        kernel(b->coef, b->x, b->v, b->peak, count, excitation, substeps);
+        kernels->oneCount(b->coef, b->x, b->v, b->peak, count, excitation, substeps);
         // At most EXCITATION_CHUNK * BATCH_CAPACITY oscillator-substeps apart.
         if (stop != nullptr && stop()) {
             b->count = 0;
             return false;
         }
     }
-    for (int o = 0; o < b->count; ++o) {
-        table[b->entry[o]] = (b->peak[o] * b->omega[o]) * b->omega[o];
-    }
-    b->count = 0;
+    writeEntries(b, table);
     return true;
 }
 
-// The substep count of period T, or 0 when it takes no substep or is refused.
-int steppedCount(double dt, double T)
+// Steps a batch of oscillators in order of substep count through the whole
+// record with the mixed-count kernel and writes their entries; empties the
+// batch. Returns false, with the entries not written, when stop asked it to
+// stop.
+bool runMixedCounts(const SweepKernels* kernels, Batch* b, const double* record, int nr,
+                    double* table, StopCheck stop)
 {
-    return substepCountFits(dt, T) ? substepCount(dt, T) : 0;
+    const int count = padToLanes(b, kernels->lanes);
+    // Substeps per call: at most STOP_CHECK_SUBSTEPS oscillator-substeps
+    // between two checks.
+    const long long ticks = std::max(1LL, STOP_CHECK_SUBSTEPS / kernels->mixedCountUnit);
+    MixedProgress progress = {1, 0, {}, {}, {}};
+    while (!kernels->mixedCount(b->coef, b->x, b->v, b->peak, b->n, count, record, nr - 1,
+                                &progress, ticks)) {
+        if (stop != nullptr && stop()) {
+            b->count = 0;
+            return false;
+        }
+    }
+    writeEntries(b, table);
+    return true;
 }
 
 }  // namespace
 
-void groupedSweep(SweepKernel kernel, int lanes, double dt, const double* zetas, int nd,
+void groupedSweep(const SweepKernels* kernels, double dt, const double* zetas, int nd,
                   const double* periods, int np, const double* record, int nr, double* table,
                   StopCheck stop)
 {
     if (nd <= 0 || np <= 0) {
         return;
     }
-    // First every entry that needs no stepping: a refused period, no
-    // substep, or no record interval.
-    for (int j = 0; j < np; ++j) {
-        const double T = periods[j];
-        double value;
-        if (!substepCountFits(dt, T)) {
-            value = std::numeric_limits<double>::quiet_NaN();
-        } else if (substepCount(dt, T) <= 0 || nr < 2) {
-            const double omega = TWO_PI / T;
-            value = (0.0 * omega) * omega;
-        } else {
-            continue;
-        }
-        for (int i = 0; i < nd; ++i) {
-            table[static_cast<long long>(i) * np + j] = value;
-        }
-    }
-    if (nr < 2) {
+    // A single pair runs as the plain loop: alone in a vector it would only
+    // wait longer on each substep.
+    if (nd == 1 && np == 1) {
+        peakResponseSweepScalar(dt, zetas, nd, periods, np, record, nr, table, stop);
         return;
     }
-
-    // Then each substep count in turn, smallest first: all the pairs whose
-    // period has it go through batches. Every pass over the periods costs
-    // less than the substeps of the count it finds.
-    Batch batch;
-    batch.count = 0;
-    for (int previous = 0;;) {
-        int n = 0;
-        for (int j = 0; j < np; ++j) {
-            const int nj = steppedCount(dt, periods[j]);
-            if (nj > previous && (n == 0 || nj < n)) {
-                n = nj;
-            }
-        }
-        if (n == 0) {
-            break;
-        }
-        for (int j = 0; j < np; ++j) {
-            if (steppedCount(dt, periods[j]) != n) {
+    Batch oneCount;
+    oneCount.count = 0;
+    Batch mixed;
+    mixed.count = 0;
+    // Sort key of a period to be stepped: its substep count, then its index.
+    unsigned long long keys[SORT_BLOCK];
+    for (int from = 0; from < np; from += SORT_BLOCK) {
+        const int to = std::min(np, from + SORT_BLOCK);
+        int stepped = 0;
+        // Each count once. The entries that need no stepping are written
+        // here: a refused period, no substep, or no record interval.
+        for (int j = from; j < to; ++j) {
+            const double T = periods[j];
+            const bool fits = substepCountFits(dt, T);
+            const int n = fits ? substepCount(dt, T) : 0;
+            if (fits && n > 0 && nr >= 2) {
+                keys[stepped++] = (static_cast<unsigned long long>(n) << 32) |
+                                  static_cast<unsigned long long>(j);
                 continue;
             }
+            double value = std::numeric_limits<double>::quiet_NaN();
+            if (fits) {
+                const double omega = TWO_PI / T;
+                value = (0.0 * omega) * omega;
+            }
             for (int i = 0; i < nd; ++i) {
-                addOscillator(&batch, dt, zetas[i], periods[j], n, static_cast<long long>(i) * np + j);
-                if (batch.count == BATCH_CAPACITY &&
-                    !runBatch(kernel, lanes, &batch, n, record, nr, table, stop)) {
+                table[static_cast<long long>(i) * np + j] = value;
+            }
+        }
+        std::sort(keys, keys + stepped);
+
+        // Each run of one count: as many of its pairs as fill whole units of
+        // vectors through the one-count kernel in batches, and the rest
+        // either with them or, where that is faster, with their neighbours
+        // in count order through the mixed-count kernel.
+        for (int a = 0; a < stepped;) {
+            const int n = static_cast<int>(keys[a] >> 32);
+            int b = a + 1;
+            while (b < stepped && static_cast<int>(keys[b] >> 32) == n) {
+                ++b;
+            }
+            const long long pairs = static_cast<long long>(b - a) * nd;
+            const long long rest = pairs % kernels->oneCountUnit;
+            const long long shared = restRunsMixed(kernels, rest, n) ? pairs - rest : pairs;
+            for (long long q = 0; q < pairs; ++q) {
+                const int j = static_cast<int>(keys[a + q / nd] & 0xffffffffULL);
+                const int i = static_cast<int>(q % nd);
+                Batch* batch = (q < shared) ? &oneCount : &mixed;
+                addOscillator(batch, dt, zetas[i], periods[j], n, static_cast<long long>(i) * np + j);
+                if (batch->count < BATCH_CAPACITY) {
+                    continue;
+                }
+                const bool done = (q < shared)
+                                      ? runOneCount(kernels, batch, n, record, nr, table, stop)
+                                      : runMixedCounts(kernels, batch, record, nr, table, stop);
+                if (!done) {
                     return;
                 }
             }
+            if (oneCount.count > 0 && !runOneCount(kernels, &oneCount, n, record, nr, table, stop)) {
+                return;
+            }
+            a = b;
         }
-        if (batch.count > 0 && !runBatch(kernel, lanes, &batch, n, record, nr, table, stop)) {
+        // The mixed batch holds counts in order only within a block.
+        if (mixed.count > 0 && !runMixedCounts(kernels, &mixed, record, nr, table, stop)) {
             return;
         }
-        previous = n;
     }
 }

@@ -1,4 +1,5 @@
-// Response-spectrum sweep: peak pseudo-accelerations over damping ratios and periods.
+// Response-spectrum sweep: peak pseudo-accelerations over damping ratios and
+// periods, on the fastest path this processor has.
 #pragma once
 
 #include "stop_check.h"
@@ -13,23 +14,12 @@
 // A period for which substepCountFits(dt, T) is false gets NaN without being
 // stepped; the gateway refuses such calls before any work.
 //
-// This is the fast sweep: several oscillators advance at once in the vector
-// instructions the processor has (see sweep_paths.h), each lane doing the
-// same IEEE operations in the same order as peakResponseSweepScalar, so the
-// table is the same bit for bit.
+// Several oscillators advance at once in the widest vector instructions the
+// processor has (sweep_paths.h), each lane doing the same IEEE operations in
+// the same order as the plain loop peakResponseSweepScalar
+// (peak_response_sweep_scalar.h), so the table is the same bit for bit.
 //
 // stop, when not null, is asked now and then (stop_check.h); once it answers
 // true the sweep returns at once and the table is incomplete.
 void peakResponseSweep(double dt, const double* zetas, int nd, const double* periods, int np,
                        const double* record, int nr, double* table, StopCheck stop = nullptr);
-
-// The same sweep as a plain loop, one oscillator after another: the
-// reference that every faster form is compared with, built everywhere.
-void peakResponseSweepScalar(double dt, const double* zetas, int nd, const double* periods,
-                             int np, const double* record, int nr, double* table,
-                             StopCheck stop = nullptr);
-
-// One oscillator of the plain sweep: the pseudo-acceleration entry for (zeta, T).
-// When stop answers true it returns NaN at once.
-double peakPseudoAcceleration(double dt, double zeta, double T, const double* record, int nr,
-                              StopCheck stop = nullptr);

@@ -1,8 +1,10 @@
 // How many equal substeps an oscillator's sweep cuts each record interval into.
 #pragma once
 
-// The largest ratio dt / (0.1 T) whose substep count is representable.
-// Shorter periods are refused by the gateway before any work.
+// True when the substep count of (dt, T) is representable in a signed 32-bit
+// int: the ratio ((dt / (T * 0.1)) + 1) - 0.00001 below 2^31, not a number,
+// or infinite (a zero period); the last two take no substep. Shorter periods are refused by the gateway before
+// any work.
 bool substepCountFits(double dt, double T);
 
 // n = trunc(((dt / (T * 0.1)) + 1) - 0.00001): the fewest substeps that keep

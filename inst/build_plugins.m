@@ -178,6 +178,8 @@ function flags = translateFlags (compiler, gccFlags, x86_32, file)
           flag = '/arch:AVX';
         case '-mavx2'
           flag = '/arch:AVX2';
+        case '-mavx512f'
+          flag = '/arch:AVX512';
         case {'-msse2', '-mfpmath=sse'}
           % SSE2 is the default on x86-64 and in the common flags on 32-bit x86.
           flag = '';

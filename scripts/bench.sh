@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds everything and runs the benchmarks (none of them runs under ctest):
-# the sweep on each path and the time history (Google Benchmark), the
-# plug-ins and readrecord through Octave, and, where the 32-bit Windows cross
-# build and Wine are there, the sweep of the Windows build. Extra arguments go to Google Benchmark,
-# e.g. --benchmark_filter=sweep/typical. Pinning helps: taskset -c 3 bash scripts/bench.sh
+# the roof, the sweep on each path and the time history (Google Benchmark),
+# the plug-ins and readrecord through Octave, and, where the 32-bit Windows
+# cross build and Wine are there, the sweep of the Windows build. The sweep
+# benchmarks end with the table CONTRIBUTING.md's Speed section shows. Extra
+# arguments go to Google Benchmark, e.g. --benchmark_filter='sweep/typical|roof'.
+# Pinning helps: taskset -c 3 bash scripts/bench.sh (see bench/README.md).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
@@ -16,7 +18,7 @@ echo "== core (Google Benchmark)"
 echo
 echo "== through Octave"
 octave-cli --no-gui --norc --quiet --no-history \
-  --eval "addpath('$build/octave'); addpath('$build/bench/octave'); addpath('$root/bench/octave'); time_plugins(5);"
+  --eval "addpath('$build/octave'); addpath('$root/bench/octave'); time_plugins(5);"
 
 echo
 echo "== readrecord through Octave"

@@ -2,8 +2,11 @@
 # symbol (an inline function, a template, a static of either): the linker
 # keeps one copy of such a symbol for the whole program, perhaps the one built
 # for the wider instruction set, and a processor without it would then fault
-# in code outside the kernel's own dispatch.
-#   cmake -DNM=nm -DLIBRARY=libosccore.a -P kernel_symbols.cmake
+# in code outside the kernel's own dispatch. With OBJDUMP, also fails when
+# any code of the library uses a fused multiply-add (-mavx512f allows them;
+# -ffp-contract=off must keep them out, or the bits change), or when the
+# AVX-512 kernel file holds no 512-bit register.
+#   cmake -DNM=nm [-DOBJDUMP=objdump] -DLIBRARY=libosccore.a -P kernel_symbols.cmake
 execute_process(COMMAND ${NM} -A --defined-only ${LIBRARY}
   OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -26,5 +29,31 @@ if(kernels EQUAL 0)
 endif()
 if(bad)
   message(FATAL_ERROR "kernel files define symbols the linker may merge:${bad}")
+endif()
+if(OBJDUMP)
+  execute_process(COMMAND ${OBJDUMP} -d ${LIBRARY} OUTPUT_VARIABLE code RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} failed on ${LIBRARY}")
+  endif()
+  string(REGEX MATCHALL "[ \t]v?f(n?m(add|sub)|maddsub|msubadd)[0-9]+[a-z]*[ \t][^\n]*" fused "${code}")
+  if(fused)
+    list(GET fused 0 first)
+    message(FATAL_ERROR "fused multiply-adds in ${LIBRARY}, e.g.${first}")
+  endif()
+  string(FIND "${code}" "sweep_kernel_avx512.cpp.o" at)
+  if(at GREATER -1)
+    # That object's code alone: up to the next member's heading.
+    string(SUBSTRING "${code}" ${at} -1 avx512)
+    string(FIND "${avx512}" "\n" eol)
+    string(SUBSTRING "${avx512}" ${eol} -1 avx512)
+    string(FIND "${avx512}" "file format" next)
+    if(next GREATER -1)
+      string(SUBSTRING "${avx512}" 0 ${next} avx512)
+    endif()
+    string(FIND "${avx512}" "%zmm" zmm)
+    if(zmm EQUAL -1)
+      message(FATAL_ERROR "the AVX-512 kernels use no 512-bit register")
+    endif()
+  endif()
 endif()
 message(STATUS "${kernels} kernels, no merged symbols")

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "peak_response_sweep.h"
+#include "peak_response_sweep_scalar.h"
 #include "rotd_brute_force.h"
 #include "rotd_spectrum.h"
 #include "stop_check.h"

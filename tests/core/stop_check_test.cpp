@@ -28,7 +28,7 @@ bool countingCheck()
 std::vector<SweepPath> pathsHere()
 {
     std::vector<SweepPath> paths;
-    for (const SweepPath p : {SWEEP_SCALAR, SWEEP_SSE2, SWEEP_AVX, SWEEP_AVX2}) {
+    for (const SweepPath p : SWEEP_PATHS) {
         if (sweepPathAvailable(p)) {
             paths.push_back(p);
         }

@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "peak_response_sweep.h"
+#include "peak_response_sweep_scalar.h"
 #include "substep_count.h"
-#include "sweep_kernels.h"
+#include "sweep_kernel.h"
 #include "sweep_paths.h"
 #include "test_records.h"
 
@@ -193,6 +194,98 @@ TEST_P(SweepPathTest, SubstepCountsAroundTheExcitationChunk)
     expectSameTable(GetParam(), {dt, {0.0, 0.05, 0.7}, periods, p}, "chunk boundaries");
 }
 
+TEST_P(SweepPathTest, LanesWithDifferentSubstepCounts)
+{
+    // Short periods, each its own substep count, one or two damping ratios:
+    // the vectors are filled with different counts, lanes waiting at the end
+    // of each interval for the longest one. Counts next to each other, far
+    // apart (1 beside 300), a count shared by just under a unit of pairs
+    // beside lone ones, and records that stop partway (NaN) or blow up.
+    const double dt = 0.01;
+    const std::vector<double> p = syntheticRecord(150, dt, 31);
+    const auto periodOf = [dt](int n) { return dt / (0.1 * (n - 0.5)); };
+    std::vector<std::vector<int>> lists = {
+        {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26},
+        {1, 300, 2, 299, 17, 150, 3, 1, 1, 1, 64},
+        {40, 40, 40, 40, 40, 41, 42, 43, 97, 97, 97, 98},
+        {1000},
+        {5, 7}};
+    std::vector<int> many;
+    for (int n = 1; n <= 230; n += 3) {
+        many.push_back(n);
+    }
+    lists.push_back(many);
+    for (std::size_t l = 0; l < lists.size(); ++l) {
+        std::vector<double> periods;
+        for (const int n : lists[l]) {
+            periods.push_back(periodOf(n));
+            ASSERT_EQ(substepCount(dt, periods.back()), n);
+        }
+        for (const std::vector<double>& zetas :
+             {std::vector<double>{0.05}, std::vector<double>{0.0, 0.2},
+              std::vector<double>{0.02, 0.05, 0.1}, std::vector<double>{0.05, NaN, -0.2, 1.0}}) {
+            const std::string what = "list " + std::to_string(l) + ", " +
+                                     std::to_string(zetas.size()) + " damping ratios";
+            expectSameTable(GetParam(), {dt, zetas, periods, p}, what);
+            std::vector<double> q = p;
+            q[70] = NaN;
+            expectSameTable(GetParam(), {dt, zetas, periods, q}, what + ", NaN sample");
+            for (double& s : q) {
+                s = (s != s) ? 1.0 : s * 1e306;
+            }
+            expectSameTable(GetParam(), {dt, zetas, periods, q}, what + ", overflowing");
+        }
+    }
+}
+
+TEST_P(SweepPathTest, ManyDistinctCountsOnAShortRecord)
+{
+    // Over a thousand distinct counts on a record of two and of three
+    // samples, past one sorting block, unordered.
+    const double dt = 0.01;
+    std::vector<double> periods;
+    for (int j = 0; j < 2300; ++j) {
+        const int n = 1 + (j * 7919) % 2300;
+        periods.push_back(dt / (0.1 * (n - 0.5)));
+    }
+    expectSameTable(GetParam(), {dt, {0.0, 0.3}, periods, {0.25, -1.0}}, "two samples");
+    expectSameTable(GetParam(), {dt, {0.05}, periods, {1.0, -2.0, 0.5}}, "three samples");
+}
+
+// The stop check's state: the check takes no argument.
+long long checksAsked = 0;
+long long stopAtCheck = 0;
+
+bool stopAtTheChosenCheck()
+{
+    return ++checksAsked == stopAtCheck;
+}
+
+TEST_P(SweepPathTest, StopsAtOnceInsideHugeIntervals)
+{
+    // About 10^8 substeps per interval over three intervals: a pair of
+    // oscillators (the mixed-count kernel) and 48 with one count (the
+    // one-count kernel, in a batch). Minutes of work, ended at the check
+    // that asks, with no check after it.
+    const double dt = 1.0;
+    const double record[4] = {0.0, 1.0, 0.0, 1.0};
+    const double T = 1e-7;
+    struct Case {
+        std::vector<double> zetas, periods;
+    };
+    const std::vector<Case> cases = {{{0.05, 0.2}, {T}},
+                                     {logSpaced(12, 0.01, 0.3), {T, T, T, T}}};
+    for (const Case& c : cases) {
+        std::vector<double> table(c.zetas.size() * c.periods.size(), -7.0);
+        checksAsked = 0;
+        stopAtCheck = 3;
+        peakResponseSweepOn(GetParam(), dt, c.zetas.data(), static_cast<int>(c.zetas.size()),
+                            c.periods.data(), static_cast<int>(c.periods.size()), record, 4,
+                            table.data(), stopAtTheChosenCheck);
+        EXPECT_EQ(checksAsked, 3) << table.size() << " pairs: went on after the stop";
+    }
+}
+
 std::string pathName(const ::testing::TestParamInfo<SweepPath>& info)
 {
     switch (info.param) {
@@ -200,15 +293,42 @@ std::string pathName(const ::testing::TestParamInfo<SweepPath>& info)
         return "Sse2";
     case SWEEP_AVX:
         return "Avx";
-    case SWEEP_AVX2:
-        return "Avx2";
+    case SWEEP_AVX512:
+        return "Avx512";
     default:
         return "Scalar";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(VectorPaths, SweepPathTest,
-                         ::testing::Values(SWEEP_SSE2, SWEEP_AVX, SWEEP_AVX2), pathName);
+                         ::testing::Values(SWEEP_SSE2, SWEEP_AVX, SWEEP_AVX512), pathName);
+
+TEST(SweepDispatch, ChoosesTheWidestPathTheProcessorHas)
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    // The compiler runtime's own reading of the feature bits, which counts a
+    // feature only where the operating system saves its registers.
+    __builtin_cpu_init();
+    SweepPath widest = SWEEP_SCALAR;
+#if defined(OSC_SWEEP_SSE2_KERNEL)
+    widest = SWEEP_SSE2;
+#endif
+#if defined(OSC_SWEEP_AVX_KERNELS)
+    if (__builtin_cpu_supports("avx512f")) {
+        widest = SWEEP_AVX512;
+    } else if (__builtin_cpu_supports("avx")) {
+        widest = SWEEP_AVX;
+    }
+#endif
+    EXPECT_EQ(fastestSweepPath(), widest) << "chose " << sweepPathName(fastestSweepPath())
+                                          << ", the widest here is " << sweepPathName(widest);
+    for (const SweepPath path : SWEEP_PATHS) {
+        EXPECT_EQ(sweepPathAvailable(path), path <= widest) << sweepPathName(path);
+    }
+#else
+    GTEST_SKIP() << "no compiler reading of the feature bits to compare with";
+#endif
+}
 
 TEST(SweepDispatch, ChoosesAnAvailablePathAndMatchesIt)
 {

@@ -16,6 +16,7 @@
 #include "fuzz_values.h"
 #include "linear_accel_response.h"
 #include "peak_response_sweep.h"
+#include "peak_response_sweep_scalar.h"
 #include "rotd_spectrum.h"
 #include "step_coefficients.h"
 #include "substep_count.h"
@@ -149,7 +150,7 @@ void sweep(FuzzedDataProvider& in)
     // Every vector path this processor has, and the dispatched sweep, give
     // the plain loop's table bit for bit, in buffers of exactly its size.
     std::unique_ptr<double[]> fast(new double[cells]);
-    for (const SweepPath path : {SWEEP_SSE2, SWEEP_AVX, SWEEP_AVX2}) {
+    for (const SweepPath path : SWEEP_PATHS) {
         if (sweepPathAvailable(path)) {
             peakResponseSweepOn(path, dt, zetas.get(), nd, periods.get(), np, record.get(), nr,
                                 fast.get());

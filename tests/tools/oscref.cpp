@@ -11,6 +11,7 @@
 
 #include "linear_accel_response.h"
 #include "peak_response_sweep.h"
+#include "peak_response_sweep_scalar.h"
 #include "rotd_spectrum.h"
 
 namespace {

@@ -1,0 +1,12 @@
+// The roof at the width of the avx kernels (bench/roof.h).
+#include "roof.h"
+
+#if defined(OSC_SWEEP_AVX_KERNELS)
+#include "vector_ops_avx.h"
+#include "roof_body.h"
+
+double roofAvx(int chains, long long chunks, const double* excitation)
+{
+    return roofRun(chains, chunks, excitation);
+}
+#endif

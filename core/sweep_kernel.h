@@ -1,0 +1,125 @@
+// The vector kernels of the spectrum sweep: which ones a build has, the
+// layout they read, and their entry points, one pair per instruction set.
+#pragma once
+
+// SSE2 wherever the compiler targets it (x86-64, and 32-bit x86 built with
+// SSE2). AVX and AVX-512F on x86-64 with GCC or Clang outside Windows:
+// Windows' 64-bit ABI gives GCC no way to align the stack for 256-bit and
+// 512-bit spills, and 32-bit Windows aligns it to 4 bytes only. A kernel
+// file compiled elsewhere is empty.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define OSC_SWEEP_SSE2_KERNEL 1
+#endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+#define OSC_SWEEP_AVX_KERNELS 1
+#endif
+
+// Vectors in flight: the one-count kernels keep three (two on 32-bit x86,
+// which has eight vector registers), enough to cover the wait of each
+// substep on the one before; the mixed-count kernels keep two, which carry
+// more state each (measured on an AMD EPYC, Zen 3: three or four spill and
+// are slower).
+#if defined(__x86_64__) || defined(_M_X64)
+constexpr int SSE2_ONE_COUNT_CHAINS = 3;
+#else
+constexpr int SSE2_ONE_COUNT_CHAINS = 2;
+#endif
+constexpr int ONE_COUNT_CHAINS = 4;
+constexpr int MIXED_COUNT_CHAINS = 2;
+
+// Oscillators a batch holds: a multiple of every kernel's unit (vectors in
+// flight times lanes, at most 3 x 8). 192 make a mixed-count batch long
+// enough that its last vectors, which run with fewer in flight, cost
+// little.
+constexpr int BATCH_CAPACITY = 192;
+
+// Substeps of excitation formed at a time for a batch that shares one
+// substep count, then read by every oscillator of it: 256 substeps of 2
+// doubles, 4 KiB, stay in the first-level cache while the batch goes through.
+constexpr int EXCITATION_CHUNK = 256;
+
+// Both kernels advance oscillators o = 0 .. count-1 by the recurrence of
+// peakPseudoAcceleration,
+//   x' = ((A11*x + A12*v) - B11*as) - B12*ae
+//   v' = ((A21*x + A22*v) - B21*as) - B22*ae
+//   peak = (|x'| > peak) ? |x'| : peak,   x = x', v = v',
+// every lane with the same IEEE operations in the same order. Coefficient r
+// (in StepCoefficients order) of oscillator o is coef[r*BATCH_CAPACITY + o];
+// they read and write x, v and peak [0..count-1]. count is a multiple of the
+// kernel's lanes and at most BATCH_CAPACITY; every pointer is 64-byte aligned.
+//
+// The one-count kernel: all oscillators share the substep count, and so the
+// excitation of substep s = 0 .. substeps-1, as = excitation[s] and
+// ae = excitation[EXCITATION_CHUNK + s].
+typedef void (*OneCountKernel)(const double* coef, double* x, double* v, double* peak, int count,
+                               const double* excitation, int substeps);
+
+// The one-count kernel's excitation: from substep *m of interval *k on
+// (both counted from 0), with n substeps per interval, writes
+// excitation[s] = as and excitation[EXCITATION_CHUNK + s] = ae of the next
+// substeps, formed as the plain loop forms them (afresh from record[k],
+// never accumulated), several substeps at a time in vectors. Stops at
+// EXCITATION_CHUNK substeps or at the end of intervals 0 .. intervals-1;
+// advances (*k, *m) and returns how many substeps it wrote.
+typedef int (*ExcitationFill)(const double* record, int intervals, int n, int* k, int* m,
+                              double* excitation);
+
+// The mixed-count kernel: oscillator o has its own count n[o] >= 1 (a whole
+// number, as a double) and forms its own excitation from the record as the
+// plain loop does: da = (record[k+1] - record[k]) / n[o],
+// as = m*da + record[k], ae = (m+1)*da + record[k] for substep m of interval
+// k = 0 .. intervals-1. The lanes of a vector go through the intervals
+// together, those with fewer substeps waiting at the end of each for the
+// others, so a vector should hold counts close together; its vectors in
+// flight each go at their own pace, and each takes the next vector of the
+// batch (from the last one down) when it is done with its own. The kernel
+// returns after about `ticks` substeps of its vectors in flight, true once
+// every vector of the batch is done; *progress, zeroed but for fresh = 1
+// before the first call, says where it stopped.
+constexpr int MIXED_CHAINS_MAX = 4;
+struct MixedProgress {
+    int fresh;
+    int next;       // the next vector to take, counting down; -1 when none is left
+    int vector[MIXED_CHAINS_MAX];  // the vector each one in flight holds, -1 for none
+    int k[MIXED_CHAINS_MAX];       // and its interval
+    int m[MIXED_CHAINS_MAX];       // and its substep in that interval
+};
+typedef bool (*MixedCountKernel)(const double* coef, double* x, double* v, double* peak,
+                                 const double* n, int count, const double* record, int intervals,
+                                 MixedProgress* progress, long long ticks);
+
+// A path's kernels, their lanes, and each one's unit: its vectors in
+// flight times its lanes.
+struct SweepKernels {
+    ExcitationFill fill;
+    OneCountKernel oneCount;
+    MixedCountKernel mixedCount;
+    int lanes;
+    int oneCountUnit;
+    int mixedCountUnit;
+};
+
+// Two lanes, SSE2.
+int sweepExcitationSse2(const double* record, int intervals, int n, int* k, int* m,
+                        double* excitation);
+void sweepKernelSse2(const double* coef, double* x, double* v, double* peak, int count,
+                     const double* excitation, int substeps);
+bool sweepKernelSse2Mixed(const double* coef, double* x, double* v, double* peak, const double* n,
+                          int count, const double* record, int intervals, MixedProgress* progress,
+                          long long ticks);
+// Four lanes, 256-bit AVX (no AVX2 instruction).
+int sweepExcitationAvx(const double* record, int intervals, int n, int* k, int* m,
+                       double* excitation);
+void sweepKernelAvx(const double* coef, double* x, double* v, double* peak, int count,
+                    const double* excitation, int substeps);
+bool sweepKernelAvxMixed(const double* coef, double* x, double* v, double* peak, const double* n,
+                         int count, const double* record, int intervals, MixedProgress* progress,
+                         long long ticks);
+// Eight lanes, 512-bit AVX-512F.
+int sweepExcitationAvx512(const double* record, int intervals, int n, int* k, int* m,
+                          double* excitation);
+void sweepKernelAvx512(const double* coef, double* x, double* v, double* peak, int count,
+                       const double* excitation, int substeps);
+bool sweepKernelAvx512Mixed(const double* coef, double* x, double* v, double* peak,
+                            const double* n, int count, const double* record, int intervals,
+                            MixedProgress* progress, long long ticks);

@@ -1,0 +1,44 @@
+// The vector operations the sweep's kernel template is written in, for
+// four-lane 256-bit AVX vectors (AVX alone: no AVX2 instruction). Include
+// only in a file built with -mavx: everything here has internal linkage, so
+// no copy is shared with a file built for another instruction set.
+#pragma once
+
+#include <immintrin.h>
+
+namespace {
+
+typedef __m256d Vec;
+typedef __m256d Mask;
+constexpr int LANES = 4;
+
+inline Vec load(const double* p) { return _mm256_loadu_pd(p); }
+inline void store(double* p, Vec a) { _mm256_storeu_pd(p, a); }
+// p of any alignment.
+inline Vec loadAnywhere(const double* p) { return _mm256_loadu_pd(p); }
+inline void storeAnywhere(double* p, Vec a) { _mm256_storeu_pd(p, a); }
+// Lane l holds l.
+inline Vec laneNumbers() { return _mm256_set_pd(3.0, 2.0, 1.0, 0.0); }
+inline Vec broadcast(double a) { return _mm256_set1_pd(a); }
+// Every lane p[0].
+inline Vec broadcastFrom(const double* p) { return _mm256_broadcast_sd(p); }
+inline Vec add(Vec a, Vec b) { return _mm256_add_pd(a, b); }
+inline Vec sub(Vec a, Vec b) { return _mm256_sub_pd(a, b); }
+inline Vec mul(Vec a, Vec b) { return _mm256_mul_pd(a, b); }
+inline Vec div(Vec a, Vec b) { return _mm256_div_pd(a, b); }
+inline Vec magnitude(Vec a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
+// a where a > b, b otherwise (NaN in either included): vmaxpd's own rule.
+inline Vec larger(Vec a, Vec b) { return _mm256_max_pd(a, b); }
+inline Mask below(Vec a, Vec b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+// m ? a : b per lane, by the sign bit of m, written as the instruction
+// itself: GCC 12 turns _mm256_blendv_pd into a conditional on a 256-bit
+// integer comparison, which AVX without AVX2 lacks, and then splits it into
+// a branch per lane.
+inline Vec select(Mask m, Vec a, Vec b)
+{
+    Vec r;
+    __asm__("vblendvpd %3, %1, %2, %0" : "=x"(r) : "x"(a), "x"(b), "x"(m));
+    return r;
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+// The vector operations the sweep's kernel template is written in, for
+// two-lane SSE2 vectors. Include only in a file built for that instruction
+// set: everything here has internal linkage, so no copy is shared with a
+// file built for another (see sweep_kernel_body.h).
+#pragma once
+
+#include <emmintrin.h>
+
+namespace {
+
+typedef __m128d Vec;
+typedef __m128d Mask;
+constexpr int LANES = 2;
+
+// p is 16-byte aligned.
+inline Vec load(const double* p) { return _mm_load_pd(p); }
+inline void store(double* p, Vec a) { _mm_store_pd(p, a); }
+// p of any alignment.
+inline Vec loadAnywhere(const double* p) { return _mm_loadu_pd(p); }
+inline void storeAnywhere(double* p, Vec a) { _mm_storeu_pd(p, a); }
+// Lane l holds l.
+inline Vec laneNumbers() { return _mm_set_pd(1.0, 0.0); }
+inline Vec broadcast(double a) { return _mm_set1_pd(a); }
+// Every lane p[0].
+inline Vec broadcastFrom(const double* p) { return _mm_load1_pd(p); }
+inline Vec add(Vec a, Vec b) { return _mm_add_pd(a, b); }
+inline Vec sub(Vec a, Vec b) { return _mm_sub_pd(a, b); }
+inline Vec mul(Vec a, Vec b) { return _mm_mul_pd(a, b); }
+inline Vec div(Vec a, Vec b) { return _mm_div_pd(a, b); }
+inline Vec magnitude(Vec a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a); }
+// a where a > b, b otherwise (NaN in either included): maxpd's own rule.
+inline Vec larger(Vec a, Vec b) { return _mm_max_pd(a, b); }
+inline Mask below(Vec a, Vec b) { return _mm_cmplt_pd(a, b); }
+// m ? a : b per lane, m all ones or all zeros in each. The empty asm hides
+// that m is a comparison's result: GCC 12 otherwise turns this into a
+// conditional on a 64-bit integer comparison, which SSE2 lacks, and then
+// splits it into a branch per lane.
+inline Vec select(Mask m, Vec a, Vec b)
+{
+#if defined(__GNUC__)
+    __asm__("" : "+x"(m));
+#endif
+    return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b));
+}
+
+}  // namespace
