@@ -1,8 +1,8 @@
 // rotdSpectrum against one-component peakResponseSweep on a real PEER pair,
 // timed in one run with the standard clock: the best of several turns each,
-// and their ratio, the figure rotdpeaks is held to (at most 3). The brute
-// force (180 projections at every substep) is timed once for scale, and its
-// table must equal rotdSpectrum's bit for bit.
+// and their ratio, the figure rotdpeaks is held to (at most 3). That the
+// table equals the brute force (180 projections at every substep) bit for
+// bit is the tests' business (tests/core/rotd_spectrum_test.cpp).
 //   rotd_timing [DATA_DIR]   (default $OSC_DATA_DIR; the PEER files under peer/)
 #include <chrono>
 #include <cstdio>
@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "peak_response_sweep.h"
-#include "rotd_brute_force.h"
 #include "rotd_spectrum.h"
 
 namespace {
@@ -78,7 +77,7 @@ int main(int argc, char** argv)
     const int nd = static_cast<int>(zetas.size()), np = static_cast<int>(periods.size());
     const int nr = static_cast<int>(p1.size()), nq = static_cast<int>(nn.size());
     std::vector<double> psa(zetas.size() * periods.size());
-    std::vector<double> rotd(psa.size() * nn.size()), brute(rotd.size());
+    std::vector<double> rotd(psa.size() * nn.size());
     std::vector<double> scratch(ROTD_SCRATCH);
 
     const int reps = 15;
@@ -95,17 +94,10 @@ int main(int argc, char** argv)
         oscpeaks = a < oscpeaks ? a : oscpeaks;
         rotdpeaks = b < rotdpeaks ? b : rotdpeaks;
     }
-    const double bruteForce = bestOf(1, [&] {
-        rotdSpectrumBruteForce(dt, zetas.data(), nd, periods.data(), np, p1.data(), p2.data(), nr,
-                               nn.data(), nq, brute.data());
-    });
-    const bool same = std::memcmp(rotd.data(), brute.data(), rotd.size() * sizeof(double)) == 0;
     std::printf("PEER RSN 8883 pair, %d samples, %d periods x %d damping ratios, RotD50 and RotD100\n",
                 nr, np, nd);
     std::printf("%-34s %10s %8s\n", "", "ms", "ratio");
     std::printf("%-34s %10.2f %8.2f\n", "oscpeaks, one component", oscpeaks * 1e3, 1.0);
     std::printf("%-34s %10.2f %8.2f\n", "rotdpeaks, the pair", rotdpeaks * 1e3, rotdpeaks / oscpeaks);
-    std::printf("%-34s %10.2f %8.2f%s\n", "brute force, the pair", bruteForce * 1e3,
-                bruteForce / oscpeaks, same ? "" : "  TABLE DIFFERS FROM rotdpeaks");
-    return same ? 0 : 1;
+    return 0;
 }

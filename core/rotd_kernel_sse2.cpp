@@ -1,7 +1,8 @@
 // The SSE2 RotD stepping kernel: one oscillator's two components per vector,
 // on every x86 build, the 32-bit one included. Compiled with the library's
 // own flags; empty where the target has no SSE2. Everything but the entry
-// point has internal linkage (see sweep_kernel_128.inc for why).
+// point has internal linkage, so that no copy of an inline function built
+// for one instruction set can stand in for another's.
 #include "rotd_kernels.h"
 
 #if defined(OSC_ROTD_SSE2_KERNEL)

@@ -4,20 +4,20 @@
 
 #include "stop_check.h"
 
-// The same kernels a build has as the spectrum sweep's (sweep_kernels.h),
+// The same kernels a build has as the spectrum sweep's (sweep_kernel.h),
 // decided by the same tests: SSE2 wherever the compiler targets it (x86-64,
-// and 32-bit x86 built with SSE2); AVX2 on x86-64 with GCC or Clang outside
-// Windows. A kernel file compiled elsewhere is empty.
+// and 32-bit x86 built with SSE2); the 256-bit AVX one on x86-64 with GCC or
+// Clang outside Windows. A kernel file compiled elsewhere is empty.
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #define OSC_ROTD_SSE2_KERNEL 1
 #endif
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
-#define OSC_ROTD_AVX2_KERNEL 1
+#define OSC_ROTD_AVX_KERNEL 1
 #endif
 
 // Oscillators a batch holds (all with one substep count), and their lanes:
 // lane 2o is component 1 of oscillator o, lane 2o + 1 component 2: four
-// rounds of the AVX2 kernel's three vectors of two oscillators each, so that
+// rounds of the AVX kernel's three vectors of two oscillators each, so that
 // the excitation formed for a substep serves many oscillators.
 constexpr int ROTD_BATCH = 24;
 constexpr int ROTD_LANES = 2 * ROTD_BATCH;
@@ -47,8 +47,8 @@ void rotdKernelScalar(const double* coef, double* x, double* v, int lanes,
 // Two lanes (one oscillator) per vector, SSE2.
 void rotdKernelSse2(const double* coef, double* x, double* v, int lanes,
                     const double* excitation, int substeps, double* states, int stride);
-// Four lanes (two oscillators) per vector, AVX2; lanes a multiple of 4.
-void rotdKernelAvx2(const double* coef, double* x, double* v, int lanes,
+// Four lanes (two oscillators) per vector, 256-bit AVX; lanes a multiple of 4.
+void rotdKernelAvx(const double* coef, double* x, double* v, int lanes,
                     const double* excitation, int substeps, double* states, int stride);
 
 // rotdSpectrum's table (same arguments and contract, stop included), with the

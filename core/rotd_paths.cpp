@@ -14,12 +14,12 @@ bool rotdPathAvailable(RotdPath path)
     case ROTD_SSE2:
         return true;
 #endif
-#if defined(OSC_ROTD_AVX2_KERNEL)
-    case ROTD_AVX2:
+#if defined(OSC_ROTD_AVX_KERNEL)
+    case ROTD_AVX:
         // The runtime's own reading of the feature bits, made at start-up
-        // (sweep_dispatch.cpp says why CPUID is not asked at every call).
+        // (sweep_paths.cpp says why CPUID is not asked at every call).
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx") && __builtin_cpu_supports("avx2");
+        return __builtin_cpu_supports("avx") != 0;
 #endif
     default:
         return false;
@@ -40,9 +40,9 @@ void rotdSpectrumOn(RotdPath path, double dt, const double* zetas, int nd, const
                          nq, table, scratch, stop);
         return;
 #endif
-#if defined(OSC_ROTD_AVX2_KERNEL)
-    case ROTD_AVX2:
-        rotdSpectrumWith(rotdKernelAvx2, 4, dt, zetas, nd, periods, np, p1, p2, nr, percentiles,
+#if defined(OSC_ROTD_AVX_KERNEL)
+    case ROTD_AVX:
+        rotdSpectrumWith(rotdKernelAvx, 4, dt, zetas, nd, periods, np, p1, p2, nr, percentiles,
                          nq, table, scratch, stop);
         return;
 #endif
@@ -57,7 +57,7 @@ void rotdSpectrum(double dt, const double* zetas, int nd, const double* periods,
                   const double* p1, const double* p2, int nr, const double* percentiles, int nq,
                   double* table, double* scratch, StopCheck stop)
 {
-    for (const RotdPath path : {ROTD_AVX2, ROTD_SSE2}) {
+    for (const RotdPath path : {ROTD_AVX, ROTD_SSE2}) {
         if (rotdPathAvailable(path)) {
             rotdSpectrumOn(path, dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq, table,
                            scratch, stop);

@@ -71,7 +71,7 @@ void rotdSpectrum(double dt, const double* zetas, int nd, const double* periods,
 enum RotdPath {
     ROTD_SCALAR,  // a plain loop, built everywhere
     ROTD_SSE2,    // 128-bit SSE2: one oscillator's two components per vector (every x86 build)
-    ROTD_AVX2     // 256-bit AVX2: two oscillators per vector (x86-64)
+    ROTD_AVX      // 256-bit AVX: two oscillators per vector (x86-64)
 };
 
 // True when the path is built into this library and this processor can run it.

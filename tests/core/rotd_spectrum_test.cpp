@@ -72,7 +72,7 @@ void expectSameBits(const std::vector<double>& got, const std::vector<double>& w
     }
 }
 
-const RotdPath PATHS[] = {ROTD_SCALAR, ROTD_SSE2, ROTD_AVX2};
+const RotdPath PATHS[] = {ROTD_SCALAR, ROTD_SSE2, ROTD_AVX};
 
 std::vector<double> logSpaced(double from, double to, int n)
 {

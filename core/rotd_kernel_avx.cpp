@@ -1,10 +1,10 @@
-// The AVX2 RotD stepping kernel: two oscillators' two components per 256-bit
-// vector. Built with -mavx2 (core/sources.txt) and run only where the
-// processor has AVX2; empty where the build has no AVX2 kernel
+// The 256-bit RotD stepping kernel: two oscillators' two components per
+// vector, in AVX instructions alone. Built with -mavx (core/sources.txt) and
+// run only where the processor has AVX; empty where the build has no AVX kernel
 // (rotd_kernels.h). Everything but the entry point has internal linkage.
 #include "rotd_kernels.h"
 
-#if defined(OSC_ROTD_AVX2_KERNEL)
+#if defined(OSC_ROTD_AVX_KERNEL)
 #include <immintrin.h>
 
 namespace {
@@ -62,7 +62,7 @@ void advance(const double* coef, double* x, double* v, const double* excitation,
 
 }  // namespace
 
-void rotdKernelAvx2(const double* coef, double* x, double* v, int lanes,
+void rotdKernelAvx(const double* coef, double* x, double* v, int lanes,
                     const double* excitation, int substeps, double* states, int stride)
 {
     constexpr int UNIT = 4 * CHAINS;
