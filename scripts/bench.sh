@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs the benchmarks (none of them runs under ctest):
 # the roof, the sweep on each path and the time history (Google Benchmark),
+# rotdpeaks against oscpeaks on the PEER pair,
 # the plug-ins and readrecord through Octave, and, where the 32-bit Windows
 # cross build and Wine are there, the sweep of the Windows build. The sweep
 # benchmarks end with the table CONTRIBUTING.md's Speed section shows. Extra
@@ -14,6 +15,10 @@ build=${OSC_BUILD_DIR:-$root/build}
 
 echo "== core (Google Benchmark)"
 "$build/bench/sweep_bench" --benchmark_repetitions=5 "$@"
+
+echo
+echo "== rotdpeaks against one-component oscpeaks on the PEER pair"
+"$build/bench/rotd_timing" "$root/../shared/data" || echo "(skipped: no PEER pair)"
 
 echo
 echo "== through Octave"
