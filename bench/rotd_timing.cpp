@@ -1,8 +1,8 @@
-// rotdSpectrum against one-component peakResponseSweep on a real PEER pair,
+// rotdPeaks against one-component peakResponseSweep on a real PEER pair,
 // timed in one run with the standard clock: the best of several turns each,
 // and their ratio, the figure rotdpeaks is held to (at most 3). That the
 // table equals the brute force (180 projections at every substep) bit for
-// bit is the tests' business (tests/core/rotd_spectrum_test.cpp).
+// bit is the tests' business (tests/core/rotd_peaks_test.cpp).
 //   rotd_timing [DATA_DIR]   (default $OSC_DATA_DIR; the PEER files under peer/)
 #include <chrono>
 #include <cstdio>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "peak_response_sweep.h"
-#include "rotd_spectrum.h"
+#include "rotd_peaks.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ int main(int argc, char** argv)
             peakResponseSweep(dt, zetas.data(), nd, periods.data(), np, p1.data(), nr, psa.data());
         });
         const double b = bestOf(1, [&] {
-            rotdSpectrum(dt, zetas.data(), nd, periods.data(), np, p1.data(), p2.data(), nr,
+            rotdPeaks(dt, zetas.data(), nd, periods.data(), np, p1.data(), p2.data(), nr,
                          nn.data(), nq, rotd.data(), scratch.data());
         });
         oscpeaks = a < oscpeaks ? a : oscpeaks;

@@ -51,10 +51,10 @@ void rotdKernelSse2(const double* coef, double* x, double* v, int lanes,
 void rotdKernelAvx(const double* coef, double* x, double* v, int lanes,
                     const double* excitation, int substeps, double* states, int stride);
 
-// rotdSpectrum's table (same arguments and contract, stop included), with the
+// rotdPeaks's table (same arguments and contract, stop included), with the
 // oscillators stepped by kernel, whose vectors hold `width` lanes (1 for the
 // plain loop, 2 or 4).
-void rotdSpectrumWith(RotdKernel kernel, int width, double dt, const double* zetas, int nd,
+void rotdPeaksWith(RotdKernel kernel, int width, double dt, const double* zetas, int nd,
                       const double* periods, int np, const double* p1, const double* p2, int nr,
                       const double* percentiles, int nq, double* table, double* scratch,
                       StopCheck stop);

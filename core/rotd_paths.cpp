@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "rotd_kernels.h"
-#include "rotd_spectrum.h"
+#include "rotd_peaks.h"
 
 bool rotdPathAvailable(RotdPath path)
 {
@@ -26,7 +26,7 @@ bool rotdPathAvailable(RotdPath path)
     }
 }
 
-void rotdSpectrumOn(RotdPath path, double dt, const double* zetas, int nd, const double* periods,
+void rotdPeaksOn(RotdPath path, double dt, const double* zetas, int nd, const double* periods,
                     int np, const double* p1, const double* p2, int nr, const double* percentiles,
                     int nq, double* table, double* scratch, StopCheck stop)
 {
@@ -36,34 +36,34 @@ void rotdSpectrumOn(RotdPath path, double dt, const double* zetas, int nd, const
     switch (path) {
 #if defined(OSC_ROTD_SSE2_KERNEL)
     case ROTD_SSE2:
-        rotdSpectrumWith(rotdKernelSse2, 2, dt, zetas, nd, periods, np, p1, p2, nr, percentiles,
+        rotdPeaksWith(rotdKernelSse2, 2, dt, zetas, nd, periods, np, p1, p2, nr, percentiles,
                          nq, table, scratch, stop);
         return;
 #endif
 #if defined(OSC_ROTD_AVX_KERNEL)
     case ROTD_AVX:
-        rotdSpectrumWith(rotdKernelAvx, 4, dt, zetas, nd, periods, np, p1, p2, nr, percentiles,
+        rotdPeaksWith(rotdKernelAvx, 4, dt, zetas, nd, periods, np, p1, p2, nr, percentiles,
                          nq, table, scratch, stop);
         return;
 #endif
     default:
-        rotdSpectrumWith(rotdKernelScalar, 2, dt, zetas, nd, periods, np, p1, p2, nr,
+        rotdPeaksWith(rotdKernelScalar, 2, dt, zetas, nd, periods, np, p1, p2, nr,
                          percentiles, nq, table, scratch, stop);
         return;
     }
 }
 
-void rotdSpectrum(double dt, const double* zetas, int nd, const double* periods, int np,
+void rotdPeaks(double dt, const double* zetas, int nd, const double* periods, int np,
                   const double* p1, const double* p2, int nr, const double* percentiles, int nq,
                   double* table, double* scratch, StopCheck stop)
 {
     for (const RotdPath path : {ROTD_AVX, ROTD_SSE2}) {
         if (rotdPathAvailable(path)) {
-            rotdSpectrumOn(path, dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq, table,
+            rotdPeaksOn(path, dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq, table,
                            scratch, stop);
             return;
         }
     }
-    rotdSpectrumOn(ROTD_SCALAR, dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq, table,
+    rotdPeaksOn(ROTD_SCALAR, dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq, table,
                    scratch, stop);
 }

@@ -1,7 +1,7 @@
 // S = rotdpeaks(dt, zetas, periods, p1, p2, percentiles): RotDnn spectra of a
 // pair of horizontal components.
 #include "host_arrays.h"
-#include "rotd_spectrum.h"
+#include "rotd_peaks.h"
 #include "substep_count.h"
 
 namespace {
@@ -65,7 +65,7 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     const mxArray* scratch = mxCreateDoubleMatrix(static_cast<int>(ROTD_SCRATCH), 1, mxREAL);
     // A long call ends at the host's interrupt, as oscpeaks does.
     do {
-        rotdSpectrum(dt, zetas, nd, periods, np, mxGetPr(prhs[3]), mxGetPr(prhs[4]), nr,
+        rotdPeaks(dt, zetas, nd, periods, np, mxGetPr(prhs[3]), mxGetPr(prhs[4]), nr,
                      percentiles, nq, mxGetPr(plhs[0]), mxGetPr(scratch), hostStopCheck());
     } while (rerunAfterHostStop());
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "rotd_spectrum.h"
+#include "rotd_peaks.h"
 #include "step_coefficients.h"
 #include "substep_count.h"
 #include "two_pi.h"
@@ -45,7 +45,7 @@ void rotdPeaksBruteForce(double dt, double zeta, double T, const double* p1, con
     }
 }
 
-void rotdSpectrumBruteForce(double dt, const double* zetas, int nd, const double* periods, int np,
+void rotdPeaksBruteForce(double dt, const double* zetas, int nd, const double* periods, int np,
                             const double* p1, const double* p2, int nr, const double* percentiles,
                             int nq, double* table)
 {

@@ -9,7 +9,7 @@
 void rotdPeaksBruteForce(double dt, double zeta, double T, const double* p1, const double* p2,
                          int nr, double* peaks);
 
-// rotdSpectrum's table (same arguments and layout) from rotdPeaksBruteForce.
-void rotdSpectrumBruteForce(double dt, const double* zetas, int nd, const double* periods, int np,
+// rotdPeaks's table (same arguments and layout) from rotdPeaksBruteForce.
+void rotdPeaksBruteForce(double dt, const double* zetas, int nd, const double* periods, int np,
                             const double* p1, const double* p2, int nr, const double* percentiles,
                             int nq, double* table);

@@ -17,7 +17,7 @@
 #include "linear_accel_response.h"
 #include "peak_response_sweep.h"
 #include "peak_response_sweep_scalar.h"
-#include "rotd_spectrum.h"
+#include "rotd_peaks.h"
 #include "step_coefficients.h"
 #include "substep_count.h"
 #include "sweep_paths.h"
@@ -241,7 +241,7 @@ void rotd(FuzzedDataProvider& in)
     std::unique_ptr<double[]> got(new double[cells]);
     std::unique_ptr<double[]> scratch(new double[static_cast<std::size_t>(ROTD_SCRATCH)]);
     for (const RotdPath path : {ROTD_SCALAR, ROTD_SSE2, ROTD_AVX}) {
-        rotdSpectrumOn(path, dt, zetas.get(), nd, periods.get(), np, p1.get(), p2.get(), nr,
+        rotdPeaksOn(path, dt, zetas.get(), nd, periods.get(), np, p1.get(), p2.get(), nr,
                        nn.get(), nq, got.get(), scratch.get());
         require(sameOrBothNaN(got.get(), want.get(), cells), "RotD table = its definition");
     }

@@ -19,7 +19,7 @@
 #include "fuzz_values.h"
 #include "linear_accel_response.h"
 #include "peak_response_sweep.h"
-#include "rotd_spectrum.h"
+#include "rotd_peaks.h"
 #include "standin_host.h"
 
 namespace {
@@ -223,7 +223,7 @@ void checkRotdOutput(const std::vector<mxArray*>& prhs, const std::vector<mxArra
     std::vector<double> want(static_cast<std::size_t>(np) * static_cast<std::size_t>(nd) *
                              static_cast<std::size_t>(nq));
     std::vector<double> scratch(static_cast<std::size_t>(ROTD_SCRATCH));
-    rotdSpectrum(mxGetScalar(prhs[0]), realData(prhs[1]), nd, realData(prhs[2]), np,
+    rotdPeaks(mxGetScalar(prhs[0]), realData(prhs[1]), nd, realData(prhs[2]), np,
                  realData(prhs[3]), realData(prhs[4]), nr, nn, nq, want.data(), scratch.data());
     require(sameBits(realData(S), want.data(), want.size()), "RotD table = core");
 }

@@ -13,7 +13,7 @@
 
 #include "linear_accel_response.h"
 #include "peak_response_sweep.h"
-#include "rotd_spectrum.h"
+#include "rotd_peaks.h"
 #include "standin_host.h"
 
 namespace {
@@ -252,7 +252,7 @@ TEST(Gateways, RotdpeaksTakesVectorsEitherWayAndChecksItsSizes)
                    row(nn)});
     ASSERT_EQ(c.refused, "");
     std::vector<double> table(12), scratch(static_cast<std::size_t>(ROTD_SCRATCH));
-    rotdSpectrum(0.01, zetas.data(), 2, periods.data(), 3, p1.data(), p2.data(), 6, nn.data(), 2,
+    rotdPeaks(0.01, zetas.data(), 2, periods.data(), 3, p1.data(), p2.data(), 6, nn.data(), 2,
                  table.data(), scratch.data());
     int d[4] = {0, 0, 0, 0};
     ASSERT_EQ(standinDimensions(c.outputs[0], d, 4), 3);

@@ -12,7 +12,7 @@
 #include "linear_accel_response.h"
 #include "peak_response_sweep.h"
 #include "peak_response_sweep_scalar.h"
-#include "rotd_spectrum.h"
+#include "rotd_peaks.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ int main(int argc, char** argv)
         const double* zetas = in.data() + 5;
         const double* periods = zetas + nd;
         const double* p1 = periods + np;
-        rotdSpectrum(in[0], zetas, static_cast<int>(nd), periods, static_cast<int>(np), p1, p1 + nr,
+        rotdPeaks(in[0], zetas, static_cast<int>(nd), periods, static_cast<int>(np), p1, p1 + nr,
                      static_cast<int>(nr), p1 + 2 * nr, static_cast<int>(nq), out.data(),
                      scratch.data());
     } else {

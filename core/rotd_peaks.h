@@ -29,7 +29,7 @@ inline double projectionMagnitude(double x1, double x2, double c, double s)
 // NaN nn gives NaN.
 double rotdPercentile(const double* sorted, double nn);
 
-// Substeps of the record taken at a time, and the scratch space rotdSpectrum
+// Substeps of the record taken at a time, and the scratch space rotdPeaks
 // needs: every substep end of both components of a batch of 24 oscillators
 // over a segment (768 KiB, in the second-level cache of most processors).
 constexpr int ROTD_SEGMENT = 8192;
@@ -63,11 +63,11 @@ constexpr long ROTD_SCRATCH = 2L * 24 * ROTD_SEGMENT;
 // stop, when not null, is asked at least every STOP_CHECK_SUBSTEPS
 // oscillator-substeps; once it answers true the routine returns at once and
 // the table is incomplete.
-void rotdSpectrum(double dt, const double* zetas, int nd, const double* periods, int np,
+void rotdPeaks(double dt, const double* zetas, int nd, const double* periods, int np,
                   const double* p1, const double* p2, int nr, const double* percentiles, int nq,
                   double* table, double* scratch, StopCheck stop = nullptr);
 
-// The ways rotdSpectrum can step its oscillators; every one gives the same table.
+// The ways rotdPeaks can step its oscillators; every one gives the same table.
 enum RotdPath {
     ROTD_SCALAR,  // a plain loop, built everywhere
     ROTD_SSE2,    // 128-bit SSE2: one oscillator's two components per vector (every x86 build)
@@ -77,8 +77,8 @@ enum RotdPath {
 // True when the path is built into this library and this processor can run it.
 bool rotdPathAvailable(RotdPath path);
 
-// rotdSpectrum through the given path, or the plain loop when it is not
+// rotdPeaks through the given path, or the plain loop when it is not
 // available. Same arguments, same table.
-void rotdSpectrumOn(RotdPath path, double dt, const double* zetas, int nd, const double* periods,
+void rotdPeaksOn(RotdPath path, double dt, const double* zetas, int nd, const double* periods,
                     int np, const double* p1, const double* p2, int nr, const double* percentiles,
                     int nq, double* table, double* scratch, StopCheck stop = nullptr);

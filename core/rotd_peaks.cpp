@@ -2,7 +2,7 @@
 // kernel over both components, the rotated peaks taken from the kernel's
 // record of every substep end, projecting only the points that bounds
 // inside the polygon of the peaks so far cannot prove harmless.
-#include "rotd_spectrum.h"
+#include "rotd_peaks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -500,7 +500,7 @@ int steppedCount(double dt, double T)
 
 }  // namespace
 
-void rotdSpectrumWith(RotdKernel kernel, int width, double dt, const double* zetas, int nd,
+void rotdPeaksWith(RotdKernel kernel, int width, double dt, const double* zetas, int nd,
                       const double* periods, int np, const double* p1, const double* p2, int nr,
                       const double* percentiles, int nq, double* table, double* scratch,
                       StopCheck stop)

@@ -14,7 +14,7 @@
 #include "peak_response_sweep.h"
 #include "peak_response_sweep_scalar.h"
 #include "rotd_brute_force.h"
-#include "rotd_spectrum.h"
+#include "rotd_peaks.h"
 #include "stop_check.h"
 #include "test_records.h"
 #include "two_pi.h"
@@ -37,7 +37,7 @@ std::vector<double> fast(RotdPath path, const Lists& c, StopCheck stop = nullptr
 {
     std::vector<double> t(c.zetas.size() * c.periods.size() * c.percentiles.size(), -7.0);
     std::vector<double> scratch(ROTD_SCRATCH);
-    rotdSpectrumOn(path, c.dt, c.zetas.data(), static_cast<int>(c.zetas.size()), c.periods.data(),
+    rotdPeaksOn(path, c.dt, c.zetas.data(), static_cast<int>(c.zetas.size()), c.periods.data(),
                    static_cast<int>(c.periods.size()), c.p1.data(), c.p2.data(),
                    static_cast<int>(c.p1.size()), c.percentiles.data(),
                    static_cast<int>(c.percentiles.size()), t.data(), scratch.data(), stop);
@@ -47,7 +47,7 @@ std::vector<double> fast(RotdPath path, const Lists& c, StopCheck stop = nullptr
 std::vector<double> bruteForce(const Lists& c)
 {
     std::vector<double> t(c.zetas.size() * c.periods.size() * c.percentiles.size(), -7.0);
-    rotdSpectrumBruteForce(c.dt, c.zetas.data(), static_cast<int>(c.zetas.size()),
+    rotdPeaksBruteForce(c.dt, c.zetas.data(), static_cast<int>(c.zetas.size()),
                            c.periods.data(), static_cast<int>(c.periods.size()), c.p1.data(),
                            c.p2.data(), static_cast<int>(c.p1.size()), c.percentiles.data(),
                            static_cast<int>(c.percentiles.size()), t.data());
@@ -221,7 +221,7 @@ TEST_P(RotdPathTest, ListLengthsAroundTheBatchAndTheVectorWidths)
 
 INSTANTIATE_TEST_SUITE_P(Paths, RotdPathTest, ::testing::ValuesIn(PATHS));
 
-TEST(RotdSpectrum, OneComponentZeroGivesThatComponentsSpectrumScaledBySortedCosines)
+TEST(RotdPeaks, OneComponentZeroGivesThatComponentsSpectrumScaledBySortedCosines)
 {
     // With p2 = 0 the peak at angle k is |cos theta_k| * max|x1| (rounded
     // once, and rounding is monotone), so RotD100 is the component's own
@@ -257,7 +257,7 @@ TEST(RotdSpectrum, OneComponentZeroGivesThatComponentsSpectrumScaledBySortedCosi
     }
 }
 
-TEST(RotdSpectrum, ConstantPairAtThirtyDegreesWithoutDamping)
+TEST(RotdPeaks, ConstantPairAtThirtyDegreesWithoutDamping)
 {
     // A constant pair A*(cos 30, sin 30) from rest, zeta = 0: x(t) = (P/w^2)
     // (1 - cos wt) along that direction, so the peak at angle k is
@@ -275,7 +275,7 @@ TEST(RotdSpectrum, ConstantPairAtThirtyDegreesWithoutDamping)
     EXPECT_NEAR(got[2], 0.0, 1e-9 * A);
 }
 
-TEST(RotdSpectrum, RotatingThePairByWholeDegreesPermutesThePeaks)
+TEST(RotdPeaks, RotatingThePairByWholeDegreesPermutesThePeaks)
 {
     // The response is linear in the pair: rotating it by a whole number of
     // degrees permutes the 180 peaks up to rounding, and so changes no
@@ -304,15 +304,15 @@ TEST(RotdSpectrum, RotatingThePairByWholeDegreesPermutesThePeaks)
     }
 }
 
-TEST(RotdSpectrum, WritesNothingForEmptyLists)
+TEST(RotdPeaks, WritesNothingForEmptyLists)
 {
     const std::vector<double> p = randomRecord(50, 40, 1.0);
     double table[4] = {-7.0, -7.0, -7.0, -7.0};
     std::vector<double> scratch(ROTD_SCRATCH);
     const double zeta = 0.05, T = 0.5, nn = 50.0;
-    rotdSpectrum(0.01, &zeta, 0, &T, 1, p.data(), p.data(), 50, &nn, 1, table, scratch.data());
-    rotdSpectrum(0.01, &zeta, 1, &T, 0, p.data(), p.data(), 50, &nn, 1, table, scratch.data());
-    rotdSpectrum(0.01, &zeta, 1, &T, 1, p.data(), p.data(), 50, &nn, 0, table, scratch.data());
+    rotdPeaks(0.01, &zeta, 0, &T, 1, p.data(), p.data(), 50, &nn, 1, table, scratch.data());
+    rotdPeaks(0.01, &zeta, 1, &T, 0, p.data(), p.data(), 50, &nn, 1, table, scratch.data());
+    rotdPeaks(0.01, &zeta, 1, &T, 1, p.data(), p.data(), 50, &nn, 0, table, scratch.data());
     for (const double t : table) {
         EXPECT_EQ(t, -7.0);
     }
@@ -367,7 +367,7 @@ TEST(RotdStopCheck, AStopEndsEvenASingleHugeOscillatorAtOnce)
         std::vector<double> scratch(ROTD_SCRATCH);
         checksMade = 0;
         stopAfter = 3;
-        rotdSpectrumOn(path, dt, &zeta, 1, &T, 1, p1, p2, 4, &nn, 1, &entry, scratch.data(),
+        rotdPeaksOn(path, dt, &zeta, 1, &T, 1, p1, p2, 4, &nn, 1, &entry, scratch.data(),
                        countingCheck);
         EXPECT_EQ(checksMade, 3) << "path " << path << ": went on after the stop";
     }
