@@ -1,5 +1,6 @@
 // The sweep's two kernels written once over the vector width: included by
 // sweep_kernel_sse2.cpp, sweep_kernel_avx.cpp and sweep_kernel_avx512.cpp
+// (and, for its recurrence, by rotd_kernel_body.h)
 // after the vector operations of their instruction set (vector_ops_*.h:
 // Vec, Mask, LANES and a dozen functions), each file compiled with its own
 // flags. Everything here has internal linkage, so each of them keeps its
@@ -16,11 +17,19 @@ namespace {
 // The eight coefficients of one vector of oscillators, StepCoefficients order.
 enum { A11, A12, A21, A22, B11, B12, B21, B22 };
 
+// The recurrence itself, in the plain loop's order: (x, v) to (xn, vn).
+// The RotD kernels (rotd_kernel_body.h) step with it too.
+inline void recurrence(const Vec* k, Vec x, Vec v, Vec as, Vec ae, Vec& xn, Vec& vn)
+{
+    xn = sub(sub(add(mul(k[A11], x), mul(k[A12], v)), mul(k[B11], as)), mul(k[B12], ae));
+    vn = sub(sub(add(mul(k[A21], x), mul(k[A22], v)), mul(k[B21], as)), mul(k[B22], ae));
+}
+
 // One substep of one vector of oscillators, in the plain loop's order.
 inline void substep(const Vec* k, Vec& x, Vec& v, Vec& peak, Vec as, Vec ae)
 {
-    const Vec xn = sub(sub(add(mul(k[A11], x), mul(k[A12], v)), mul(k[B11], as)), mul(k[B12], ae));
-    const Vec vn = sub(sub(add(mul(k[A21], x), mul(k[A22], v)), mul(k[B21], as)), mul(k[B22], ae));
+    Vec xn, vn;
+    recurrence(k, x, v, as, ae, xn, vn);
     // |x'| first: the old peak stays unless |x'| is greater, so a NaN never
     // replaces it, as in the plain loop.
     peak = larger(magnitude(xn), peak);
@@ -32,8 +41,8 @@ inline void substep(const Vec* k, Vec& x, Vec& v, Vec& peak, Vec as, Vec ae)
 // fewer substeps, waiting for the others).
 inline void substepWhere(Mask live, const Vec* k, Vec& x, Vec& v, Vec& peak, Vec as, Vec ae)
 {
-    const Vec xn = sub(sub(add(mul(k[A11], x), mul(k[A12], v)), mul(k[B11], as)), mul(k[B12], ae));
-    const Vec vn = sub(sub(add(mul(k[A21], x), mul(k[A22], v)), mul(k[B21], as)), mul(k[B22], ae));
+    Vec xn, vn;
+    recurrence(k, x, v, as, ae, xn, vn);
     // A waiting lane keeps x, whose magnitude is already in its peak (or is
     // NaN), so the peak rule applied to it changes nothing.
     x = select(live, xn, x);

@@ -22,6 +22,17 @@ inline Vec laneNumbers() { return _mm256_set_pd(3.0, 2.0, 1.0, 0.0); }
 inline Vec broadcast(double a) { return _mm256_set1_pd(a); }
 // Every lane p[0].
 inline Vec broadcastFrom(const double* p) { return _mm256_broadcast_sd(p); }
+// {p[0], p[1]} in every pair of lanes; p 16-byte aligned.
+inline Vec broadcastPair(const double* p)
+{
+    return _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(p));
+}
+// Lanes 2j, 2j+1 to p + j*stride; p and stride keep 16-byte alignment.
+inline void storePairs(double* p, int stride, Vec a)
+{
+    _mm_store_pd(p, _mm256_castpd256_pd128(a));
+    _mm_store_pd(p + stride, _mm256_extractf128_pd(a, 1));
+}
 inline Vec add(Vec a, Vec b) { return _mm256_add_pd(a, b); }
 inline Vec sub(Vec a, Vec b) { return _mm256_sub_pd(a, b); }
 inline Vec mul(Vec a, Vec b) { return _mm256_mul_pd(a, b); }
