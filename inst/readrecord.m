@@ -838,9 +838,7 @@ function r = readCosmos (rec)
   units = '';
   i = 1;
   while (true)
-    while (i <= rec.n && isempty (strtrim (lineOf (rec, i))))
-      i = i + 1;
-    end
+    i = nextNonBlank (rec, i);
     if (i > rec.n)
       break;
     end
@@ -1238,9 +1236,7 @@ function r = readGeonet (rec)
   station = '';
   i = 1;
   while (true)
-    while (i <= rec.n && isempty (strtrim (lineOf (rec, i))))
-      i = i + 1;
-    end
+    i = nextNonBlank (rec, i);
     if (i > rec.n)
       break;
     end
@@ -1564,6 +1560,13 @@ function s = excerpt (t)
   s = escape (t(1:min (end, 40)));
   if (numel (t) > 40)
     s = [s '...'];
+  end
+end
+
+% The first line from i on that holds more than blanks (rec.n + 1 if none).
+function i = nextNonBlank (rec, i)
+  while (i <= rec.n && isempty (strtrim (lineOf (rec, i))))
+    i = i + 1;
   end
 end
 
