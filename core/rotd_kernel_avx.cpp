@@ -10,8 +10,25 @@
 #include "rotd_kernel_body.h"
 
 void rotdKernelAvx(const double* coef, double* x, double* v, int lanes,
-                    const double* excitation, int substeps, double* states, int stride)
+                    const double* excitation, int substeps, double* states, int stride,
+                    double* radii, int radiiStride)
 {
-    rotdKernel<3>(coef, x, v, lanes, excitation, substeps, states, stride);
+    rotdKernel<3>(coef, x, v, lanes, excitation, substeps, states, stride, radii, radiiStride);
+}
+
+int rotdSiftAvx(const double* pts, int n, const double* rho2, double* out, int kept, int* best,
+              double* bestR2)
+{
+    return siftBody(pts, n, rho2, out, kept, best, bestR2);
+}
+
+void rotdRaiseAvx(double* peak, const double* c, const double* s, const double* pts, int n)
+{
+    raiseBody(peak, c, s, pts, n);
+}
+
+void rotdBoundsAvx(const double* heights, const double* secants, double* rho)
+{
+    boundsBody(heights, secants, rho);
 }
 #endif

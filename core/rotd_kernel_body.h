@@ -16,11 +16,13 @@ constexpr int ROTD_PAIRS = LANES / 2;
 
 // Advances N vectors, lanes 0 .. N*LANES-1 of the arrays (oscillators
 // 0 .. N*LANES/2-1), over the chunk; oscillator o's points go to
-// states + o*stride. The vectors are interleaved so that the multipliers
-// stay busy while each substep waits for the one before.
+// states + o*stride, the largest x1*x1 + x2*x2 of each block of its points
+// (in both lanes of a pair) to radii + o*radiiStride. The vectors are
+// interleaved so that the multipliers stay busy while each substep waits
+// for the one before.
 template <int N>
 void advanceRotd(const double* coef, double* x, double* v, const double* excitation, int substeps,
-                 double* states, int stride)
+                 double* states, int stride, double* radii, int radiiStride)
 {
     Vec k[N][8], xs[N], vs[N];
     for (int c = 0; c < N; ++c) {
@@ -30,17 +32,30 @@ void advanceRotd(const double* coef, double* x, double* v, const double* excitat
         xs[c] = load(x + LANES * c);
         vs[c] = load(v + LANES * c);
     }
-    for (int s = 0; s < substeps; ++s) {
-        // {as1, as2} and {ae1, ae2} in every pair of lanes: the two
-        // components' excitation ends, one pair per oscillator.
-        const Vec as = broadcastPair(excitation + 4 * s);
-        const Vec ae = broadcastPair(excitation + 4 * s + 2);
+    for (int from = 0; from < substeps; from += ROTD_BLOCK) {
+        const int to = from + ROTD_BLOCK < substeps ? from + ROTD_BLOCK : substeps;
+        Vec reach[N];
         for (int c = 0; c < N; ++c) {
-            Vec xn, vn;
-            recurrence(k[c], xs[c], vs[c], as, ae, xn, vn);
-            storePairs(states + (ROTD_PAIRS * c) * stride + 2 * s, stride, xn);
-            xs[c] = xn;
-            vs[c] = vn;
+            reach[c] = broadcast(0.0);
+        }
+        for (int s = from; s < to; ++s) {
+            // {as1, as2} and {ae1, ae2} in every pair of lanes: the two
+            // components' excitation ends, one pair per oscillator.
+            const Vec as = broadcastPair(excitation + 4 * s);
+            const Vec ae = broadcastPair(excitation + 4 * s + 2);
+            for (int c = 0; c < N; ++c) {
+                Vec xn, vn;
+                recurrence(k[c], xs[c], vs[c], as, ae, xn, vn);
+                storePairs(states + (ROTD_PAIRS * c) * stride + 2 * s, stride, xn);
+                // larger drops a NaN: such a point raises nothing.
+                reach[c] = larger(mul(xn, xn), reach[c]);
+                xs[c] = xn;
+                vs[c] = vn;
+            }
+        }
+        for (int c = 0; c < N; ++c) {
+            storePairs(radii + (ROTD_PAIRS * c) * radiiStride + 2 * (from / ROTD_BLOCK),
+                       radiiStride, reach[c]);
         }
     }
     for (int c = 0; c < N; ++c) {
@@ -53,21 +68,150 @@ void advanceRotd(const double* coef, double* x, double* v, const double* excitat
 // most 3), then the rest.
 template <int CHAINS>
 inline void rotdKernel(const double* coef, double* x, double* v, int lanes,
-                       const double* excitation, int substeps, double* states, int stride)
+                       const double* excitation, int substeps, double* states, int stride,
+                       double* radii, int radiiStride)
 {
     constexpr int UNIT = LANES * CHAINS;
     int l = 0;
     for (; l + UNIT <= lanes; l += UNIT) {
         advanceRotd<CHAINS>(coef + l, x + l, v + l, excitation, substeps,
-                            states + (l / 2) * stride, stride);
+                            states + (l / 2) * stride, stride, radii + (l / 2) * radiiStride,
+                            radiiStride);
     }
     const int rest = (lanes - l) / LANES;
     if (rest == 2) {
         advanceRotd<2>(coef + l, x + l, v + l, excitation, substeps, states + (l / 2) * stride,
-                       stride);
+                       stride, radii + (l / 2) * radiiStride, radiiStride);
     } else if (rest == 1) {
         advanceRotd<1>(coef + l, x + l, v + l, excitation, substeps, states + (l / 2) * stride,
-                       stride);
+                       stride, radii + (l / 2) * radiiStride, radiiStride);
+    }
+}
+
+// The filter's operations (RotdRadii, RotdSift, RotdRaise, RotdBounds in
+// rotd_kernels.h) in this instruction set.
+
+// The largest lane of a.
+inline double largestLane(Vec a)
+{
+    alignas(32) double l[LANES];
+    store(l, a);
+    double m = l[0];
+    for (int i = 1; i < LANES; ++i) {
+        m = l[i] > m ? l[i] : m;
+    }
+    return m;
+}
+
+inline int siftBody(const double* pts, int n, const double* rho2, double* out, int kept,
+                    int* best, double* bestR2)
+{
+    const Vec zero = broadcast(0.0), one = broadcast(1.0);
+    const Vec half = broadcast(ROTD_SECTORS / 2), last = broadcast(ROTD_SECTORS - 1);
+    int i = 0;
+    // LANES points a turn, from two vectors of LANES/2 points.
+    for (; i + LANES <= n; i += LANES) {
+        const Vec a = load(pts + 2 * i), b = load(pts + 2 * i + LANES);
+        const Vec x1 = evenLanes(a, b), x2 = oddLanes(a, b);
+        const Vec r2 = add(mul(x1, x1), mul(x2, x2));
+        const Vec den = add(magnitude(x1), magnitude(x2));
+        const Vec t = div(signedBy(x1, x2), den);
+        // rotdSector's steps: larger turns a NaN into 0.
+        const Vec f = smaller(larger(mul(sub(one, t), half), zero), last);
+        alignas(32) double fs[LANES], bound[LANES];
+        store(fs, f);
+        for (int l = 0; l < LANES; ++l) {
+            bound[l] = rho2[static_cast<int>(fs[l])];
+        }
+        const Mask harmless = either(notAtLeast(r2, load(bound)), equal(den, zero));
+        const int bits = laneBits(harmless);
+        if (bits == (1 << LANES) - 1) {
+            continue;
+        }
+        alignas(32) double c1[LANES], c2[LANES], rs[LANES];
+        store(c1, x1);
+        store(c2, x2);
+        store(rs, r2);
+        // Without branches on the lanes, which follow no pattern: each
+        // point is written where the next kept one goes, and counted only
+        // when kept (the slot is at most the point's own, already read).
+        for (int l = 0; l < LANES; ++l) {
+            const int keep = ((bits >> l) & 1) ^ 1;
+            const int j = static_cast<int>(fs[l]);
+            out[2 * kept] = c1[l];
+            out[2 * kept + 1] = c2[l];
+            const bool further = keep != 0 && rs[l] > bestR2[j];
+            bestR2[j] = further ? rs[l] : bestR2[j];
+            best[j] = further ? kept : best[j];
+            kept += keep;
+        }
+    }
+    // The rest one at a time, by the same tests.
+    for (; i < n; ++i) {
+        const double x1 = pts[2 * i], x2 = pts[2 * i + 1];
+        const double r2 = x1 * x1 + x2 * x2;
+        const int j = rotdSector(x1, x2);
+        if (!(r2 >= rho2[j]) || (x1 == 0.0 && x2 == 0.0)) {
+            continue;
+        }
+        if (r2 > bestR2[j]) {
+            bestR2[j] = r2;
+            best[j] = kept;
+        }
+        out[2 * kept] = x1;
+        out[2 * kept + 1] = x2;
+        ++kept;
+    }
+    return kept;
+}
+
+inline void raiseBody(double* peak, const double* c, const double* s, const double* pts, int n)
+{
+    static_assert(ROTD_ANGLES % LANES == 0, "whole vectors of angles");
+    // Four points a pass over the angles, then the rest one at a time; the
+    // peaks raised point after point, in order.
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const double* q = pts + 2 * i;
+        const Vec a0 = broadcast(q[0]), b0 = broadcast(q[1]), a1 = broadcast(q[2]);
+        const Vec b1 = broadcast(q[3]), a2 = broadcast(q[4]), b2 = broadcast(q[5]);
+        const Vec a3 = broadcast(q[6]), b3 = broadcast(q[7]);
+        for (int k = 0; k < ROTD_ANGLES; k += LANES) {
+            // projectionMagnitude's operations; the greater of it and the
+            // peak, the peak where either is NaN.
+            const Vec ck = load(c + k), sk = load(s + k);
+            Vec m = load(peak + k);
+            m = larger(magnitude(add(mul(a0, ck), mul(b0, sk))), m);
+            m = larger(magnitude(add(mul(a1, ck), mul(b1, sk))), m);
+            m = larger(magnitude(add(mul(a2, ck), mul(b2, sk))), m);
+            m = larger(magnitude(add(mul(a3, ck), mul(b3, sk))), m);
+            store(peak + k, m);
+        }
+    }
+    for (; i < n; ++i) {
+        const Vec a = broadcast(pts[2 * i]), b = broadcast(pts[2 * i + 1]);
+        for (int k = 0; k < ROTD_ANGLES; k += LANES) {
+            const Vec p = magnitude(add(mul(a, load(c + k)), mul(b, load(s + k))));
+            store(peak + k, larger(p, load(peak + k)));
+        }
+    }
+}
+
+inline void boundsBody(const double* heights, const double* secants, double* rho)
+{
+    for (int j = 0; j < ROTD_SECTORS; ++j) {
+        const double* row = secants + j * ROTD_ANGLES;
+        Vec m = mul(load(heights), load(row));
+        for (int k = LANES; k < ROTD_ANGLES; k += LANES) {
+            m = smaller(mul(load(heights + k), load(row + k)), m);
+        }
+        alignas(32) double l[LANES];
+        store(l, m);
+        double least = l[0];
+        for (int i = 1; i < LANES; ++i) {
+            least = l[i] < least ? l[i] : least;
+        }
+        rho[j] = least;
     }
 }
 

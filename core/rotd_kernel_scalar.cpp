@@ -1,8 +1,10 @@
-// The plain RotD stepping kernel: one lane after another, on every processor.
+// The plain RotD stepping kernel and filter: one lane, one point, one angle
+// after another, on every processor.
 #include "rotd_kernels.h"
 
 void rotdKernelScalar(const double* coef, double* x, double* v, int lanes,
-                      const double* excitation, int substeps, double* states, int stride)
+                      const double* excitation, int substeps, double* states, int stride,
+                      double* radii, int radiiStride)
 {
     for (int l = 0; l < lanes; ++l) {
         const double* k = coef + l;
@@ -26,5 +28,65 @@ void rotdKernelScalar(const double* coef, double* x, double* v, int lanes,
         }
         x[l] = xs;
         v[l] = vs;
+    }
+    // Each oscillator's points, a block at a time, once both lanes are done.
+    for (int o = 0; o < lanes / 2; ++o) {
+        const double* p = states + o * stride;
+        for (int b = 0; b * ROTD_BLOCK < substeps; ++b) {
+            const int end = (b + 1) * ROTD_BLOCK < substeps ? (b + 1) * ROTD_BLOCK : substeps;
+            double m1 = 0.0, m2 = 0.0;
+            for (int i = b * ROTD_BLOCK; i < end; ++i) {
+                const double s1 = p[2 * i] * p[2 * i], s2 = p[2 * i + 1] * p[2 * i + 1];
+                m1 = s1 > m1 ? s1 : m1;
+                m2 = s2 > m2 ? s2 : m2;
+            }
+            radii[o * radiiStride + 2 * b] = m1;
+            radii[o * radiiStride + 2 * b + 1] = m2;
+        }
+    }
+}
+
+int rotdSiftScalar(const double* pts, int n, const double* rho2, double* out, int kept, int* best,
+                   double* bestR2)
+{
+    for (int i = 0; i < n; ++i) {
+        const double x1 = pts[2 * i], x2 = pts[2 * i + 1];
+        const double r2 = x1 * x1 + x2 * x2;
+        const int j = rotdSector(x1, x2);
+        if (!(r2 >= rho2[j]) || (x1 == 0.0 && x2 == 0.0)) {
+            continue;
+        }
+        if (r2 > bestR2[j]) {
+            bestR2[j] = r2;
+            best[j] = kept;
+        }
+        out[2 * kept] = x1;
+        out[2 * kept + 1] = x2;
+        ++kept;
+    }
+    return kept;
+}
+
+void rotdRaiseScalar(double* peak, const double* c, const double* s, const double* pts, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        for (int k = 0; k < ROTD_ANGLES; ++k) {
+            const double a = projectionMagnitude(pts[2 * i], pts[2 * i + 1], c[k], s[k]);
+            // Strict, and false for NaN: a NaN never replaces a peak.
+            peak[k] = a > peak[k] ? a : peak[k];
+        }
+    }
+}
+
+void rotdBoundsScalar(const double* heights, const double* secants, double* rho)
+{
+    for (int j = 0; j < ROTD_SECTORS; ++j) {
+        const double* row = secants + j * ROTD_ANGLES;
+        double m = heights[0] * row[0];
+        for (int k = 1; k < ROTD_ANGLES; ++k) {
+            const double h = heights[k] * row[k];
+            m = h < m ? h : m;
+        }
+        rho[j] = m;
     }
 }

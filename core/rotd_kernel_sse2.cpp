@@ -21,8 +21,25 @@ constexpr int ROTD_SSE2_CHAINS = 2;
 }  // namespace
 
 void rotdKernelSse2(const double* coef, double* x, double* v, int lanes,
-                    const double* excitation, int substeps, double* states, int stride)
+                    const double* excitation, int substeps, double* states, int stride,
+                    double* radii, int radiiStride)
 {
-    rotdKernel<ROTD_SSE2_CHAINS>(coef, x, v, lanes, excitation, substeps, states, stride);
+    rotdKernel<ROTD_SSE2_CHAINS>(coef, x, v, lanes, excitation, substeps, states, stride, radii, radiiStride);
+}
+
+int rotdSiftSse2(const double* pts, int n, const double* rho2, double* out, int kept, int* best,
+              double* bestR2)
+{
+    return siftBody(pts, n, rho2, out, kept, best, bestR2);
+}
+
+void rotdRaiseSse2(double* peak, const double* c, const double* s, const double* pts, int n)
+{
+    raiseBody(peak, c, s, pts, n);
+}
+
+void rotdBoundsSse2(const double* heights, const double* secants, double* rho)
+{
+    boundsBody(heights, secants, rho);
 }
 #endif

@@ -2,6 +2,9 @@
 // oscillators at once, one instruction set per translation unit.
 #pragma once
 
+#include <cmath>
+
+#include "rotd_peaks.h"
 #include "stop_check.h"
 
 // The same kernels a build has as the spectrum sweep's (sweep_kernel.h),
@@ -38,23 +41,101 @@ constexpr int ROTD_CHUNK = 128;
 // excitation[4s+1], ae = excitation[4s+3]. Reads and writes x and v
 // [0..lanes-1]. lanes is a multiple of the kernel's vector width (2 or 4)
 // and at most ROTD_LANES; every pointer is 16-byte aligned and stride even.
+// For each block of ROTD_BLOCK substeps (counted from the chunk's first; the
+// last may be short), the largest rounded x1*x1 + x2*x2 of an oscillator's
+// points over it, NaN ignored and 0 for none, goes to both
+// radii[(l/2)*radiiStride + 2b] and the double after it.
 typedef void (*RotdKernel)(const double* coef, double* x, double* v, int lanes,
-                           const double* excitation, int substeps, double* states, int stride);
+                           const double* excitation, int substeps, double* states, int stride,
+                           double* radii, int radiiStride);
 
 // The plain loop, built everywhere; any even lanes.
 void rotdKernelScalar(const double* coef, double* x, double* v, int lanes,
-                      const double* excitation, int substeps, double* states, int stride);
+                      const double* excitation, int substeps, double* states, int stride,
+                      double* radii, int radiiStride);
 // Two lanes (one oscillator) per vector, SSE2.
 void rotdKernelSse2(const double* coef, double* x, double* v, int lanes,
-                    const double* excitation, int substeps, double* states, int stride);
+                    const double* excitation, int substeps, double* states, int stride,
+                      double* radii, int radiiStride);
 // Four lanes (two oscillators) per vector, 256-bit AVX; lanes a multiple of 4.
 void rotdKernelAvx(const double* coef, double* x, double* v, int lanes,
-                    const double* excitation, int substeps, double* states, int stride);
+                    const double* excitation, int substeps, double* states, int stride,
+                      double* radii, int radiiStride);
 
-// rotdPeaks's table (same arguments and contract, stop included), with the
-// oscillators stepped by kernel, whose vectors hold `width` lanes (1 for the
-// plain loop, 2 or 4).
-void rotdPeaksWith(RotdKernel kernel, int width, double dt, const double* zetas, int nd,
-                      const double* periods, int np, const double* p1, const double* p2, int nr,
-                      const double* percentiles, int nq, double* table, double* scratch,
-                      StopCheck stop);
+// What rotdPeaks does with the points the kernels write, in the same
+// instruction sets. None of it changes a result: each either raises peaks
+// exactly as the plain rule does or proves that points raise none.
+//
+// The sectors: a point (x1, x2), turned half a turn when x2 is negative
+// (its projections' magnitudes do not change), lies on the ray of
+// t = x1 / (|x1| + |x2|) in [-1, 1], t = 1 along x1 and t = -1 opposite;
+// sector j holds 1 - 2(j+1)/S <= t <= 1 - 2j/S (S = ROTD_SECTORS).
+constexpr int ROTD_SECTORS = 32;
+// Points over which the first test takes one bound.
+constexpr int ROTD_BLOCK = 16;
+
+// The sector of (x1, x2), as every path finds it: t formed as above (the
+// sign taken by x2's sign bit), j = trunc((1 - t) * S/2) held to 0 .. S-1,
+// and 0 for a NaN t (the origin, a NaN or infinite coordinate).
+inline int rotdSector(double x1, double x2)
+{
+    const double den = (x1 < 0.0 ? -x1 : x1) + (x2 < 0.0 ? -x2 : x2);
+    const double t = (std::signbit(x2) ? -x1 : x1) / den;
+    double f = (1.0 - t) * (ROTD_SECTORS / 2);
+    f = f > 0.0 ? f : 0.0;
+    f = f < ROTD_SECTORS - 1 ? f : ROTD_SECTORS - 1;
+    return static_cast<int>(f);
+}
+
+// Appends to out[2*kept ..] the points (x1, x2) = (pts[2i], pts[2i+1]),
+// i = 0 .. n-1, that the bounds do not prove harmless, and returns the new
+// count: harmless is a point at the origin, one with a NaN coordinate, or one
+// whose rounded x1*x1 + x2*x2 is below rho2[rotdSector(x1, x2)]. out may be
+// pts when kept is 0. For each sector j, best[j] becomes the index in out of
+// the point appended to that sector with the largest x1*x1 + x2*x2 where that
+// exceeds bestR2[j] (which then becomes that value).
+typedef int (*RotdSift)(const double* pts, int n, const double* rho2, double* out, int kept,
+                        int* best, double* bestR2);
+
+// The plain rule at the points (x1, x2) = (pts[2i], pts[2i+1]), i = 0 ..
+// n-1, one after another: for every angle k, peak[k] is replaced by
+// projectionMagnitude(x1, x2, c[k], s[k]) where that is greater. peak, c
+// and s 16-byte aligned.
+typedef void (*RotdRaise)(double* peak, const double* c, const double* s, const double* pts,
+                          int n);
+
+// rho[j] = the smallest rounded heights[k] * secants[j*ROTD_ANGLES + k] over
+// k; arrays 16-byte aligned, no NaN in them.
+typedef void (*RotdBounds)(const double* heights, const double* secants, double* rho);
+
+// The operations of one path: its kernel and the vector width it steps
+// with (1 for the plain loop, 2 or 4), and the filter's.
+struct RotdOps {
+    RotdKernel kernel;
+    int width;
+    RotdSift sift;
+    RotdRaise raise;
+    RotdBounds bounds;
+};
+
+// The plain loops, built everywhere; then those of each instruction set
+// (defined where its kernel is).
+int rotdSiftScalar(const double* pts, int n, const double* rho2, double* out, int kept, int* best,
+                double* bestR2);
+void rotdRaiseScalar(double* peak, const double* c, const double* s, const double* pts, int n);
+void rotdBoundsScalar(const double* heights, const double* secants, double* rho);
+int rotdSiftSse2(const double* pts, int n, const double* rho2, double* out, int kept, int* best,
+                double* bestR2);
+void rotdRaiseSse2(double* peak, const double* c, const double* s, const double* pts, int n);
+void rotdBoundsSse2(const double* heights, const double* secants, double* rho);
+int rotdSiftAvx(const double* pts, int n, const double* rho2, double* out, int kept, int* best,
+                double* bestR2);
+void rotdRaiseAvx(double* peak, const double* c, const double* s, const double* pts, int n);
+void rotdBoundsAvx(const double* heights, const double* secants, double* rho);
+
+// rotdPeaks's table (same arguments and contract, stop included), through
+// the given path's operations.
+void rotdPeaksWith(const RotdOps& ops, double dt, const double* zetas, int nd,
+                   const double* periods, int np, const double* p1, const double* p2, int nr,
+                   const double* percentiles, int nq, double* table, double* scratch,
+                   StopCheck stop);

@@ -36,19 +36,24 @@ void rotdPeaksOn(RotdPath path, double dt, const double* zetas, int nd, const do
     switch (path) {
 #if defined(OSC_ROTD_SSE2_KERNEL)
     case ROTD_SSE2:
-        rotdPeaksWith(rotdKernelSse2, 2, dt, zetas, nd, periods, np, p1, p2, nr, percentiles,
-                         nq, table, scratch, stop);
+        rotdPeaksWith({rotdKernelSse2, 2, rotdSiftSse2, rotdRaiseSse2,
+                       rotdBoundsSse2},
+                      dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq, table, scratch,
+                      stop);
         return;
 #endif
 #if defined(OSC_ROTD_AVX_KERNEL)
     case ROTD_AVX:
-        rotdPeaksWith(rotdKernelAvx, 4, dt, zetas, nd, periods, np, p1, p2, nr, percentiles,
-                         nq, table, scratch, stop);
+        rotdPeaksWith({rotdKernelAvx, 4, rotdSiftAvx, rotdRaiseAvx, rotdBoundsAvx},
+                      dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq, table, scratch,
+                      stop);
         return;
 #endif
     default:
-        rotdPeaksWith(rotdKernelScalar, 2, dt, zetas, nd, periods, np, p1, p2, nr,
-                         percentiles, nq, table, scratch, stop);
+        rotdPeaksWith({rotdKernelScalar, 2, rotdSiftScalar, rotdRaiseScalar,
+                       rotdBoundsScalar},
+                      dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq, table, scratch,
+                      stop);
         return;
     }
 }

@@ -57,281 +57,262 @@ double rotdPercentile(const double* sorted, double nn)
 
 namespace {
 
-static_assert(ROTD_SCRATCH == 2 * ROTD_BATCH * ROTD_SEGMENT, "the scratch holds one segment");
+// The scratch: every point of a segment, the radii of its blocks, and the
+// points one oscillator keeps.
+constexpr long RADII_AT = 2L * ROTD_BATCH * ROTD_SEGMENT;
+constexpr int RADII_STRIDE = 2 * (ROTD_SEGMENT / ROTD_BLOCK);
+constexpr long KEPT_AT = RADII_AT + static_cast<long>(ROTD_BATCH) * RADII_STRIDE;
+static_assert(ROTD_SCRATCH == KEPT_AT + 2 * ROTD_SEGMENT, "the scratch holds one segment");
+static_assert(ROTD_SEGMENT % ROTD_CHUNK == 0 && ROTD_CHUNK % ROTD_BLOCK == 0,
+              "chunks start on a block");
+static_assert((ROTD_SECTORS & (ROTD_SECTORS - 1)) == 0, "S/2 and the sector edges exact");
 
+// The directions, and for each sector j and angle k the factor by which the
+// peak at k bounds the reach of the sector's points (secantsOf).
 struct Directions {
-    double c[ROTD_ANGLES];
-    double s[ROTD_ANGLES];
+    alignas(32) double c[ROTD_ANGLES];
+    alignas(32) double s[ROTD_ANGLES];
+    alignas(32) double secant[ROTD_SECTORS * ROTD_ANGLES];
 };
 
-// The directions along which each oscillator keeps its outermost point:
-// every 15 degrees, k = 15j.
-constexpr int HULL_DIRECTIONS = 12;
-constexpr int HULL_STEP = ROTD_ANGLES / HULL_DIRECTIONS;
+// The unit vector of the ray of t (rotd_kernels.h): (t, 1 - |t|), scaled.
+void rayOf(double t, double* e)
+{
+    const double y = 1.0 - std::fabs(t);
+    const double norm = std::sqrt(t * t + y * y);
+    e[0] = t / norm;
+    e[1] = y / norm;
+}
 
-// An oscillator's rotated peaks so far, and the points it has projected
-// that reach furthest along each hull direction: vertex[j] (made to point
-// along direction 15j) with its projection reach[j] there, -1 while none.
+// A point in sector j at distance r from the origin projects along angle k
+// to r |x . (c, s)| / r, at most r * cos(d) exactly, d the least angle
+// between the sector's rays and the line of (c, s) (0 when the line runs
+// through the sector). The rounding of projectionMagnitude adds at most
+// some 5u r (u = 2^-53; |(c, s)| <= 1 + 2u), and the sector a point is
+// given may miss its ray by a few u in t; so the sector is taken 2^-30
+// wider in t on both sides and
+//   secant = 1 / (cos(d) (1 + 2^-40) + 2^-48):
+// every point of the sector with r * (1 + 2^-40) <= peak[k] * secant
+// projects along k to at most peak[k]. The cosine of d is the larger
+// |cosine| to the sector's two edge rays when the line misses the sector.
+void secantsOf(Directions* d)
+{
+    const double pad = 0x1p-30;
+    for (int j = 0; j < ROTD_SECTORS; ++j) {
+        const double hi = 1.0 - (2.0 * j) / ROTD_SECTORS + pad;
+        const double lo = 1.0 - (2.0 * (j + 1)) / ROTD_SECTORS - pad;
+        double ea[2], eb[2];
+        rayOf(hi, ea);
+        rayOf(lo, eb);
+        for (int k = 0; k < ROTD_ANGLES; ++k) {
+            const double c = d->c[k], s = d->s[k];  // s >= 0: theta_k in [0, pi)
+            const double t = c / (std::fabs(c) + s);
+            double cosine = 1.0;
+            if (t > hi || t < lo) {
+                const double a = std::fabs(c * ea[0] + s * ea[1]);
+                const double b = std::fabs(c * eb[0] + s * eb[1]);
+                cosine = a > b ? a : b;
+            }
+            d->secant[j * ROTD_ANGLES + k] = 1.0 / (cosine * (1.0 + 0x1p-40) + 0x1p-48);
+        }
+    }
+}
+
+// An oscillator's rotated peaks so far, and what they prove: a point of
+// sector j whose rounded x1*x1 + x2*x2 is below rho2[j] raises none of them
+// (boundsOf); disc is the least rho2, outer the largest.
 struct Peaks {
-    double peak[ROTD_ANGLES];
-    double vertex[HULL_DIRECTIONS][2];
-    double reach[HULL_DIRECTIONS];
+    alignas(32) double peak[ROTD_ANGLES];
+    alignas(32) double rho2[ROTD_SECTORS];
+    double disc;
+    double outer;
 };
 
-// What provably raises none of an oscillator's peaks: a point whose rounded
-// x1*x1 + x2*x2 is below r2 (a disc), or for which every rounded
-// |a[j][0]*x1 + a[j][1]*x2| is at most b[j] (a polygon); a negative b holds
-// no point, nor does NaN.
-struct Inner {
-    double r2;
-    // An ellipse inside the polygon: the points with
-    // ((x1*ec + x2*es) * ia)^2 + ((x2*ec - x1*es) * ib)^2 < 1 - 2^-40.
-    double ec, es, ia, ib;
-    double a[HULL_DIRECTIONS][2];
-    double b[HULL_DIRECTIONS];
-};
-
-Inner noPoint()
+// The bounds for the peaks so far. With H[k] the peak held to [2^-400,
+// 2^400] (0 below; a smaller height bounds less), rho[j] the least rounded
+// H[k] * secant[j][k] and q = rho[j] (1 - 2^-40), rho2[j] = (q * q)(1 -
+// 2^-40). A point under it has r (1 + 2^-40) below rho[j] however x1*x1 +
+// x2*x2 and the products round, so it projects along each k to at most the
+// peak, and the comparison being strict, raises nothing. The range keeps
+// every square and product normal and finite: a coordinate whose square
+// underflows is then far inside, one whose square overflows is kept.
+void boundsOf(const RotdOps& ops, const Directions& d, Peaks* p)
 {
-    Inner q;
-    q.r2 = 0.0;
-    q.ec = 1.0;
-    q.es = 0.0;
-    q.ia = q.ib = std::numeric_limits<double>::infinity();
-    for (int j = 0; j < HULL_DIRECTIONS; ++j) {
-        q.a[j][0] = q.a[j][1] = 0.0;
-        q.b[j] = -1.0;
-    }
-    return q;
-}
-
-// The brute force at one point: every projection against its peak, and the
-// point kept as a vertex where it reaches further than the one kept.
-void raisePeaks(Peaks* p, double x1, double x2, const Directions& d)
-{
+    alignas(32) double heights[ROTD_ANGLES];
     for (int k = 0; k < ROTD_ANGLES; ++k) {
-        const double a = projectionMagnitude(x1, x2, d.c[k], d.s[k]);
-        // Strict, and false for NaN: a NaN never replaces a peak.
-        p->peak[k] = a > p->peak[k] ? a : p->peak[k];
+        const double h = p->peak[k];
+        heights[k] = h >= 0x1p-400 ? (h <= 0x1p400 ? h : 0x1p400) : 0.0;
     }
-    for (int j = 0; j < HULL_DIRECTIONS; ++j) {
-        const int k = HULL_STEP * j;
-        const double a = projectionMagnitude(x1, x2, d.c[k], d.s[k]);
-        if (a > p->reach[j]) {
-            const bool along = x1 * d.c[k] + x2 * d.s[k] >= 0.0;
-            p->reach[j] = a;
-            p->vertex[j][0] = along ? x1 : -x1;
-            p->vertex[j][1] = along ? x2 : -x2;
-        }
+    alignas(32) double rho[ROTD_SECTORS];
+    ops.bounds(heights, d.secant, rho);
+    double disc = std::numeric_limits<double>::infinity(), outer = 0.0;
+    for (int j = 0; j < ROTD_SECTORS; ++j) {
+        const double q = rho[j] * (1.0 - 0x1p-40);
+        const double r2 = (q * q) * (1.0 - 0x1p-40);
+        p->rho2[j] = r2;
+        disc = r2 < disc ? r2 : disc;
+        outer = r2 > outer ? r2 : outer;
+    }
+    p->disc = disc;
+    p->outer = outer;
+}
+
+// Points taken first from a segment that reaches beyond every bound: its
+// furthest point and, around it, points a sixteenth of a period apart over
+// a period, which lie round the orbit it is on.
+constexpr int LEAD_POINTS = 8;
+
+// Every how many points of the blocks the disc leaves a first sample is
+// taken, when they are more than SAMPLE_FROM: the sample's rounds bring the
+// peaks near their end for the whole set, cheaply.
+constexpr int SAMPLE_EVERY = 8;
+constexpr int SAMPLE_FROM = 4096;
+
+// The furthest kept point of each sector so far (sift's best, bestR2).
+struct Furthest {
+    int at[ROTD_SECTORS];
+    double r2[ROTD_SECTORS];
+};
+
+void forget(Furthest* f)
+{
+    for (int j = 0; j < ROTD_SECTORS; ++j) {
+        f->at[j] = -1;
+        f->r2[j] = -1.0;
     }
 }
 
-// Fits into q the ellipse with its major axis along the largest peak and
-// the axis ratio of the smallest peak to the largest, as large as the
-// polygon q.a, q.b allows. With c = ec, s = es (nu = c^2 + s^2) and semi-axes
-// A = 1/ia, B = 1/ib, the ellipse reaches along a at most (1/nu) sqrt(A^2
-// (c a_x + s a_y)^2 + B^2 (c a_y - s a_x)^2), which for every edge must stay
-// below b; margins of 2^-40 cover the rounding of that reach, of ia and ib,
-// and of the test itself (a few units of 2^-53 each).
-void ellipseInside(const Peaks& p, Inner* q)
+// Rounds over the count points in kept (sifted once, `looked` before that,
+// with the furthest in f): while more than a few are left and the last
+// sifting at least halved them, the furthest of each sector are taken (and
+// made NaN, which the next sifting drops), the bounds rebuilt and the rest
+// sifted again; then the rest are taken.
+void settle(const RotdOps& ops, const Directions& d, Peaks* p, double* kept, int count,
+            int looked, Furthest* f)
 {
-    int top = 0;
-    double lo = p.peak[0];
-    for (int k = 1; k < ROTD_ANGLES; ++k) {
-        top = p.peak[k] > p.peak[top] ? k : top;
-        lo = p.peak[k] < lo ? p.peak[k] : lo;
-    }
-    double c, s;
-    rotationDirection(top, &c, &s);
-    const double rho = lo / p.peak[top];
-    const double nu = c * c + s * s;
-    double scale = std::numeric_limits<double>::infinity();
-    for (int j = 0; j < HULL_DIRECTIONS; ++j) {
-        if (q->a[j][0] == 0.0 && q->a[j][1] == 0.0) {
-            continue;  // two equal vertices: no edge
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int round = 0;; ++round) {
+        if (count <= 2 * ROTD_SECTORS || (round > 0 && 2 * count > looked)) {
+            if (count > 0) {
+                ops.raise(p->peak, d.c, d.s, kept, count);
+                boundsOf(ops, d, p);
+            }
+            return;
         }
-        const double u = c * q->a[j][0] + s * q->a[j][1];
-        const double w = c * q->a[j][1] - s * q->a[j][0];
-        const double reach = (std::sqrt(u * u + (rho * w) * (rho * w)) / nu) * (1.0 + 0x1p-40);
-        const double r = q->b[j] / reach;
-        scale = r < scale ? r : scale;
-    }
-    if (!(scale > 0.0 && rho > 0.0)) {
-        return;
-    }
-    scale *= 1.0 - 0x1p-40;
-    q->ec = c;
-    q->es = s;
-    q->ia = (1.0 / scale) * (1.0 + 0x1p-40);
-    q->ib = (1.0 / (rho * scale)) * (1.0 + 0x1p-40);
-}
-
-// The bounds for the peaks so far.
-//
-// The disc: each projection, as projectionMagnitude rounds it, is at most
-// (|x1||c| + |x2||s|)(1 + u)^2 <= r sqrt(c^2 + s^2)(1 + u)^2 <= r(1 + 4u)
-// (u = 2^-53; c and s are within an ulp of a cosine and sine, so c^2 + s^2
-// <= 1 + 4u), and the rounded x1*x1 + x2*x2 is at least r^2 (1 - u)^2. So a
-// point below m^2 (1 - 2^-40), m the smallest peak, projects to at most m
-// everywhere, and, the comparison being strict, raises no peak.
-//
-// The polygon: the vertices W_j (and their opposites -W_j), in the order of
-// the directions they reach furthest along, wind once around the origin, and
-// the polygon's edge j runs from W_j to W_(j+1) (W_12 = -W_0); a point on
-// the inner side of every edge line lies in the convex hull of points
-// already projected. Its projection on any direction is then at most the
-// largest of theirs; projectionMagnitude rounds either by at most 14u(|x1| +
-// |x2|) (c and s within some 11u of the exact cosine and sine), that is
-// 14uR, with R the largest |x1| + |x2| of the vertices. The rounded edge
-// normals (from rounded differences) and products move each edge line by a
-// few uR, so a point whose rounded |a . x| is at most a . W_j less 2^-43
-// |a|_1 R is at least 2^-44 R inside the hull, more than the 28uR that the
-// roundings can add: it projects to at most each peak and raises none.
-//
-// Both bounds are given only while every peak lies in [2^-400, 2^400] (no
-// square or product of the coordinates under- or overflows) and, for the
-// polygon, once every hull direction has a vertex.
-Inner innerOf(const Peaks& p)
-{
-    Inner q = noPoint();
-    double lo = p.peak[0], hi = p.peak[0];
-    for (int k = 1; k < ROTD_ANGLES; ++k) {
-        lo = p.peak[k] < lo ? p.peak[k] : lo;
-        hi = p.peak[k] > hi ? p.peak[k] : hi;
-    }
-    if (!(lo >= 0x1p-400 && hi <= 0x1p400)) {
-        return q;
-    }
-    q.r2 = (lo * lo) * (1.0 - 0x1p-40);
-    double R = 0.0;
-    for (int j = 0; j < HULL_DIRECTIONS; ++j) {
-        if (!(p.reach[j] >= 0.0)) {
-            return q;
+        double far[2 * ROTD_SECTORS];
+        int m = 0;
+        for (int j = 0; j < ROTD_SECTORS; ++j) {
+            if (f->at[j] >= 0) {
+                double* q = kept + 2 * f->at[j];
+                far[2 * m] = q[0];
+                far[2 * m + 1] = q[1];
+                ++m;
+                q[0] = q[1] = nan;
+            }
         }
-        const double r = std::fabs(p.vertex[j][0]) + std::fabs(p.vertex[j][1]);
-        R = r > R ? r : R;
+        ops.raise(p->peak, d.c, d.s, far, m);
+        boundsOf(ops, d, p);
+        forget(f);
+        looked = count;
+        count = ops.sift(kept, count, p->rho2, kept, 0, f->at, f->r2);
     }
-    for (int j = 0; j < HULL_DIRECTIONS; ++j) {
-        const double* w = p.vertex[j];
-        const bool last = j == HULL_DIRECTIONS - 1;
-        const double nx = last ? -p.vertex[0][0] : p.vertex[j + 1][0];
-        const double ny = last ? -p.vertex[0][1] : p.vertex[j + 1][1];
-        // The outward normal of the edge from w to the next vertex.
-        const double ax = ny - w[1];
-        const double ay = w[0] - nx;
-        q.a[j][0] = ax;
-        q.a[j][1] = ay;
-        q.b[j] = (ax * w[0] + ay * w[1]) - 0x1p-43 * ((std::fabs(ax) + std::fabs(ay)) * R);
-    }
-    ellipseInside(p, &q);
-    return q;
-}
-
-// The test of one point against the bounds: true when it provably raises
-// nothing, otherwise false with its rounded |a[j] . x| in g.
-bool harmless(const Inner& q, double x1, double x2, double* g)
-{
-    const double u = (x1 * q.ec + x2 * q.es) * q.ia;
-    const double w = (x2 * q.ec - x1 * q.es) * q.ib;
-    if (u * u + w * w < 1.0 - 0x1p-40 || x1 * x1 + x2 * x2 < q.r2 || x1 != x1 || x2 != x2) {
-        // Inside the disc, or with a NaN coordinate: NaN projections raise nothing.
-        return true;
-    }
-    bool within = true;
-    for (int j = 0; j < HULL_DIRECTIONS; ++j) {
-        g[j] = std::fabs(q.a[j][0] * x1 + q.a[j][1] * x2);
-        within = within && g[j] <= q.b[j];
-    }
-    return within;
 }
 
 // Takes the points (x1, x2) = (pts[2i], pts[2i+1]), i = 0 .. n-1, into the
 // peaks, in whatever order raises them soonest: the peak over a set of
 // points does not depend on the order they are taken in, so the result is
-// that of taking every point in turn. The points that the bounds (kept in
-// *inner for the next segment) cannot prove harmless are kept, in place;
-// those furthest out across each edge are projected first, the bounds
-// rebuilt, and the kept points tested again. Once a round no longer halves
-// the points kept, or few are left, they are all projected. While there are
-// no bounds yet, the first points projected are those furthest out along 0,
-// 45, 90 and 135 degrees, found without projecting.
-void takePoints(Peaks* peaks, Inner* inner, double* pts, int n, const Directions& d)
+// that of taking every point in turn. radii[2b] and radii[2b+1] are the
+// largest x1*x1 and x2*x2 of block b (the kernels'), whose sum bounds the
+// block's points. A segment reaching beyond every bound first has points
+// round its furthest one taken; where the disc leaves many blocks, a sample
+// of their points is settled next. Then the blocks whose every point lies
+// inside the disc raise nothing and are passed over, and the points of the
+// others are sifted into kept (room for n points) and settled. `step` is
+// the oscillator's substeps per period.
+void takePoints(const RotdOps& ops, const Directions& d, Peaks* p, const double* pts,
+                const double* radii, int n, int step, double* kept)
 {
-    int count = n;
-    if (inner->b[0] < 0.0 && count > 16) {
-        int far[4] = {0, 0, 0, 0};
-        double reach[4] = {-1.0, -1.0, -1.0, -1.0};
-        for (int i = 0; i < count; ++i) {
-            const double x1 = pts[2 * i];
-            const double x2 = pts[2 * i + 1];
-            const double along[4] = {std::fabs(x1), std::fabs(x1 + x2), std::fabs(x2),
-                                     std::fabs(x1 - x2)};
-            for (int a = 0; a < 4; ++a) {
-                if (along[a] > reach[a]) {
-                    reach[a] = along[a];
-                    far[a] = i;
-                }
-            }
-        }
-        for (int a = 0; a < 4; ++a) {
-            raisePeaks(peaks, pts[2 * far[a]], pts[2 * far[a] + 1], d);
-        }
-        *inner = innerOf(*peaks);
+    const int blocks = (n + ROTD_BLOCK - 1) / ROTD_BLOCK;
+    double corner[ROTD_SEGMENT / ROTD_BLOCK];
+    int top = 0;
+    double furthest = -1.0;
+    for (int b = 0; b < blocks; ++b) {
+        const double r2 = radii[2 * b] + radii[2 * b + 1];
+        corner[b] = r2;
+        top = r2 > furthest ? b : top;
+        furthest = r2 > furthest ? r2 : furthest;
     }
-    for (int round = 0;; ++round) {
-        const Inner q = *inner;
-        int kept = 0;
-        int far[HULL_DIRECTIONS];
-        double reach[HULL_DIRECTIONS];
-        for (int j = 0; j < HULL_DIRECTIONS; ++j) {
-            far[j] = -1;
-            reach[j] = -1.0;
-        }
-        for (int i = 0; i < count; ++i) {
-            const double x1 = pts[2 * i];
-            const double x2 = pts[2 * i + 1];
-            double g[HULL_DIRECTIONS];
-            if (harmless(q, x1, x2, g)) {
-                continue;
+    if (furthest > 0.0 && !(furthest < p->outer)) {
+        const int from = top * ROTD_BLOCK;
+        const int to = from + ROTD_BLOCK < n ? from + ROTD_BLOCK : n;
+        int far = from;
+        double reach = -1.0;
+        for (int i = from; i < to; ++i) {
+            const double r2 = pts[2 * i] * pts[2 * i] + pts[2 * i + 1] * pts[2 * i + 1];
+            if (r2 > reach) {
+                reach = r2;
+                far = i;
             }
-            for (int j = 0; j < HULL_DIRECTIONS; ++j) {
-                if (g[j] - q.b[j] > reach[j]) {
-                    reach[j] = g[j] - q.b[j];
-                    far[j] = kept;
-                }
-            }
-            pts[2 * kept] = x1;
-            pts[2 * kept + 1] = x2;
-            ++kept;
         }
+        const int gap = step / (2 * LEAD_POINTS) > 1 ? step / (2 * LEAD_POINTS) : 1;
+        double lead[2 * (2 * LEAD_POINTS + 1)];
+        int m = 0;
+        for (int a = -LEAD_POINTS; a <= LEAD_POINTS; ++a) {
+            const long long i = far + static_cast<long long>(a) * gap;
+            if (i >= 0 && i < n) {
+                lead[2 * m] = pts[2 * i];
+                lead[2 * m + 1] = pts[2 * i + 1];
+                ++m;
+            }
+        }
+        ops.raise(p->peak, d.c, d.s, lead, m);
+        boundsOf(ops, d, p);
+    }
 
-        const bool halved = round == 0 || 2 * kept <= count;
-        count = kept;
-        if (count <= 16 || !halved) {
-            for (int i = 0; i < count; ++i) {
-                raisePeaks(peaks, pts[2 * i], pts[2 * i + 1], d);
-            }
-            if (count > 0) {
-                *inner = innerOf(*peaks);
-            }
-            return;
-        }
-        // The furthest points, each once (a direction may have none),
-        // removed from the end backwards so that the indices still to come
-        // stay valid.
-        std::sort(far, far + HULL_DIRECTIONS);
-        for (int a = HULL_DIRECTIONS - 1; a >= 0; --a) {
-            const int i = far[a];
-            if (i < 0 || (a < HULL_DIRECTIONS - 1 && i == far[a + 1])) {
+    Furthest f;
+    int left = 0;
+    for (int b = 0; b < blocks; ++b) {
+        left += corner[b] < p->disc ? 0 : ROTD_BLOCK;
+    }
+    if (left > SAMPLE_FROM) {
+        int count = 0;
+        for (int b = 0; b < blocks; ++b) {
+            if (corner[b] < p->disc) {
                 continue;
             }
-            raisePeaks(peaks, pts[2 * i], pts[2 * i + 1], d);
-            --count;
-            pts[2 * i] = pts[2 * count];
-            pts[2 * i + 1] = pts[2 * count + 1];
+            const int to = (b + 1) * ROTD_BLOCK < n ? (b + 1) * ROTD_BLOCK : n;
+            for (int i = b * ROTD_BLOCK; i < to; i += SAMPLE_EVERY) {
+                kept[2 * count] = pts[2 * i];
+                kept[2 * count + 1] = pts[2 * i + 1];
+                ++count;
+            }
         }
-        *inner = innerOf(*peaks);
+        forget(&f);
+        const int sifted = ops.sift(kept, count, p->rho2, kept, 0, f.at, f.r2);
+        settle(ops, d, p, kept, sifted, count, &f);
     }
+
+    // Each run of blocks that the disc does not prove harmless, sifted
+    // where it lies.
+    forget(&f);
+    int count = 0;
+    int looked = 0;
+    for (int b = 0; b < blocks;) {
+        if (corner[b] < p->disc) {
+            ++b;
+            continue;
+        }
+        int e = b + 1;
+        while (e < blocks && !(corner[e] < p->disc)) {
+            ++e;
+        }
+        const int from = b * ROTD_BLOCK;
+        const int to = e * ROTD_BLOCK < n ? e * ROTD_BLOCK : n;
+        count = ops.sift(pts + 2 * from, to - from, p->rho2, kept, count, f.at, f.r2);
+        looked += to - from;
+        b = e;
+    }
+    settle(ops, d, p, kept, count, looked, &f);
 }
 
 // Up to ROTD_BATCH oscillators with one substep count, laid out as the
@@ -341,8 +322,8 @@ struct Batch {
     alignas(32) double x[ROTD_LANES];
     alignas(32) double v[ROTD_LANES];
     Peaks peaks[ROTD_BATCH];
-    Inner inner[ROTD_BATCH];
     double omega[ROTD_BATCH];
+    int step[ROTD_BATCH];
     int zeta[ROTD_BATCH];
     int period[ROTD_BATCH];
     int count;
@@ -370,12 +351,14 @@ void addOscillator(Batch* b, double dt, const double* zetas, int i, const double
     for (int k2 = 0; k2 < ROTD_ANGLES; ++k2) {
         p->peak[k2] = 0.0;
     }
-    for (int w = 0; w < HULL_DIRECTIONS; ++w) {
-        p->reach[w] = -1.0;
-        p->vertex[w][0] = p->vertex[w][1] = 0.0;
+    for (int s = 0; s < ROTD_SECTORS; ++s) {
+        p->rho2[s] = 0.0;
     }
-    b->inner[o] = noPoint();
+    p->disc = p->outer = 0.0;
     b->omega[o] = omega;
+    // Substeps per period, T / h, at least 1 and at most 2^30.
+    const double perPeriod = periods[j] / h;
+    b->step[o] = perPeriod >= 1.0 ? (perPeriod <= 0x1p30 ? static_cast<int>(perPeriod) : 1 << 30) : 1;
     b->zeta[o] = i;
     b->period[o] = j;
 }
@@ -435,12 +418,12 @@ void writeEntry(const Job& job, int i, int j, int q, double value)
 // Steps every oscillator of the batch through the whole record, takes its
 // peaks and writes its entries; empties the batch. Returns false, with the
 // entries not written, when stop asked it to stop.
-bool runBatch(RotdKernel kernel, int width, Batch* b, int n, const Job& job)
+bool runBatch(const RotdOps& ops, Batch* b, int n, const Job& job)
 {
     // The last vector is filled up with copies of the last oscillator, so
     // that the spare lanes do ordinary arithmetic; their points are ignored.
     int lanes = 2 * b->count;
-    for (; lanes % width != 0; ++lanes) {
+    for (; lanes % ops.width != 0; ++lanes) {
         for (int r = 0; r < 8; ++r) {
             b->coef[r * ROTD_LANES + lanes] = b->coef[r * ROTD_LANES + lanes - 2];
         }
@@ -462,16 +445,18 @@ bool runBatch(RotdKernel kernel, int width, Batch* b, int n, const Job& job)
             if (substeps == 0) {
                 break;
             }
-            kernel(b->coef, b->x, b->v, lanes, excitation, substeps, job.scratch + 2 * filled,
-                   2 * ROTD_SEGMENT);
+            ops.kernel(b->coef, b->x, b->v, lanes, excitation, substeps, job.scratch + 2 * filled,
+                       2 * ROTD_SEGMENT, job.scratch + RADII_AT + 2 * (filled / ROTD_BLOCK),
+                       RADII_STRIDE);
             filled += substeps;
         }
         if (filled == 0) {
             break;
         }
         for (int o = 0; o < b->count; ++o) {
-            takePoints(&b->peaks[o], &b->inner[o], job.scratch + o * 2 * ROTD_SEGMENT, filled,
-                       job.directions);
+            takePoints(ops, job.directions, &b->peaks[o], job.scratch + o * 2 * ROTD_SEGMENT,
+                       job.scratch + RADII_AT + o * RADII_STRIDE, filled, b->step[o],
+                       job.scratch + KEPT_AT);
         }
         // At most ROTD_SEGMENT * ROTD_BATCH oscillator-substeps apart.
         if (job.stop != nullptr && job.stop()) {
@@ -500,16 +485,17 @@ int steppedCount(double dt, double T)
 
 }  // namespace
 
-void rotdPeaksWith(RotdKernel kernel, int width, double dt, const double* zetas, int nd,
-                      const double* periods, int np, const double* p1, const double* p2, int nr,
-                      const double* percentiles, int nq, double* table, double* scratch,
-                      StopCheck stop)
+void rotdPeaksWith(const RotdOps& ops, double dt, const double* zetas, int nd,
+                   const double* periods, int np, const double* p1, const double* p2, int nr,
+                   const double* percentiles, int nq, double* table, double* scratch,
+                   StopCheck stop)
 {
     if (nd <= 0 || np <= 0 || nq <= 0) {
         return;
     }
     Job job{p1, p2, nr, percentiles, nq, nd, np, table, scratch, stop, {}};
     rotationDirections(job.directions.c, job.directions.s);
+    secantsOf(&job.directions);
 
     // First every entry that needs no stepping: a refused period, no
     // substep, or no record interval. All 180 peaks are then 0.
@@ -554,12 +540,12 @@ void rotdPeaksWith(RotdKernel kernel, int width, double dt, const double* zetas,
             }
             for (int i = 0; i < nd; ++i) {
                 addOscillator(&batch, dt, zetas, i, periods, j, n);
-                if (batch.count == ROTD_BATCH && !runBatch(kernel, width, &batch, n, job)) {
+                if (batch.count == ROTD_BATCH && !runBatch(ops, &batch, n, job)) {
                     return;
                 }
             }
         }
-        if (batch.count > 0 && !runBatch(kernel, width, &batch, n, job)) {
+        if (batch.count > 0 && !runBatch(ops, &batch, n, job)) {
             return;
         }
         previous = n;

@@ -41,6 +41,24 @@ inline Vec magnitude(Vec a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); 
 // a where a > b, b otherwise (NaN in either included): vmaxpd's own rule.
 inline Vec larger(Vec a, Vec b) { return _mm256_max_pd(a, b); }
 inline Mask below(Vec a, Vec b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+// a where a < b, b otherwise: vminpd's own rule.
+inline Vec smaller(Vec a, Vec b) { return _mm256_min_pd(a, b); }
+// True where a >= b fails: a below b, or either NaN.
+inline Mask notAtLeast(Vec a, Vec b) { return _mm256_cmp_pd(a, b, _CMP_NGE_UQ); }
+inline Mask equal(Vec a, Vec b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
+inline Mask either(Mask a, Mask b) { return _mm256_or_pd(a, b); }
+// Bit l set where lane l of m is true.
+inline int laneBits(Mask m) { return _mm256_movemask_pd(m); }
+// a with its sign flipped where b is negative (by b's sign bit).
+inline Vec signedBy(Vec a, Vec b) { return _mm256_xor_pd(a, _mm256_and_pd(b, _mm256_set1_pd(-0.0))); }
+// The two lanes of each pair swapped.
+inline Vec swapPairs(Vec a) { return _mm256_permute_pd(a, 5); }
+// {a0, b0, a2, b2} and {a1, b1, a3, b3}: from two vectors of two points
+// (x1, x2) each, the x1 and the x2 of points 0, 2, 1, 3.
+inline Vec evenLanes(Vec a, Vec b) { return _mm256_unpacklo_pd(a, b); }
+inline Vec oddLanes(Vec a, Vec b) { return _mm256_unpackhi_pd(a, b); }
+// The point whose coordinates evenLanes and oddLanes put in lane l.
+inline int pointOfLane(int l) { return ((l & 1) << 1) | (l >> 1); }
 // m ? a : b per lane, by the sign bit of m, written as the instruction
 // itself: GCC 12 turns _mm256_blendv_pd into a conditional on a 256-bit
 // integer comparison, which AVX without AVX2 lacks, and then splits it into

@@ -35,6 +35,23 @@ inline Vec magnitude(Vec a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a); }
 // a where a > b, b otherwise (NaN in either included): maxpd's own rule.
 inline Vec larger(Vec a, Vec b) { return _mm_max_pd(a, b); }
 inline Mask below(Vec a, Vec b) { return _mm_cmplt_pd(a, b); }
+// a where a < b, b otherwise: minpd's own rule.
+inline Vec smaller(Vec a, Vec b) { return _mm_min_pd(a, b); }
+// True where a >= b fails: a below b, or either NaN.
+inline Mask notAtLeast(Vec a, Vec b) { return _mm_cmpnge_pd(a, b); }
+inline Mask equal(Vec a, Vec b) { return _mm_cmpeq_pd(a, b); }
+inline Mask either(Mask a, Mask b) { return _mm_or_pd(a, b); }
+// Bit l set where lane l of m is true.
+inline int laneBits(Mask m) { return _mm_movemask_pd(m); }
+// a with its sign flipped where b is negative (by b's sign bit).
+inline Vec signedBy(Vec a, Vec b) { return _mm_xor_pd(a, _mm_and_pd(b, _mm_set1_pd(-0.0))); }
+// The two lanes swapped.
+inline Vec swapPairs(Vec a) { return _mm_shuffle_pd(a, a, 1); }
+// {a0, b0} and {a1, b1}: from two points (x1, x2), their x1 and their x2.
+inline Vec evenLanes(Vec a, Vec b) { return _mm_unpacklo_pd(a, b); }
+inline Vec oddLanes(Vec a, Vec b) { return _mm_unpackhi_pd(a, b); }
+// The point whose coordinates evenLanes and oddLanes put in lane l.
+inline int pointOfLane(int l) { return l; }
 // m ? a : b per lane, m all ones or all zeros in each. The empty asm hides
 // that m is a comparison's result: GCC 12 otherwise turns this into a
 // conditional on a 64-bit integer comparison, which SSE2 lacks, and then
