@@ -11,15 +11,20 @@
 
 void rotdKernelAvx(const double* coef, double* x, double* v, int lanes,
                     const double* excitation, int substeps, double* states, int stride,
-                    double* radii, int radiiStride)
+                    double* boxes, int boxStride)
 {
-    rotdKernel<3>(coef, x, v, lanes, excitation, substeps, states, stride, radii, radiiStride);
+    rotdKernel<3>(coef, x, v, lanes, excitation, substeps, states, stride, boxes, boxStride);
 }
 
 int rotdSiftAvx(const double* pts, int n, const double* rho2, double* out, int kept, int* best,
               double* bestR2)
 {
     return siftBody(pts, n, rho2, out, kept, best, bestR2);
+}
+
+int rotdBoxesAvx(const double* corners, int count, const double* rho2, unsigned char* inside)
+{
+    return boxesBody(corners, count, rho2, inside);
 }
 
 void rotdRaiseAvx(double* peak, const double* c, const double* s, const double* pts, int n)

@@ -9,6 +9,8 @@
 #include "rotd_kernels.h"
 #include "sweep_kernel_body.h"
 
+#include <limits>
+
 namespace {
 
 // Lanes of a vector hold LANES/2 oscillators, two components each.
@@ -16,13 +18,12 @@ constexpr int ROTD_PAIRS = LANES / 2;
 
 // Advances N vectors, lanes 0 .. N*LANES-1 of the arrays (oscillators
 // 0 .. N*LANES/2-1), over the chunk; oscillator o's points go to
-// states + o*stride, the largest x1*x1 + x2*x2 of each block of its points
-// (in both lanes of a pair) to radii + o*radiiStride. The vectors are
-// interleaved so that the multipliers stay busy while each substep waits
-// for the one before.
+// states + o*stride, the box of each block of them to boxes + o*boxStride
+// (RotdKernel). The vectors are interleaved so that the multipliers stay
+// busy while each substep waits for the one before.
 template <int N>
 void advanceRotd(const double* coef, double* x, double* v, const double* excitation, int substeps,
-                 double* states, int stride, double* radii, int radiiStride)
+                 double* states, int stride, double* boxes, int boxStride)
 {
     Vec k[N][8], xs[N], vs[N];
     for (int c = 0; c < N; ++c) {
@@ -32,11 +33,14 @@ void advanceRotd(const double* coef, double* x, double* v, const double* excitat
         xs[c] = load(x + LANES * c);
         vs[c] = load(v + LANES * c);
     }
+    const Vec none = broadcast(-std::numeric_limits<double>::infinity());
+    const Vec flip = broadcast(-0.0);
     for (int from = 0; from < substeps; from += ROTD_BLOCK) {
         const int to = from + ROTD_BLOCK < substeps ? from + ROTD_BLOCK : substeps;
-        Vec reach[N];
+        Vec hi[N], lo[N];
         for (int c = 0; c < N; ++c) {
-            reach[c] = broadcast(0.0);
+            hi[c] = none;
+            lo[c] = none;
         }
         for (int s = from; s < to; ++s) {
             // {as1, as2} and {ae1, ae2} in every pair of lanes: the two
@@ -48,14 +52,16 @@ void advanceRotd(const double* coef, double* x, double* v, const double* excitat
                 recurrence(k[c], xs[c], vs[c], as, ae, xn, vn);
                 storePairs(states + (ROTD_PAIRS * c) * stride + 2 * s, stride, xn);
                 // larger drops a NaN: such a point raises nothing.
-                reach[c] = larger(mul(xn, xn), reach[c]);
+                hi[c] = larger(xn, hi[c]);
+                lo[c] = larger(signedBy(xn, flip), lo[c]);
                 xs[c] = xn;
                 vs[c] = vn;
             }
         }
         for (int c = 0; c < N; ++c) {
-            storePairs(radii + (ROTD_PAIRS * c) * radiiStride + 2 * (from / ROTD_BLOCK),
-                       radiiStride, reach[c]);
+            double* box = boxes + (ROTD_PAIRS * c) * boxStride + 4 * (from / ROTD_BLOCK);
+            storePairs(box, boxStride, hi[c]);
+            storePairs(box + 2, boxStride, lo[c]);
         }
     }
     for (int c = 0; c < N; ++c) {
@@ -64,27 +70,25 @@ void advanceRotd(const double* coef, double* x, double* v, const double* excitat
     }
 }
 
-// The RotdKernel contract (rotd_kernels.h), CHAINS vectors at a time (at
-// most 3), then the rest.
 template <int CHAINS>
 inline void rotdKernel(const double* coef, double* x, double* v, int lanes,
                        const double* excitation, int substeps, double* states, int stride,
-                       double* radii, int radiiStride)
+                       double* boxes, int boxStride)
 {
     constexpr int UNIT = LANES * CHAINS;
     int l = 0;
     for (; l + UNIT <= lanes; l += UNIT) {
         advanceRotd<CHAINS>(coef + l, x + l, v + l, excitation, substeps,
-                            states + (l / 2) * stride, stride, radii + (l / 2) * radiiStride,
-                            radiiStride);
+                            states + (l / 2) * stride, stride, boxes + (l / 2) * boxStride,
+                            boxStride);
     }
     const int rest = (lanes - l) / LANES;
     if (rest == 2) {
         advanceRotd<2>(coef + l, x + l, v + l, excitation, substeps, states + (l / 2) * stride,
-                       stride, radii + (l / 2) * radiiStride, radiiStride);
+                       stride, boxes + (l / 2) * boxStride, boxStride);
     } else if (rest == 1) {
         advanceRotd<1>(coef + l, x + l, v + l, excitation, substeps, states + (l / 2) * stride,
-                       stride, radii + (l / 2) * radiiStride, radiiStride);
+                       stride, boxes + (l / 2) * boxStride, boxStride);
     }
 }
 
@@ -118,12 +122,9 @@ inline int siftBody(const double* pts, int n, const double* rho2, double* out, i
         const Vec t = div(signedBy(x1, x2), den);
         // rotdSector's steps: larger turns a NaN into 0.
         const Vec f = smaller(larger(mul(sub(one, t), half), zero), last);
-        alignas(32) double fs[LANES], bound[LANES];
-        store(fs, f);
-        for (int l = 0; l < LANES; ++l) {
-            bound[l] = rho2[static_cast<int>(fs[l])];
-        }
-        const Mask harmless = either(notAtLeast(r2, load(bound)), equal(den, zero));
+        alignas(16) int sector[LANES];
+        truncateToInts(f, sector);
+        const Mask harmless = either(notAtLeast(r2, gatherAt(rho2, sector)), equal(den, zero));
         const int bits = laneBits(harmless);
         if (bits == (1 << LANES) - 1) {
             continue;
@@ -137,7 +138,7 @@ inline int siftBody(const double* pts, int n, const double* rho2, double* out, i
         // when kept (the slot is at most the point's own, already read).
         for (int l = 0; l < LANES; ++l) {
             const int keep = ((bits >> l) & 1) ^ 1;
-            const int j = static_cast<int>(fs[l]);
+            const int j = sector[l];
             out[2 * kept] = c1[l];
             out[2 * kept + 1] = c2[l];
             const bool further = keep != 0 && rs[l] > bestR2[j];
@@ -163,6 +164,33 @@ inline int siftBody(const double* pts, int n, const double* rho2, double* out, i
         ++kept;
     }
     return kept;
+}
+
+inline int boxesBody(const double* corners, int count, const double* rho2, unsigned char* inside)
+{
+    const Vec zero = broadcast(0.0), one = broadcast(1.0);
+    const Vec half = broadcast(ROTD_SECTORS / 2), last = broadcast(ROTD_SECTORS - 1);
+    int in = 0;
+    for (int b = 0; b < count; ++b) {
+        // The four corners, LANES at a time, by siftBody's test.
+        int bits = 0;
+        for (int h = 0; h < 4; h += LANES) {
+            const double* q = corners + 8 * b + 2 * h;
+            const Vec a = load(q), c = load(q + LANES);
+            const Vec x1 = evenLanes(a, c), x2 = oddLanes(a, c);
+            const Vec r2 = add(mul(x1, x1), mul(x2, x2));
+            const Vec den = add(magnitude(x1), magnitude(x2));
+            const Vec t = div(signedBy(x1, x2), den);
+            const Vec f = smaller(larger(mul(sub(one, t), half), zero), last);
+            alignas(16) int sector[LANES];
+            truncateToInts(f, sector);
+            const Mask harmless = either(notAtLeast(r2, gatherAt(rho2, sector)), equal(den, zero));
+            bits |= laneBits(harmless) << h;
+        }
+        inside[b] = bits == 15 ? 1 : 0;
+        in += inside[b];
+    }
+    return in;
 }
 
 inline void raiseBody(double* peak, const double* c, const double* s, const double* pts, int n)

@@ -2,9 +2,11 @@
 // after another, on every processor.
 #include "rotd_kernels.h"
 
+#include <limits>
+
 void rotdKernelScalar(const double* coef, double* x, double* v, int lanes,
                       const double* excitation, int substeps, double* states, int stride,
-                      double* radii, int radiiStride)
+                      double* boxes, int boxStride)
 {
     for (int l = 0; l < lanes; ++l) {
         const double* k = coef + l;
@@ -34,14 +36,18 @@ void rotdKernelScalar(const double* coef, double* x, double* v, int lanes,
         const double* p = states + o * stride;
         for (int b = 0; b * ROTD_BLOCK < substeps; ++b) {
             const int end = (b + 1) * ROTD_BLOCK < substeps ? (b + 1) * ROTD_BLOCK : substeps;
-            double m1 = 0.0, m2 = 0.0;
-            for (int i = b * ROTD_BLOCK; i < end; ++i) {
-                const double s1 = p[2 * i] * p[2 * i], s2 = p[2 * i + 1] * p[2 * i + 1];
-                m1 = s1 > m1 ? s1 : m1;
-                m2 = s2 > m2 ? s2 : m2;
+            double* box = boxes + o * boxStride + 4 * b;
+            for (int c = 0; c < 4; ++c) {
+                box[c] = -std::numeric_limits<double>::infinity();
             }
-            radii[o * radiiStride + 2 * b] = m1;
-            radii[o * radiiStride + 2 * b + 1] = m2;
+            for (int i = b * ROTD_BLOCK; i < end; ++i) {
+                for (int c = 0; c < 2; ++c) {
+                    const double a = p[2 * i + c];
+                    // Strict, and false for NaN, as the vector maximum.
+                    box[c] = a > box[c] ? a : box[c];
+                    box[c + 2] = -a > box[c + 2] ? -a : box[c + 2];
+                }
+            }
         }
     }
 }
@@ -65,6 +71,22 @@ int rotdSiftScalar(const double* pts, int n, const double* rho2, double* out, in
         ++kept;
     }
     return kept;
+}
+
+int rotdBoxesScalar(const double* corners, int count, const double* rho2, unsigned char* inside)
+{
+    int in = 0;
+    for (int b = 0; b < count; ++b) {
+        bool all = true;
+        for (int h = 0; h < 4; ++h) {
+            const double x1 = corners[8 * b + 2 * h], x2 = corners[8 * b + 2 * h + 1];
+            const double r2 = x1 * x1 + x2 * x2;
+            all = all && (!(r2 >= rho2[rotdSector(x1, x2)]) || (x1 == 0.0 && x2 == 0.0));
+        }
+        inside[b] = all ? 1 : 0;
+        in += inside[b];
+    }
+    return in;
 }
 
 void rotdRaiseScalar(double* peak, const double* c, const double* s, const double* pts, int n)

@@ -22,15 +22,20 @@ constexpr int ROTD_SSE2_CHAINS = 2;
 
 void rotdKernelSse2(const double* coef, double* x, double* v, int lanes,
                     const double* excitation, int substeps, double* states, int stride,
-                    double* radii, int radiiStride)
+                    double* boxes, int boxStride)
 {
-    rotdKernel<ROTD_SSE2_CHAINS>(coef, x, v, lanes, excitation, substeps, states, stride, radii, radiiStride);
+    rotdKernel<ROTD_SSE2_CHAINS>(coef, x, v, lanes, excitation, substeps, states, stride, boxes, boxStride);
 }
 
 int rotdSiftSse2(const double* pts, int n, const double* rho2, double* out, int kept, int* best,
               double* bestR2)
 {
     return siftBody(pts, n, rho2, out, kept, best, bestR2);
+}
+
+int rotdBoxesSse2(const double* corners, int count, const double* rho2, unsigned char* inside)
+{
+    return boxesBody(corners, count, rho2, inside);
 }
 
 void rotdRaiseSse2(double* peak, const double* c, const double* s, const double* pts, int n)

@@ -42,25 +42,25 @@ constexpr int ROTD_CHUNK = 128;
 // [0..lanes-1]. lanes is a multiple of the kernel's vector width (2 or 4)
 // and at most ROTD_LANES; every pointer is 16-byte aligned and stride even.
 // For each block of ROTD_BLOCK substeps (counted from the chunk's first; the
-// last may be short), the largest rounded x1*x1 + x2*x2 of an oscillator's
-// points over it, NaN ignored and 0 for none, goes to both
-// radii[(l/2)*radiiStride + 2b] and the double after it.
+// last may be short), the box of an oscillator's points over it: the
+// largest x1, x2, -x1 and -x2 (NaN ignored, -infinity for none) at
+// boxes[(l/2)*boxStride + 4b] and the three doubles after it.
 typedef void (*RotdKernel)(const double* coef, double* x, double* v, int lanes,
                            const double* excitation, int substeps, double* states, int stride,
-                           double* radii, int radiiStride);
+                           double* boxes, int boxStride);
 
 // The plain loop, built everywhere; any even lanes.
 void rotdKernelScalar(const double* coef, double* x, double* v, int lanes,
                       const double* excitation, int substeps, double* states, int stride,
-                      double* radii, int radiiStride);
+                      double* boxes, int boxStride);
 // Two lanes (one oscillator) per vector, SSE2.
 void rotdKernelSse2(const double* coef, double* x, double* v, int lanes,
                     const double* excitation, int substeps, double* states, int stride,
-                      double* radii, int radiiStride);
+                      double* boxes, int boxStride);
 // Four lanes (two oscillators) per vector, 256-bit AVX; lanes a multiple of 4.
 void rotdKernelAvx(const double* coef, double* x, double* v, int lanes,
                     const double* excitation, int substeps, double* states, int stride,
-                      double* radii, int radiiStride);
+                      double* boxes, int boxStride);
 
 // What rotdPeaks does with the points the kernels write, in the same
 // instruction sets. None of it changes a result: each either raises peaks
@@ -97,6 +97,14 @@ inline int rotdSector(double x1, double x2)
 typedef int (*RotdSift)(const double* pts, int n, const double* rho2, double* out, int kept,
                         int* best, double* bestR2);
 
+// inside[b] = 1 when each of the four points corners[8b .. 8b+7] is
+// harmless by the test of RotdSift, else 0; returns how many are 1. The four
+// corners of a box harmless, every point of the box is (the polygon of the
+// peaks is convex, and the margins of the bounds cover a point's rounding
+// as they cover its corners').
+typedef int (*RotdBoxes)(const double* corners, int count, const double* rho2,
+                         unsigned char* inside);
+
 // The plain rule at the points (x1, x2) = (pts[2i], pts[2i+1]), i = 0 ..
 // n-1, one after another: for every angle k, peak[k] is replaced by
 // projectionMagnitude(x1, x2, c[k], s[k]) where that is greater. peak, c
@@ -114,6 +122,7 @@ struct RotdOps {
     RotdKernel kernel;
     int width;
     RotdSift sift;
+    RotdBoxes boxes;
     RotdRaise raise;
     RotdBounds bounds;
 };
@@ -122,14 +131,17 @@ struct RotdOps {
 // (defined where its kernel is).
 int rotdSiftScalar(const double* pts, int n, const double* rho2, double* out, int kept, int* best,
                 double* bestR2);
+int rotdBoxesScalar(const double* corners, int count, const double* rho2, unsigned char* inside);
 void rotdRaiseScalar(double* peak, const double* c, const double* s, const double* pts, int n);
 void rotdBoundsScalar(const double* heights, const double* secants, double* rho);
 int rotdSiftSse2(const double* pts, int n, const double* rho2, double* out, int kept, int* best,
                 double* bestR2);
+int rotdBoxesSse2(const double* corners, int count, const double* rho2, unsigned char* inside);
 void rotdRaiseSse2(double* peak, const double* c, const double* s, const double* pts, int n);
 void rotdBoundsSse2(const double* heights, const double* secants, double* rho);
 int rotdSiftAvx(const double* pts, int n, const double* rho2, double* out, int kept, int* best,
                 double* bestR2);
+int rotdBoxesAvx(const double* corners, int count, const double* rho2, unsigned char* inside);
 void rotdRaiseAvx(double* peak, const double* c, const double* s, const double* pts, int n);
 void rotdBoundsAvx(const double* heights, const double* secants, double* rho);
 

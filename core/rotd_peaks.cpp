@@ -59,9 +59,9 @@ namespace {
 
 // The scratch: every point of a segment, the radii of its blocks, and the
 // points one oscillator keeps.
-constexpr long RADII_AT = 2L * ROTD_BATCH * ROTD_SEGMENT;
-constexpr int RADII_STRIDE = 2 * (ROTD_SEGMENT / ROTD_BLOCK);
-constexpr long KEPT_AT = RADII_AT + static_cast<long>(ROTD_BATCH) * RADII_STRIDE;
+constexpr long BOXES_AT = 2L * ROTD_BATCH * ROTD_SEGMENT;
+constexpr int BOX_STRIDE = 4 * (ROTD_SEGMENT / ROTD_BLOCK);
+constexpr long KEPT_AT = BOXES_AT + static_cast<long>(ROTD_BATCH) * BOX_STRIDE;
 static_assert(ROTD_SCRATCH == KEPT_AT + 2 * ROTD_SEGMENT, "the scratch holds one segment");
 static_assert(ROTD_SEGMENT % ROTD_CHUNK == 0 && ROTD_CHUNK % ROTD_BLOCK == 0,
               "chunks start on a block");
@@ -166,7 +166,7 @@ constexpr int LEAD_POINTS = 8;
 // taken, when they are more than SAMPLE_FROM: the sample's rounds bring the
 // peaks near their end for the whole set, cheaply.
 constexpr int SAMPLE_EVERY = 8;
-constexpr int SAMPLE_FROM = 4096;
+constexpr int SAMPLE_FROM = 256;
 
 // The furthest kept point of each sector so far (sift's best, bestR2).
 struct Furthest {
@@ -218,99 +218,174 @@ void settle(const RotdOps& ops, const Directions& d, Peaks* p, double* kept, int
     }
 }
 
+// The index of the point of pts[from..to-1] with the largest rounded
+// x1*x1 + x2*x2 (the first of equals, NaN passed over; from when none),
+// four chains at a time so that the comparisons do not wait on each other.
+int furthestOf(const double* pts, int from, int to)
+{
+    int at[4] = {from, from, from, from};
+    double reach[4] = {-1.0, -1.0, -1.0, -1.0};
+    int i = from;
+    for (; i + 4 <= to; i += 4) {
+        for (int c = 0; c < 4; ++c) {
+            const double* q = pts + 2 * (i + c);
+            const double r2 = q[0] * q[0] + q[1] * q[1];
+            at[c] = r2 > reach[c] ? i + c : at[c];
+            reach[c] = r2 > reach[c] ? r2 : reach[c];
+        }
+    }
+    for (; i < to; ++i) {
+        const double* q = pts + 2 * i;
+        const double r2 = q[0] * q[0] + q[1] * q[1];
+        at[0] = r2 > reach[0] ? i : at[0];
+        reach[0] = r2 > reach[0] ? r2 : reach[0];
+    }
+    int best = 0;
+    for (int c = 1; c < 4; ++c) {
+        const bool further = reach[c] > reach[best] || (reach[c] == reach[best] && at[c] < at[best]);
+        best = further ? c : best;
+    }
+    return at[best];
+}
+
+// A segment's blocks, for takePoints: each one's box (the kernels'), the
+// squared distance of its furthest corner, and those of them left to look
+// at.
+struct Blocks {
+    const double* boxes;
+    int count;
+    double reach[ROTD_SEGMENT / ROTD_BLOCK];
+    int left[ROTD_SEGMENT / ROTD_BLOCK];
+    int lefts;
+};
+
+// Keeps in b->left the blocks left that the bounds do not prove harmless: a
+// block whose furthest corner lies inside the disc is, and so is one whose
+// four corners the sector bounds prove harmless. corners has room for 4
+// points a block.
+void keepLeft(const RotdOps& ops, const Peaks& p, Blocks* b, double* corners)
+{
+    unsigned char inside[ROTD_SEGMENT / ROTD_BLOCK];
+    int m = 0;
+    for (int a = 0; a < b->lefts; ++a) {
+        const int k = b->left[a];
+        if (b->reach[k] < p.disc) {
+            continue;
+        }
+        const double* box = b->boxes + 4 * k;
+        const double hi1 = box[0], hi2 = box[1], lo1 = -box[2], lo2 = -box[3];
+        double* c = corners + 8 * m;
+        c[0] = hi1, c[1] = hi2, c[2] = hi1, c[3] = lo2;
+        c[4] = lo1, c[5] = hi2, c[6] = lo1, c[7] = lo2;
+        b->left[m++] = k;
+    }
+    ops.boxes(corners, m, p.rho2, inside);
+    int kept = 0;
+    for (int a = 0; a < m; ++a) {
+        b->left[kept] = b->left[a];
+        kept += inside[a] ^ 1;
+    }
+    b->lefts = kept;
+}
+
+// The points round the furthest point of block k taken (LEAD_POINTS).
+void leadFrom(const RotdOps& ops, const Directions& d, Peaks* p, const double* pts, int n, int k,
+              int step)
+{
+    const int from = k * ROTD_BLOCK;
+    const int far = furthestOf(pts, from, from + ROTD_BLOCK < n ? from + ROTD_BLOCK : n);
+    const int gap = step / (2 * LEAD_POINTS) > 1 ? step / (2 * LEAD_POINTS) : 1;
+    double lead[2 * (2 * LEAD_POINTS + 1)];
+    int m = 0;
+    for (int a = -LEAD_POINTS; a <= LEAD_POINTS; ++a) {
+        const long long i = far + static_cast<long long>(a) * gap;
+        if (i >= 0 && i < n) {
+            lead[2 * m] = pts[2 * i];
+            lead[2 * m + 1] = pts[2 * i + 1];
+            ++m;
+        }
+    }
+    ops.raise(p->peak, d.c, d.s, lead, m);
+}
+
 // Takes the points (x1, x2) = (pts[2i], pts[2i+1]), i = 0 .. n-1, into the
 // peaks, in whatever order raises them soonest: the peak over a set of
 // points does not depend on the order they are taken in, so the result is
-// that of taking every point in turn. radii[2b] and radii[2b+1] are the
-// largest x1*x1 and x2*x2 of block b (the kernels'), whose sum bounds the
-// block's points. A segment reaching beyond every bound first has points
-// round its furthest one taken; where the disc leaves many blocks, a sample
-// of their points is settled next. Then the blocks whose every point lies
-// inside the disc raise nothing and are passed over, and the points of the
-// others are sifted into kept (room for n points) and settled. `step` is
-// the oscillator's substeps per period.
+// that of taking every point in turn. boxes holds each block's box (the
+// kernels'). A segment reaching beyond every bound first has the orbits
+// through the furthest points of three blocks taken: the one reaching
+// furthest and those reaching furthest along x1 and x2. Then the blocks the
+// bounds prove harmless are passed over; where many are left, the furthest
+// point of each is settled first, and the blocks are looked at again; the
+// points of those left are sifted into kept (room for n points) and
+// settled. `step` is the oscillator's substeps per period.
 void takePoints(const RotdOps& ops, const Directions& d, Peaks* p, const double* pts,
-                const double* radii, int n, int step, double* kept)
+                const double* boxes, int n, int step, double* kept)
 {
-    const int blocks = (n + ROTD_BLOCK - 1) / ROTD_BLOCK;
-    double corner[ROTD_SEGMENT / ROTD_BLOCK];
-    int top = 0;
-    double furthest = -1.0;
-    for (int b = 0; b < blocks; ++b) {
-        const double r2 = radii[2 * b] + radii[2 * b + 1];
-        corner[b] = r2;
-        top = r2 > furthest ? b : top;
+    Blocks b;
+    b.boxes = boxes;
+    b.count = (n + ROTD_BLOCK - 1) / ROTD_BLOCK;
+    int top = 0, top1 = 0, top2 = 0;
+    double furthest = -1.0, along1 = -1.0, along2 = -1.0;
+    for (int k = 0; k < b.count; ++k) {
+        const double* box = boxes + 4 * k;
+        // The largest |x1| and |x2|: -infinity for a block of NaN, whose
+        // reach is then infinite, which proves nothing.
+        const double a1 = box[0] > box[2] ? box[0] : box[2];
+        const double a2 = box[1] > box[3] ? box[1] : box[3];
+        const double r2 = a1 * a1 + a2 * a2;
+        b.reach[k] = r2;
+        b.left[k] = k;
+        top = r2 > furthest ? k : top;
         furthest = r2 > furthest ? r2 : furthest;
+        top1 = a1 > along1 ? k : top1;
+        along1 = a1 > along1 ? a1 : along1;
+        top2 = a2 > along2 ? k : top2;
+        along2 = a2 > along2 ? a2 : along2;
     }
-    if (furthest > 0.0 && !(furthest < p->outer)) {
-        const int from = top * ROTD_BLOCK;
-        const int to = from + ROTD_BLOCK < n ? from + ROTD_BLOCK : n;
-        int far = from;
-        double reach = -1.0;
-        for (int i = from; i < to; ++i) {
-            const double r2 = pts[2 * i] * pts[2 * i] + pts[2 * i + 1] * pts[2 * i + 1];
-            if (r2 > reach) {
-                reach = r2;
-                far = i;
-            }
+    b.lefts = b.count;
+    if (furthest > 0.0 && furthest < std::numeric_limits<double>::infinity() &&
+        !(furthest < p->outer)) {
+        leadFrom(ops, d, p, pts, n, top, step);
+        if (top1 != top) {
+            leadFrom(ops, d, p, pts, n, top1, step);
         }
-        const int gap = step / (2 * LEAD_POINTS) > 1 ? step / (2 * LEAD_POINTS) : 1;
-        double lead[2 * (2 * LEAD_POINTS + 1)];
-        int m = 0;
-        for (int a = -LEAD_POINTS; a <= LEAD_POINTS; ++a) {
-            const long long i = far + static_cast<long long>(a) * gap;
-            if (i >= 0 && i < n) {
-                lead[2 * m] = pts[2 * i];
-                lead[2 * m + 1] = pts[2 * i + 1];
-                ++m;
-            }
+        if (top2 != top && top2 != top1) {
+            leadFrom(ops, d, p, pts, n, top2, step);
         }
-        ops.raise(p->peak, d.c, d.s, lead, m);
         boundsOf(ops, d, p);
     }
 
     Furthest f;
-    int left = 0;
-    for (int b = 0; b < blocks; ++b) {
-        left += corner[b] < p->disc ? 0 : ROTD_BLOCK;
-    }
-    if (left > SAMPLE_FROM) {
-        int count = 0;
-        for (int b = 0; b < blocks; ++b) {
-            if (corner[b] < p->disc) {
-                continue;
-            }
-            const int to = (b + 1) * ROTD_BLOCK < n ? (b + 1) * ROTD_BLOCK : n;
-            for (int i = b * ROTD_BLOCK; i < to; i += SAMPLE_EVERY) {
-                kept[2 * count] = pts[2 * i];
-                kept[2 * count + 1] = pts[2 * i + 1];
-                ++count;
-            }
+    keepLeft(ops, *p, &b, kept);
+    if (b.lefts * ROTD_BLOCK > SAMPLE_FROM) {
+        // The furthest point of each, settled first.
+        for (int a = 0; a < b.lefts; ++a) {
+            const int from = b.left[a] * ROTD_BLOCK;
+            const int i = furthestOf(pts, from, from + ROTD_BLOCK < n ? from + ROTD_BLOCK : n);
+            kept[2 * a] = pts[2 * i];
+            kept[2 * a + 1] = pts[2 * i + 1];
         }
         forget(&f);
-        const int sifted = ops.sift(kept, count, p->rho2, kept, 0, f.at, f.r2);
-        settle(ops, d, p, kept, sifted, count, &f);
+        const int sifted = ops.sift(kept, b.lefts, p->rho2, kept, 0, f.at, f.r2);
+        settle(ops, d, p, kept, sifted, b.lefts, &f);
+        keepLeft(ops, *p, &b, kept);
     }
 
-    // Each run of blocks that the disc does not prove harmless, sifted
-    // where it lies.
+    // Each run of those blocks, sifted where it lies.
     forget(&f);
     int count = 0;
     int looked = 0;
-    for (int b = 0; b < blocks;) {
-        if (corner[b] < p->disc) {
-            ++b;
-            continue;
-        }
-        int e = b + 1;
-        while (e < blocks && !(corner[e] < p->disc)) {
+    for (int a = 0; a < b.lefts;) {
+        int e = a + 1;
+        while (e < b.lefts && b.left[e] == b.left[e - 1] + 1) {
             ++e;
         }
-        const int from = b * ROTD_BLOCK;
-        const int to = e * ROTD_BLOCK < n ? e * ROTD_BLOCK : n;
+        const int from = b.left[a] * ROTD_BLOCK;
+        const int to = (b.left[e - 1] + 1) * ROTD_BLOCK < n ? (b.left[e - 1] + 1) * ROTD_BLOCK : n;
         count = ops.sift(pts + 2 * from, to - from, p->rho2, kept, count, f.at, f.r2);
         looked += to - from;
-        b = e;
+        a = e;
     }
     settle(ops, d, p, kept, count, looked, &f);
 }
@@ -376,8 +451,9 @@ int fillExcitation(const double* p1, const double* p2, int intervals, int n, int
     while (s < limit && *k < intervals) {
         const double q1 = p1[*k];
         const double q2 = p2[*k];
-        const double da1 = (p1[*k + 1] - q1) / n;
-        const double da2 = (p2[*k + 1] - q2) / n;
+        // A division by 1 changes nothing, and costs.
+        const double da1 = n == 1 ? p1[*k + 1] - q1 : (p1[*k + 1] - q1) / n;
+        const double da2 = n == 1 ? p2[*k + 1] - q2 : (p2[*k + 1] - q2) / n;
         int mm = *m;
         for (; mm < n && s < limit; ++mm, ++s) {
             double* e = out + 4 * s;
@@ -446,8 +522,8 @@ bool runBatch(const RotdOps& ops, Batch* b, int n, const Job& job)
                 break;
             }
             ops.kernel(b->coef, b->x, b->v, lanes, excitation, substeps, job.scratch + 2 * filled,
-                       2 * ROTD_SEGMENT, job.scratch + RADII_AT + 2 * (filled / ROTD_BLOCK),
-                       RADII_STRIDE);
+                       2 * ROTD_SEGMENT, job.scratch + BOXES_AT + 4 * (filled / ROTD_BLOCK),
+                       BOX_STRIDE);
             filled += substeps;
         }
         if (filled == 0) {
@@ -455,7 +531,7 @@ bool runBatch(const RotdOps& ops, Batch* b, int n, const Job& job)
         }
         for (int o = 0; o < b->count; ++o) {
             takePoints(ops, job.directions, &b->peaks[o], job.scratch + o * 2 * ROTD_SEGMENT,
-                       job.scratch + RADII_AT + o * RADII_STRIDE, filled, b->step[o],
+                       job.scratch + BOXES_AT + o * BOX_STRIDE, filled, b->step[o],
                        job.scratch + KEPT_AT);
         }
         // At most ROTD_SEGMENT * ROTD_BATCH oscillator-substeps apart.

@@ -57,6 +57,17 @@ inline Vec swapPairs(Vec a) { return _mm256_permute_pd(a, 5); }
 // (x1, x2) each, the x1 and the x2 of points 0, 2, 1, 3.
 inline Vec evenLanes(Vec a, Vec b) { return _mm256_unpacklo_pd(a, b); }
 inline Vec oddLanes(Vec a, Vec b) { return _mm256_unpackhi_pd(a, b); }
+// out[l] = lane l of a truncated to an int (a in int range).
+inline void truncateToInts(Vec a, int* out)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_cvttpd_epi32(a));
+}
+// Lane l = table[at[l]], built in registers: a vector loaded from narrow
+// stores would wait for them.
+inline Vec gatherAt(const double* table, const int* at)
+{
+    return _mm256_set_pd(table[at[3]], table[at[2]], table[at[1]], table[at[0]]);
+}
 // The point whose coordinates evenLanes and oddLanes put in lane l.
 inline int pointOfLane(int l) { return ((l & 1) << 1) | (l >> 1); }
 // m ? a : b per lane, by the sign bit of m, written as the instruction

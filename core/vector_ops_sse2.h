@@ -50,6 +50,17 @@ inline Vec swapPairs(Vec a) { return _mm_shuffle_pd(a, a, 1); }
 // {a0, b0} and {a1, b1}: from two points (x1, x2), their x1 and their x2.
 inline Vec evenLanes(Vec a, Vec b) { return _mm_unpacklo_pd(a, b); }
 inline Vec oddLanes(Vec a, Vec b) { return _mm_unpackhi_pd(a, b); }
+// out[l] = lane l of a truncated to an int (a in int range).
+inline void truncateToInts(Vec a, int* out)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_cvttpd_epi32(a));
+}
+// Lane l = table[at[l]], built in registers: a vector loaded from narrow
+// stores would wait for them.
+inline Vec gatherAt(const double* table, const int* at)
+{
+    return _mm_set_pd(table[at[1]], table[at[0]]);
+}
 // The point whose coordinates evenLanes and oddLanes put in lane l.
 inline int pointOfLane(int l) { return l; }
 // m ? a : b per lane, m all ones or all zeros in each. The empty asm hides
