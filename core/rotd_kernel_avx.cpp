@@ -11,9 +11,9 @@
 
 void rotdKernelAvx(const double* coef, double* x, double* v, int lanes,
                     const double* excitation, int substeps, double* states, int stride,
-                    double* boxes, int boxStride)
+                    double* boxes, double* reaches, int boxStride)
 {
-    rotdKernel<3>(coef, x, v, lanes, excitation, substeps, states, stride, boxes, boxStride);
+    rotdKernel<3>(coef, x, v, lanes, excitation, substeps, states, stride, boxes, reaches, boxStride);
 }
 
 int rotdSiftAvx(const double* pts, int n, const double* rho2, double* out, int kept, int* best,

@@ -23,7 +23,7 @@ constexpr int ROTD_PAIRS = LANES / 2;
 // busy while each substep waits for the one before.
 template <int N>
 void advanceRotd(const double* coef, double* x, double* v, const double* excitation, int substeps,
-                 double* states, int stride, double* boxes, int boxStride)
+                 double* states, int stride, double* boxes, double* reaches, int boxStride)
 {
     Vec k[N][8], xs[N], vs[N];
     for (int c = 0; c < N; ++c) {
@@ -59,9 +59,15 @@ void advanceRotd(const double* coef, double* x, double* v, const double* excitat
             }
         }
         for (int c = 0; c < N; ++c) {
-            double* box = boxes + (ROTD_PAIRS * c) * boxStride + 4 * (from / ROTD_BLOCK);
+            const int at = (ROTD_PAIRS * c) * boxStride;
+            double* box = boxes + at + 4 * (from / ROTD_BLOCK);
             storePairs(box, boxStride, hi[c]);
             storePairs(box + 2, boxStride, lo[c]);
+            // The furthest corner: the larger |x1| and |x2|, squared and
+            // summed (infinite for a block of NaN).
+            const Vec m = larger(hi[c], lo[c]);
+            const Vec sq = mul(m, m);
+            storePairs(reaches + at + 2 * (from / ROTD_BLOCK), boxStride, add(sq, swapPairs(sq)));
         }
     }
     for (int c = 0; c < N; ++c) {
@@ -73,22 +79,24 @@ void advanceRotd(const double* coef, double* x, double* v, const double* excitat
 template <int CHAINS>
 inline void rotdKernel(const double* coef, double* x, double* v, int lanes,
                        const double* excitation, int substeps, double* states, int stride,
-                       double* boxes, int boxStride)
+                       double* boxes, double* reaches, int boxStride)
 {
     constexpr int UNIT = LANES * CHAINS;
     int l = 0;
     for (; l + UNIT <= lanes; l += UNIT) {
         advanceRotd<CHAINS>(coef + l, x + l, v + l, excitation, substeps,
                             states + (l / 2) * stride, stride, boxes + (l / 2) * boxStride,
-                            boxStride);
+                            reaches + (l / 2) * boxStride, boxStride);
     }
     const int rest = (lanes - l) / LANES;
     if (rest == 2) {
         advanceRotd<2>(coef + l, x + l, v + l, excitation, substeps, states + (l / 2) * stride,
-                       stride, boxes + (l / 2) * boxStride, boxStride);
+                       stride, boxes + (l / 2) * boxStride, reaches + (l / 2) * boxStride,
+                       boxStride);
     } else if (rest == 1) {
         advanceRotd<1>(coef + l, x + l, v + l, excitation, substeps, states + (l / 2) * stride,
-                       stride, boxes + (l / 2) * boxStride, boxStride);
+                       stride, boxes + (l / 2) * boxStride, reaches + (l / 2) * boxStride,
+                       boxStride);
     }
 }
 

@@ -6,7 +6,7 @@
 
 void rotdKernelScalar(const double* coef, double* x, double* v, int lanes,
                       const double* excitation, int substeps, double* states, int stride,
-                      double* boxes, int boxStride)
+                      double* boxes, double* reaches, int boxStride)
 {
     for (int l = 0; l < lanes; ++l) {
         const double* k = coef + l;
@@ -48,6 +48,9 @@ void rotdKernelScalar(const double* coef, double* x, double* v, int lanes,
                     box[c + 2] = -a > box[c + 2] ? -a : box[c + 2];
                 }
             }
+            const double a1 = box[0] > box[2] ? box[0] : box[2];
+            const double a2 = box[1] > box[3] ? box[1] : box[3];
+            reaches[o * boxStride + 2 * b] = reaches[o * boxStride + 2 * b + 1] = a1 * a1 + a2 * a2;
         }
     }
 }

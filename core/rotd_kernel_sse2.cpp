@@ -22,9 +22,9 @@ constexpr int ROTD_SSE2_CHAINS = 2;
 
 void rotdKernelSse2(const double* coef, double* x, double* v, int lanes,
                     const double* excitation, int substeps, double* states, int stride,
-                    double* boxes, int boxStride)
+                    double* boxes, double* reaches, int boxStride)
 {
-    rotdKernel<ROTD_SSE2_CHAINS>(coef, x, v, lanes, excitation, substeps, states, stride, boxes, boxStride);
+    rotdKernel<ROTD_SSE2_CHAINS>(coef, x, v, lanes, excitation, substeps, states, stride, boxes, reaches, boxStride);
 }
 
 int rotdSiftSse2(const double* pts, int n, const double* rho2, double* out, int kept, int* best,

@@ -44,23 +44,26 @@ constexpr int ROTD_CHUNK = 128;
 // For each block of ROTD_BLOCK substeps (counted from the chunk's first; the
 // last may be short), the box of an oscillator's points over it: the
 // largest x1, x2, -x1 and -x2 (NaN ignored, -infinity for none) at
-// boxes[(l/2)*boxStride + 4b] and the three doubles after it.
+// boxes[(l/2)*boxStride + 4b] and the three doubles after it, and the
+// squared distance of its furthest corner, a1*a1 + a2*a2 with a1 and a2 the
+// larger of x1 and -x1 and of x2 and -x2 there (infinite for a block of
+// NaN), at reaches[(l/2)*boxStride + 2b] and the double after it.
 typedef void (*RotdKernel)(const double* coef, double* x, double* v, int lanes,
                            const double* excitation, int substeps, double* states, int stride,
-                           double* boxes, int boxStride);
+                           double* boxes, double* reaches, int boxStride);
 
 // The plain loop, built everywhere; any even lanes.
 void rotdKernelScalar(const double* coef, double* x, double* v, int lanes,
                       const double* excitation, int substeps, double* states, int stride,
-                      double* boxes, int boxStride);
+                      double* boxes, double* reaches, int boxStride);
 // Two lanes (one oscillator) per vector, SSE2.
 void rotdKernelSse2(const double* coef, double* x, double* v, int lanes,
                     const double* excitation, int substeps, double* states, int stride,
-                      double* boxes, int boxStride);
+                      double* boxes, double* reaches, int boxStride);
 // Four lanes (two oscillators) per vector, 256-bit AVX; lanes a multiple of 4.
 void rotdKernelAvx(const double* coef, double* x, double* v, int lanes,
                     const double* excitation, int substeps, double* states, int stride,
-                      double* boxes, int boxStride);
+                      double* boxes, double* reaches, int boxStride);
 
 // What rotdPeaks does with the points the kernels write, in the same
 // instruction sets. None of it changes a result: each either raises peaks

@@ -60,7 +60,8 @@ namespace {
 // The scratch: every point of a segment, the radii of its blocks, and the
 // points one oscillator keeps.
 constexpr long BOXES_AT = 2L * ROTD_BATCH * ROTD_SEGMENT;
-constexpr int BOX_STRIDE = 4 * (ROTD_SEGMENT / ROTD_BLOCK);
+constexpr int BOX_STRIDE = 6 * (ROTD_SEGMENT / ROTD_BLOCK);
+constexpr int REACHES_AT = 4 * (ROTD_SEGMENT / ROTD_BLOCK);
 constexpr long KEPT_AT = BOXES_AT + static_cast<long>(ROTD_BATCH) * BOX_STRIDE;
 static_assert(ROTD_SCRATCH == KEPT_AT + 2 * ROTD_SEGMENT, "the scratch holds one segment");
 static_assert(ROTD_SEGMENT % ROTD_CHUNK == 0 && ROTD_CHUNK % ROTD_BLOCK == 0,
@@ -158,9 +159,9 @@ void boundsOf(const RotdOps& ops, const Directions& d, Peaks* p)
 }
 
 // Points taken first from a segment that reaches beyond every bound: its
-// furthest point and, around it, points a sixteenth of a period apart over
+// furthest point and, around it, points an eighth of a period apart over
 // a period, which lie round the orbit it is on.
-constexpr int LEAD_POINTS = 8;
+constexpr int LEAD_POINTS = 4;
 
 // Every how many points of the blocks the disc leaves a first sample is
 // taken, when they are more than SAMPLE_FROM: the sample's rounds bring the
@@ -248,13 +249,13 @@ int furthestOf(const double* pts, int from, int to)
     return at[best];
 }
 
-// A segment's blocks, for takePoints: each one's box (the kernels'), the
-// squared distance of its furthest corner, and those of them left to look
-// at.
+// A segment's blocks, for takePoints: each one's box and the squared
+// distance of its furthest corner (the kernels'), and those of them left to
+// look at.
 struct Blocks {
     const double* boxes;
+    const double* reaches;  // block k's at 2k
     int count;
-    double reach[ROTD_SEGMENT / ROTD_BLOCK];
     int left[ROTD_SEGMENT / ROTD_BLOCK];
     int lefts;
 };
@@ -269,15 +270,13 @@ void keepLeft(const RotdOps& ops, const Peaks& p, Blocks* b, double* corners)
     int m = 0;
     for (int a = 0; a < b->lefts; ++a) {
         const int k = b->left[a];
-        if (b->reach[k] < p.disc) {
-            continue;
-        }
         const double* box = b->boxes + 4 * k;
         const double hi1 = box[0], hi2 = box[1], lo1 = -box[2], lo2 = -box[3];
         double* c = corners + 8 * m;
         c[0] = hi1, c[1] = hi2, c[2] = hi1, c[3] = lo2;
         c[4] = lo1, c[5] = hi2, c[6] = lo1, c[7] = lo2;
-        b->left[m++] = k;
+        b->left[m] = k;
+        m += b->reaches[2 * k] < p.disc ? 0 : 1;
     }
     ops.boxes(corners, m, p.rho2, inside);
     int kept = 0;
@@ -324,36 +323,45 @@ void takePoints(const RotdOps& ops, const Directions& d, Peaks* p, const double*
 {
     Blocks b;
     b.boxes = boxes;
+    b.reaches = boxes + REACHES_AT;
     b.count = (n + ROTD_BLOCK - 1) / ROTD_BLOCK;
-    int top = 0, top1 = 0, top2 = 0;
-    double furthest = -1.0, along1 = -1.0, along2 = -1.0;
+    // The blocks outside the disc, listed without a branch on each (they
+    // follow no pattern), and whether any reaches beyond every bound.
+    int beyond = 0;
+    b.lefts = 0;
     for (int k = 0; k < b.count; ++k) {
-        const double* box = boxes + 4 * k;
-        // The largest |x1| and |x2|: -infinity for a block of NaN, whose
-        // reach is then infinite, which proves nothing.
-        const double a1 = box[0] > box[2] ? box[0] : box[2];
-        const double a2 = box[1] > box[3] ? box[1] : box[3];
-        const double r2 = a1 * a1 + a2 * a2;
-        b.reach[k] = r2;
-        b.left[k] = k;
-        top = r2 > furthest ? k : top;
-        furthest = r2 > furthest ? r2 : furthest;
-        top1 = a1 > along1 ? k : top1;
-        along1 = a1 > along1 ? a1 : along1;
-        top2 = a2 > along2 ? k : top2;
-        along2 = a2 > along2 ? a2 : along2;
+        const double r2 = b.reaches[2 * k];
+        b.left[b.lefts] = k;
+        b.lefts += r2 < p->disc ? 0 : 1;
+        beyond += r2 < p->outer ? 0 : 1;
     }
-    b.lefts = b.count;
-    if (furthest > 0.0 && furthest < std::numeric_limits<double>::infinity() &&
-        !(furthest < p->outer)) {
-        leadFrom(ops, d, p, pts, n, top, step);
-        if (top1 != top) {
-            leadFrom(ops, d, p, pts, n, top1, step);
+    if (beyond > 0) {
+        int top = 0, top1 = 0, top2 = 0;
+        double furthest = -1.0, along1 = -1.0, along2 = -1.0;
+        for (int k = 0; k < b.count; ++k) {
+            const double* box = boxes + 4 * k;
+            const double a1 = box[0] > box[2] ? box[0] : box[2];
+            const double a2 = box[1] > box[3] ? box[1] : box[3];
+            const double r2 = b.reaches[2 * k];
+            top = r2 > furthest ? k : top;
+            furthest = r2 > furthest ? r2 : furthest;
+            top1 = a1 > along1 ? k : top1;
+            along1 = a1 > along1 ? a1 : along1;
+            top2 = a2 > along2 ? k : top2;
+            along2 = a2 > along2 ? a2 : along2;
         }
-        if (top2 != top && top2 != top1) {
-            leadFrom(ops, d, p, pts, n, top2, step);
+        // Not for a segment at the origin, nor for one whose furthest
+        // block is NaN alone.
+        if (furthest > 0.0 && furthest < std::numeric_limits<double>::infinity()) {
+            leadFrom(ops, d, p, pts, n, top, step);
+            if (top1 != top) {
+                leadFrom(ops, d, p, pts, n, top1, step);
+            }
+            if (top2 != top && top2 != top1) {
+                leadFrom(ops, d, p, pts, n, top2, step);
+            }
+            boundsOf(ops, d, p);
         }
-        boundsOf(ops, d, p);
     }
 
     Furthest f;
@@ -523,7 +531,7 @@ bool runBatch(const RotdOps& ops, Batch* b, int n, const Job& job)
             }
             ops.kernel(b->coef, b->x, b->v, lanes, excitation, substeps, job.scratch + 2 * filled,
                        2 * ROTD_SEGMENT, job.scratch + BOXES_AT + 4 * (filled / ROTD_BLOCK),
-                       BOX_STRIDE);
+                       job.scratch + BOXES_AT + REACHES_AT + 2 * (filled / ROTD_BLOCK), BOX_STRIDE);
             filled += substeps;
         }
         if (filled == 0) {

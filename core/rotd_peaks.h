@@ -33,7 +33,7 @@ double rotdPercentile(const double* sorted, double nn);
 // needs: every substep end of both components of a batch of 24 oscillators
 // over a segment (768 KiB, in the second-level cache of most processors).
 constexpr int ROTD_SEGMENT = 8192;
-constexpr long ROTD_SCRATCH = 2L * 24 * ROTD_SEGMENT + 4L * 24 * (ROTD_SEGMENT / 16) + 2L * ROTD_SEGMENT;
+constexpr long ROTD_SCRATCH = 2L * 24 * ROTD_SEGMENT + 6L * 24 * (ROTD_SEGMENT / 16) + 2L * ROTD_SEGMENT;
 
 // For damping ratio i (0 <= i < nd), period j (0 <= j < np) and percentile q
 // (0 <= q < nq), steps the oscillator omega = TWO_PI / periods[j] from rest
