@@ -34,13 +34,14 @@ void advanceRotd(const double* coef, double* x, double* v, const double* excitat
         vs[c] = load(v + LANES * c);
     }
     const Vec none = broadcast(-std::numeric_limits<double>::infinity());
+    const Vec all = broadcast(std::numeric_limits<double>::infinity());
     const Vec flip = broadcast(-0.0);
     for (int from = 0; from < substeps; from += ROTD_BLOCK) {
         const int to = from + ROTD_BLOCK < substeps ? from + ROTD_BLOCK : substeps;
         Vec hi[N], lo[N];
         for (int c = 0; c < N; ++c) {
             hi[c] = none;
-            lo[c] = none;
+            lo[c] = all;
         }
         for (int s = from; s < to; ++s) {
             // {as1, as2} and {ae1, ae2} in every pair of lanes: the two
@@ -51,9 +52,9 @@ void advanceRotd(const double* coef, double* x, double* v, const double* excitat
                 Vec xn, vn;
                 recurrence(k[c], xs[c], vs[c], as, ae, xn, vn);
                 storePairs(states + (ROTD_PAIRS * c) * stride + 2 * s, stride, xn);
-                // larger drops a NaN: such a point raises nothing.
+                // larger and smaller drop a NaN: such a point raises nothing.
                 hi[c] = larger(xn, hi[c]);
-                lo[c] = larger(signedBy(xn, flip), lo[c]);
+                lo[c] = smaller(xn, lo[c]);
                 xs[c] = xn;
                 vs[c] = vn;
             }
@@ -65,7 +66,7 @@ void advanceRotd(const double* coef, double* x, double* v, const double* excitat
             storePairs(box + 2, boxStride, lo[c]);
             // The furthest corner: the larger |x1| and |x2|, squared and
             // summed (infinite for a block of NaN).
-            const Vec m = larger(hi[c], lo[c]);
+            const Vec m = larger(hi[c], signedBy(lo[c], flip));
             const Vec sq = mul(m, m);
             storePairs(reaches + at + 2 * (from / ROTD_BLOCK), boxStride, add(sq, swapPairs(sq)));
         }

@@ -37,19 +37,18 @@ void rotdKernelScalar(const double* coef, double* x, double* v, int lanes,
         for (int b = 0; b * ROTD_BLOCK < substeps; ++b) {
             const int end = (b + 1) * ROTD_BLOCK < substeps ? (b + 1) * ROTD_BLOCK : substeps;
             double* box = boxes + o * boxStride + 4 * b;
-            for (int c = 0; c < 4; ++c) {
-                box[c] = -std::numeric_limits<double>::infinity();
-            }
+            box[0] = box[1] = -std::numeric_limits<double>::infinity();
+            box[2] = box[3] = std::numeric_limits<double>::infinity();
             for (int i = b * ROTD_BLOCK; i < end; ++i) {
                 for (int c = 0; c < 2; ++c) {
                     const double a = p[2 * i + c];
-                    // Strict, and false for NaN, as the vector maximum.
+                    // Strict, and false for NaN, as the vector maximum and minimum.
                     box[c] = a > box[c] ? a : box[c];
-                    box[c + 2] = -a > box[c + 2] ? -a : box[c + 2];
+                    box[c + 2] = a < box[c + 2] ? a : box[c + 2];
                 }
             }
-            const double a1 = box[0] > box[2] ? box[0] : box[2];
-            const double a2 = box[1] > box[3] ? box[1] : box[3];
+            const double a1 = box[0] > -box[2] ? box[0] : -box[2];
+            const double a2 = box[1] > -box[3] ? box[1] : -box[3];
             reaches[o * boxStride + 2 * b] = reaches[o * boxStride + 2 * b + 1] = a1 * a1 + a2 * a2;
         }
     }

@@ -43,11 +43,11 @@ constexpr int ROTD_CHUNK = 128;
 // and at most ROTD_LANES; every pointer is 16-byte aligned and stride even.
 // For each block of ROTD_BLOCK substeps (counted from the chunk's first; the
 // last may be short), the box of an oscillator's points over it: the
-// largest x1, x2, -x1 and -x2 (NaN ignored, -infinity for none) at
-// boxes[(l/2)*boxStride + 4b] and the three doubles after it, and the
-// squared distance of its furthest corner, a1*a1 + a2*a2 with a1 and a2 the
-// larger of x1 and -x1 and of x2 and -x2 there (infinite for a block of
-// NaN), at reaches[(l/2)*boxStride + 2b] and the double after it.
+// largest x1 and x2 and the smallest (NaN ignored; -infinity and infinity
+// for none) at boxes[(l/2)*boxStride + 4b] and the three doubles after it,
+// and the squared distance of its furthest corner, a1*a1 + a2*a2 with a1 and
+// a2 the larger magnitude of its ends in x1 and in x2 (infinite for a block
+// of NaN), at reaches[(l/2)*boxStride + 2b] and the double after it.
 typedef void (*RotdKernel)(const double* coef, double* x, double* v, int lanes,
                            const double* excitation, int substeps, double* states, int stride,
                            double* boxes, double* reaches, int boxStride);

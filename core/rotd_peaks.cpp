@@ -271,7 +271,7 @@ void keepLeft(const RotdOps& ops, const Peaks& p, Blocks* b, double* corners)
     for (int a = 0; a < b->lefts; ++a) {
         const int k = b->left[a];
         const double* box = b->boxes + 4 * k;
-        const double hi1 = box[0], hi2 = box[1], lo1 = -box[2], lo2 = -box[3];
+        const double hi1 = box[0], hi2 = box[1], lo1 = box[2], lo2 = box[3];
         double* c = corners + 8 * m;
         c[0] = hi1, c[1] = hi2, c[2] = hi1, c[3] = lo2;
         c[4] = lo1, c[5] = hi2, c[6] = lo1, c[7] = lo2;
@@ -340,8 +340,8 @@ void takePoints(const RotdOps& ops, const Directions& d, Peaks* p, const double*
         double furthest = -1.0, along1 = -1.0, along2 = -1.0;
         for (int k = 0; k < b.count; ++k) {
             const double* box = boxes + 4 * k;
-            const double a1 = box[0] > box[2] ? box[0] : box[2];
-            const double a2 = box[1] > box[3] ? box[1] : box[3];
+            const double a1 = box[0] > -box[2] ? box[0] : -box[2];
+            const double a2 = box[1] > -box[3] ? box[1] : -box[3];
             const double r2 = b.reaches[2 * k];
             top = r2 > furthest ? k : top;
             furthest = r2 > furthest ? r2 : furthest;
@@ -459,9 +459,22 @@ int fillExcitation(const double* p1, const double* p2, int intervals, int n, int
     while (s < limit && *k < intervals) {
         const double q1 = p1[*k];
         const double q2 = p2[*k];
-        // A division by 1 changes nothing, and costs.
-        const double da1 = n == 1 ? p1[*k + 1] - q1 : (p1[*k + 1] - q1) / n;
-        const double da2 = n == 1 ? p2[*k + 1] - q2 : (p2[*k + 1] - q2) / n;
+        if (n == 1) {
+            // The same operations written out for one substep: x / 1 and
+            // 1 * x are x itself; 0 * x is kept (it is -0 for a negative x).
+            const double da1 = p1[*k + 1] - q1;
+            const double da2 = p2[*k + 1] - q2;
+            double* e = out + 4 * s;
+            e[0] = 0.0 * da1 + q1;
+            e[1] = 0.0 * da2 + q2;
+            e[2] = da1 + q1;
+            e[3] = da2 + q2;
+            ++s;
+            ++*k;
+            continue;
+        }
+        const double da1 = (p1[*k + 1] - q1) / n;
+        const double da2 = (p2[*k + 1] - q2) / n;
         int mm = *m;
         for (; mm < n && s < limit; ++mm, ++s) {
             double* e = out + 4 * s;
@@ -497,6 +510,45 @@ struct Job {
 void writeEntry(const Job& job, int i, int j, int q, double value)
 {
     job.table[(static_cast<long long>(q) * job.nd + i) * job.np + j] = value;
+}
+
+// Puts in place, in peaks[0..ROTD_ANGLES-1], every entry of the sorted order
+// that rotdPercentile reads for the nq percentiles (the rest left in some
+// order): each by nth_element over what lies above the one before, or, for
+// many, a whole sort.
+void placeOrderStatistics(double* peaks, const double* percentiles, int nq)
+{
+    constexpr int FEW = 8;
+    int at[2 * FEW];
+    int m = 0;
+    for (int q = 0; q < nq; ++q) {
+        const double pos = (percentiles[q] / 100.0) * ROTD_ANGLES + 0.5;
+        if (std::isnan(pos)) {
+            continue;
+        }
+        if (m + 2 > 2 * FEW) {
+            std::sort(peaks, peaks + ROTD_ANGLES);
+            return;
+        }
+        if (pos <= 1.0) {
+            at[m++] = 0;
+        } else if (pos >= ROTD_ANGLES) {
+            at[m++] = ROTD_ANGLES - 1;
+        } else {
+            const int lo = static_cast<int>(std::floor(pos)) - 1;
+            at[m++] = lo;
+            at[m++] = lo + 1;
+        }
+    }
+    std::sort(at, at + m);
+    int from = 0;
+    for (int i = 0; i < m; ++i) {
+        if (at[i] < from) {
+            continue;  // already placed
+        }
+        std::nth_element(peaks + from, peaks + at[i], peaks + ROTD_ANGLES);
+        from = at[i] + 1;
+    }
 }
 
 // Steps every oscillator of the batch through the whole record, takes its
@@ -550,7 +602,7 @@ bool runBatch(const RotdOps& ops, Batch* b, int n, const Job& job)
     }
     for (int o = 0; o < b->count; ++o) {
         double* peaks = b->peaks[o].peak;
-        std::sort(peaks, peaks + ROTD_ANGLES);
+        placeOrderStatistics(peaks, job.percentiles, job.nq);
         const double omega = b->omega[o];
         for (int q = 0; q < job.nq; ++q) {
             writeEntry(job, b->zeta[o], b->period[o], q,
