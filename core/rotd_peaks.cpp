@@ -187,16 +187,19 @@ void forget(Furthest* f)
 // with the furthest in f): while more than a few are left and the last
 // sifting at least halved them, the furthest of each sector are taken (and
 // made NaN, which the next sifting drops), the bounds rebuilt and the rest
-// sifted again; then the rest are taken.
+// sifted again; then the rest are taken, and the bounds rebuilt unless
+// this was the last use of them.
 void settle(const RotdOps& ops, const Directions& d, Peaks* p, double* kept, int count,
-            int looked, Furthest* f)
+            int looked, Furthest* f, bool last)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (int round = 0;; ++round) {
         if (count <= 2 * ROTD_SECTORS || (round > 0 && 2 * count > looked)) {
             if (count > 0) {
                 ops.raise(p->peak, d.c, d.s, kept, count);
-                boundsOf(ops, d, p);
+                if (!last) {
+                    boundsOf(ops, d, p);
+                }
             }
             return;
         }
@@ -317,9 +320,10 @@ void leadFrom(const RotdOps& ops, const Directions& d, Peaks* p, const double* p
 // bounds prove harmless are passed over; where many are left, the furthest
 // point of each is settled first, and the blocks are looked at again; the
 // points of those left are sifted into kept (room for n points) and
-// settled. `step` is the oscillator's substeps per period.
+// settled. `step` is the oscillator's substeps per period; `last` says that
+// no segment follows.
 void takePoints(const RotdOps& ops, const Directions& d, Peaks* p, const double* pts,
-                const double* boxes, int n, int step, double* kept)
+                const double* boxes, int n, int step, bool last, double* kept)
 {
     Blocks b;
     b.boxes = boxes;
@@ -376,7 +380,7 @@ void takePoints(const RotdOps& ops, const Directions& d, Peaks* p, const double*
         }
         forget(&f);
         const int sifted = ops.sift(kept, b.lefts, p->rho2, kept, 0, f.at, f.r2);
-        settle(ops, d, p, kept, sifted, b.lefts, &f);
+        settle(ops, d, p, kept, sifted, b.lefts, &f, false);
         keepLeft(ops, *p, &b, kept);
     }
 
@@ -395,7 +399,7 @@ void takePoints(const RotdOps& ops, const Directions& d, Peaks* p, const double*
         looked += to - from;
         a = e;
     }
-    settle(ops, d, p, kept, count, looked, &f);
+    settle(ops, d, p, kept, count, looked, &f, last);
 }
 
 // Up to ROTD_BATCH oscillators with one substep count, laid out as the
@@ -592,7 +596,7 @@ bool runBatch(const RotdOps& ops, Batch* b, int n, const Job& job)
         for (int o = 0; o < b->count; ++o) {
             takePoints(ops, job.directions, &b->peaks[o], job.scratch + o * 2 * ROTD_SEGMENT,
                        job.scratch + BOXES_AT + o * BOX_STRIDE, filled, b->step[o],
-                       job.scratch + KEPT_AT);
+                       k >= job.nr - 1, job.scratch + KEPT_AT);
         }
         // At most ROTD_SEGMENT * ROTD_BATCH oscillator-substeps apart.
         if (job.stop != nullptr && job.stop()) {
