@@ -460,26 +460,31 @@ int fillExcitation(const double* p1, const double* p2, int intervals, int n, int
                    int limit, double* out)
 {
     int s = 0;
-    while (s < limit && *k < intervals) {
-        const double q1 = p1[*k];
-        const double q2 = p2[*k];
-        if (n == 1) {
-            // The same operations written out for one substep: x / 1 and
-            // 1 * x are x itself; 0 * x is kept (it is -0 for a negative x).
-            const double da1 = p1[*k + 1] - q1;
-            const double da2 = p2[*k + 1] - q2;
+    int kk = *k;
+    if (n == 1) {
+        // The same operations written out for one substep an interval:
+        // x / 1 and 1 * x are x itself; 0 * x is kept (it is -0 for a
+        // negative x).
+        const int end = intervals - kk < limit ? intervals : kk + limit;
+        for (; kk < end; ++kk, ++s) {
+            const double q1 = p1[kk], q2 = p2[kk];
+            const double da1 = p1[kk + 1] - q1;
+            const double da2 = p2[kk + 1] - q2;
             double* e = out + 4 * s;
             e[0] = 0.0 * da1 + q1;
             e[1] = 0.0 * da2 + q2;
             e[2] = da1 + q1;
             e[3] = da2 + q2;
-            ++s;
-            ++*k;
-            continue;
         }
-        const double da1 = (p1[*k + 1] - q1) / n;
-        const double da2 = (p2[*k + 1] - q2) / n;
-        int mm = *m;
+        *k = kk;
+        return s;
+    }
+    int mm = *m;
+    while (s < limit && kk < intervals) {
+        const double q1 = p1[kk];
+        const double q2 = p2[kk];
+        const double da1 = (p1[kk + 1] - q1) / n;
+        const double da2 = (p2[kk + 1] - q2) / n;
         for (; mm < n && s < limit; ++mm, ++s) {
             double* e = out + 4 * s;
             e[0] = mm * da1 + q1;
@@ -488,12 +493,12 @@ int fillExcitation(const double* p1, const double* p2, int intervals, int n, int
             e[3] = (mm + 1) * da2 + q2;
         }
         if (mm == n) {
-            ++*k;
-            *m = 0;
-        } else {
-            *m = mm;
+            ++kk;
+            mm = 0;
         }
     }
+    *k = kk;
+    *m = mm;
     return s;
 }
 
