@@ -32,8 +32,9 @@ void rotdRaiseAvx(double* peak, const double* c, const double* s, const double* 
     raiseBody(peak, c, s, pts, n);
 }
 
-void rotdBoundsAvx(const double* heights, const double* secants, double* rho)
+void rotdBoundsAvx(const double* heights, double least, const double* secants,
+                    const int* start, double* rho)
 {
-    boundsBody(heights, secants, rho);
+    boundsBody(heights, least, secants, start, rho);
 }
 #endif

@@ -234,21 +234,44 @@ inline void raiseBody(double* peak, const double* c, const double* s, const doub
     }
 }
 
-inline void boundsBody(const double* heights, const double* secants, double* rho)
+inline double smallestLane(Vec a)
 {
+    alignas(32) double l[LANES];
+    store(l, a);
+    double least = l[0];
+    for (int i = 1; i < LANES; ++i) {
+        least = l[i] < least ? l[i] : least;
+    }
+    return least;
+}
+
+inline void boundsBody(const double* heights, double least, const double* secants,
+                       const int* start, double* rho)
+{
+    // The middle twenty angles, then four more on each side at a time (all
+    // whole vectors: 80 and 100 are multiples of LANES).
+    constexpr int FIRST = ROTD_ANGLES / 2 - 10, RING = 4;
+    static_assert(FIRST % LANES == 0 && RING % LANES == 0, "whole vectors");
     for (int j = 0; j < ROTD_SECTORS; ++j) {
         const double* row = secants + j * ROTD_ANGLES;
-        Vec m = mul(load(heights), load(row));
-        for (int k = LANES; k < ROTD_ANGLES; k += LANES) {
-            m = smaller(mul(load(heights + k), load(row + k)), m);
+        const double* h = heights + start[j];
+        Vec m = mul(loadAnywhere(h + FIRST), loadAnywhere(row + FIRST));
+        for (int i = FIRST + LANES; i < ROTD_ANGLES - FIRST; i += LANES) {
+            m = smaller(mul(loadAnywhere(h + i), loadAnywhere(row + i)), m);
         }
-        alignas(32) double l[LANES];
-        store(l, m);
-        double least = l[0];
-        for (int i = 1; i < LANES; ++i) {
-            least = l[i] < least ? l[i] : least;
+        double sofar = smallestLane(m);
+        for (int lo = FIRST, hi = ROTD_ANGLES - FIRST; lo > 0; lo -= RING, hi += RING) {
+            const double next = row[lo - 1] < row[hi] ? row[lo - 1] : row[hi];
+            if (next * least >= sofar) {
+                break;
+            }
+            for (int i = 0; i < RING; i += LANES) {
+                m = smaller(mul(loadAnywhere(h + lo - RING + i), loadAnywhere(row + lo - RING + i)), m);
+                m = smaller(mul(loadAnywhere(h + hi + i), loadAnywhere(row + hi + i)), m);
+            }
+            sofar = smallestLane(m);
         }
-        rho[j] = least;
+        rho[j] = sofar;
     }
 }
 

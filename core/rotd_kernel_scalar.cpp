@@ -102,14 +102,18 @@ void rotdRaiseScalar(double* peak, const double* c, const double* s, const doubl
     }
 }
 
-void rotdBoundsScalar(const double* heights, const double* secants, double* rho)
+void rotdBoundsScalar(const double* heights, double least, const double* secants,
+                      const int* start, double* rho)
 {
+    // Every angle: the early stop of the vector paths changes nothing.
+    (void)least;
     for (int j = 0; j < ROTD_SECTORS; ++j) {
         const double* row = secants + j * ROTD_ANGLES;
-        double m = heights[0] * row[0];
-        for (int k = 1; k < ROTD_ANGLES; ++k) {
-            const double h = heights[k] * row[k];
-            m = h < m ? h : m;
+        const double* h = heights + start[j];
+        double m = h[0] * row[0];
+        for (int i = 1; i < ROTD_ANGLES; ++i) {
+            const double p = h[i] * row[i];
+            m = p < m ? p : m;
         }
         rho[j] = m;
     }

@@ -43,8 +43,9 @@ void rotdRaiseSse2(double* peak, const double* c, const double* s, const double*
     raiseBody(peak, c, s, pts, n);
 }
 
-void rotdBoundsSse2(const double* heights, const double* secants, double* rho)
+void rotdBoundsSse2(const double* heights, double least, const double* secants,
+                    const int* start, double* rho)
 {
-    boundsBody(heights, secants, rho);
+    boundsBody(heights, least, secants, start, rho);
 }
 #endif

@@ -115,9 +115,14 @@ typedef int (*RotdBoxes)(const double* corners, int count, const double* rho2,
 typedef void (*RotdRaise)(double* peak, const double* c, const double* s, const double* pts,
                           int n);
 
-// rho[j] = the smallest rounded heights[k] * secants[j*ROTD_ANGLES + k] over
-// k; arrays 16-byte aligned, no NaN in them.
-typedef void (*RotdBounds)(const double* heights, const double* secants, double* rho);
+// rho[j] = the smallest rounded heights[start[j] + i] * secants[j*ROTD_ANGLES
+// + i] over i = 0 .. ROTD_ANGLES-1 (heights holds 2*ROTD_ANGLES entries,
+// least the smallest, no NaN; each secant row grows away from its middle,
+// i = ROTD_ANGLES/2). The angles are taken from the middle outwards, and no
+// further once the next secant on either side times least reaches the
+// smallest so far: the rest cannot be smaller, so the result is the same.
+typedef void (*RotdBounds)(const double* heights, double least, const double* secants,
+                           const int* start, double* rho);
 
 // The operations of one path: its kernel and the vector width it steps
 // with (1 for the plain loop, 2 or 4), and the filter's.
@@ -136,17 +141,20 @@ int rotdSiftScalar(const double* pts, int n, const double* rho2, double* out, in
                 double* bestR2);
 int rotdBoxesScalar(const double* corners, int count, const double* rho2, unsigned char* inside);
 void rotdRaiseScalar(double* peak, const double* c, const double* s, const double* pts, int n);
-void rotdBoundsScalar(const double* heights, const double* secants, double* rho);
+void rotdBoundsScalar(const double* heights, double least, const double* secants,
+                    const int* start, double* rho);
 int rotdSiftSse2(const double* pts, int n, const double* rho2, double* out, int kept, int* best,
                 double* bestR2);
 int rotdBoxesSse2(const double* corners, int count, const double* rho2, unsigned char* inside);
 void rotdRaiseSse2(double* peak, const double* c, const double* s, const double* pts, int n);
-void rotdBoundsSse2(const double* heights, const double* secants, double* rho);
+void rotdBoundsSse2(const double* heights, double least, const double* secants,
+                    const int* start, double* rho);
 int rotdSiftAvx(const double* pts, int n, const double* rho2, double* out, int kept, int* best,
                 double* bestR2);
 int rotdBoxesAvx(const double* corners, int count, const double* rho2, unsigned char* inside);
 void rotdRaiseAvx(double* peak, const double* c, const double* s, const double* pts, int n);
-void rotdBoundsAvx(const double* heights, const double* secants, double* rho);
+void rotdBoundsAvx(const double* heights, double least, const double* secants,
+                    const int* start, double* rho);
 
 // rotdPeaks's table (same arguments and contract, stop included), through
 // the given path's operations.

@@ -69,11 +69,14 @@ static_assert(ROTD_SEGMENT % ROTD_CHUNK == 0 && ROTD_CHUNK % ROTD_BLOCK == 0,
 static_assert((ROTD_SECTORS & (ROTD_SECTORS - 1)) == 0, "S/2 and the sector edges exact");
 
 // The directions, and for each sector j and angle k the factor by which the
-// peak at k bounds the reach of the sector's points (secantsOf).
+// peak at k bounds the reach of the sector's points (secantsOf), in the
+// order RotdBounds reads them: secant[j*ROTD_ANGLES + i] for the angle
+// k = (start[j] + i) mod ROTD_ANGLES, the sector's middle at i = 90.
 struct Directions {
     alignas(32) double c[ROTD_ANGLES];
     alignas(32) double s[ROTD_ANGLES];
     alignas(32) double secant[ROTD_SECTORS * ROTD_ANGLES];
+    int start[ROTD_SECTORS];
 };
 
 // The unit vector of the ray of t (rotd_kernels.h): (t, 1 - |t|), scaled.
@@ -96,16 +99,29 @@ void rayOf(double t, double* e)
 // every point of the sector with r * (1 + 2^-40) <= peak[k] * secant
 // projects along k to at most peak[k]. The cosine of d is the larger
 // |cosine| to the sector's two edge rays when the line misses the sector.
+//
+// Each row runs from the angle a quarter turn before the sector's middle to
+// the one just short of a quarter turn after it, and is made to grow away
+// from the middle (an entry raised only bounds less), which RotdBounds
+// relies on to stop early.
 void secantsOf(Directions* d)
 {
     const double pad = 0x1p-30;
+    const double degrees = 180.0 / 3.141592653589793;
+    constexpr int MIDDLE = ROTD_ANGLES / 2;
     for (int j = 0; j < ROTD_SECTORS; ++j) {
         const double hi = 1.0 - (2.0 * j) / ROTD_SECTORS + pad;
         const double lo = 1.0 - (2.0 * (j + 1)) / ROTD_SECTORS - pad;
-        double ea[2], eb[2];
+        double ea[2], eb[2], em[2];
         rayOf(hi, ea);
         rayOf(lo, eb);
-        for (int k = 0; k < ROTD_ANGLES; ++k) {
+        rayOf(1.0 - (2.0 * j + 1.0) / ROTD_SECTORS, em);
+        const int middle = static_cast<int>(std::lround(std::atan2(em[1], em[0]) * degrees));
+        const int start = ((middle - MIDDLE) % ROTD_ANGLES + ROTD_ANGLES) % ROTD_ANGLES;
+        d->start[j] = start;
+        double* row = d->secant + j * ROTD_ANGLES;
+        for (int i = 0; i < ROTD_ANGLES; ++i) {
+            const int k = (start + i) % ROTD_ANGLES;
             const double c = d->c[k], s = d->s[k];  // s >= 0: theta_k in [0, pi)
             const double t = c / (std::fabs(c) + s);
             double cosine = 1.0;
@@ -114,7 +130,13 @@ void secantsOf(Directions* d)
                 const double b = std::fabs(c * eb[0] + s * eb[1]);
                 cosine = a > b ? a : b;
             }
-            d->secant[j * ROTD_ANGLES + k] = 1.0 / (cosine * (1.0 + 0x1p-40) + 0x1p-48);
+            row[i] = 1.0 / (cosine * (1.0 + 0x1p-40) + 0x1p-48);
+        }
+        for (int i = MIDDLE + 1; i < ROTD_ANGLES; ++i) {
+            row[i] = row[i] > row[i - 1] ? row[i] : row[i - 1];
+        }
+        for (int i = MIDDLE - 1; i >= 0; --i) {
+            row[i] = row[i] > row[i + 1] ? row[i] : row[i + 1];
         }
     }
 }
@@ -139,13 +161,17 @@ struct Peaks {
 // underflows is then far inside, one whose square overflows is kept.
 void boundsOf(const RotdOps& ops, const Directions& d, Peaks* p)
 {
-    alignas(32) double heights[ROTD_ANGLES];
+    // Twice round, so that each sector's angles lie one after another.
+    alignas(32) double heights[2 * ROTD_ANGLES];
+    double least = std::numeric_limits<double>::infinity();
     for (int k = 0; k < ROTD_ANGLES; ++k) {
         const double h = p->peak[k];
-        heights[k] = h >= 0x1p-400 ? (h <= 0x1p400 ? h : 0x1p400) : 0.0;
+        const double held = h >= 0x1p-400 ? (h <= 0x1p400 ? h : 0x1p400) : 0.0;
+        heights[k] = heights[k + ROTD_ANGLES] = held;
+        least = held < least ? held : least;
     }
     alignas(32) double rho[ROTD_SECTORS];
-    ops.bounds(heights, d.secant, rho);
+    ops.bounds(heights, least, d.secant, d.start, rho);
     double disc = std::numeric_limits<double>::infinity(), outer = 0.0;
     for (int j = 0; j < ROTD_SECTORS; ++j) {
         const double q = rho[j] * (1.0 - 0x1p-40);
