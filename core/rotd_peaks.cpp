@@ -1,7 +1,7 @@
 // The RotD spectrum: oscillators grouped by substep count and stepped by a
 // kernel over both components, the rotated peaks taken from the kernel's
-// record of every substep end, projecting only the points that bounds
-// inside the polygon of the peaks so far cannot prove harmless.
+// record of every substep end, projecting only the points that bounds of the
+// polygon of the peaks so far cannot prove harmless.
 #include "rotd_peaks.h"
 
 #include <algorithm>
@@ -189,10 +189,9 @@ void boundsOf(const RotdOps& ops, const Directions& d, Peaks* p)
 // a period, which lie round the orbit it is on.
 constexpr int LEAD_POINTS = 4;
 
-// Every how many points of the blocks the disc leaves a first sample is
-// taken, when they are more than SAMPLE_FROM: the sample's rounds bring the
-// peaks near their end for the whole set, cheaply.
-constexpr int SAMPLE_EVERY = 8;
+// Blocks left, counted in points, beyond which the furthest point of each
+// is settled before the blocks are sifted: those few points bring the bounds
+// near their end for the whole set, cheaply.
 constexpr int SAMPLE_FROM = 256;
 
 // The furthest kept point of each sector so far (sift's best, bestR2).

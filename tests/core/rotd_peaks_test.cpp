@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "peak_response_sweep.h"
@@ -170,12 +172,74 @@ TEST_P(RotdPathTest, EqualsTheBruteForceBitForBit)
     pairs.push_back({0.01, sine, cosine});
     pairs.push_back({0.01, randomRecord(500, 6, 1e-150), randomRecord(500, 7, 1e-150)});
     pairs.push_back({0.01, randomRecord(500, 8, 1e150), randomRecord(500, 9, 1e150)});
-    // Longer than a segment (8192 substeps), so that bounds carry over.
+    // Longer than a segment (8192 substeps), so that bounds carry over; and
+    // a quiet start of exact zeros, then faint motion over the first segment
+    // and the strong motion in the second, where bounds from the first are
+    // far inside.
     pairs.push_back({0.01, syntheticRecord(9000, 0.01, 14), randomRecord(9000, 15, 0.2)});
+    std::vector<double> late1(9500, 0.0), late2(9500, 0.0);
+    const std::vector<double> faint1 = randomRecord(8000, 16, 1e-3), faint2 = randomRecord(8000, 17, 1e-3);
+    const std::vector<double> loud1 = syntheticRecord(1200, 0.01, 18), loud2 = syntheticRecord(1200, 0.01, 19);
+    for (std::size_t k = 0; k < 8000; ++k) {
+        late1[300 + k] = faint1[k];
+        late2[300 + k] = faint2[k];
+    }
+    for (std::size_t k = 0; k < 1200; ++k) {
+        late1[8300 + k] = loud1[k];
+        late2[8300 + k] = 0.7 * loud2[k] - 0.2 * loud1[k];
+    }
+    pairs.push_back({0.01, late1, late2});
     for (const Pair& pr : pairs) {
         const Lists c{pr.dt, zetas, periods, pr.p1, pr.p2, nn};
         expectSameBits(fast(GetParam(), c), bruteForce(c), c, "random pair");
     }
+}
+
+namespace {
+
+// The samples of a PEER .AT2 file (four header lines, the fourth
+// "NPTS= n, DT= dt SEC"), or nothing when it cannot be read.
+std::vector<double> readAt2(const std::string& path, double* dt)
+{
+    std::vector<double> p;
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (f == nullptr) {
+        return p;
+    }
+    char line[512];
+    int npts = 0;
+    for (int h = 0; h < 4 && std::fgets(line, sizeof line, f) != nullptr; ++h) {
+        if (h == 3 && std::sscanf(line, " NPTS= %d, DT= %lf", &npts, dt) != 2) {
+            npts = 0;
+        }
+    }
+    double a;
+    while (static_cast<int>(p.size()) < npts && std::fscanf(f, "%lf", &a) == 1) {
+        p.push_back(a);
+    }
+    std::fclose(f);
+    if (static_cast<int>(p.size()) != npts) {
+        p.clear();
+    }
+    return p;
+}
+
+}  // namespace
+
+TEST_P(RotdPathTest, EqualsTheBruteForceOnARealPair)
+{
+    // The two horizontal components of a real record (PEER RSN 8883), whose
+    // orbits are those the skip tests meet in use: periods from 0.01 s (six
+    // substeps an interval) to 10 s.
+    double dt1 = 0.0, dt2 = 0.0;
+    const std::string peer = std::string(OSC_DATA_DIR) + "/peer/";
+    const std::vector<double> p1 = readAt2(peer + "RSN8883_14383980_13849360.AT2", &dt1);
+    const std::vector<double> p2 = readAt2(peer + "RSN8883_14383980_13849090.AT2", &dt2);
+    if (p1.empty() || p1.size() != p2.size() || dt1 != dt2) {
+        GTEST_SKIP() << "no PEER pair under " << peer;
+    }
+    const Lists c{dt1, {0.02, 0.05}, {0.01, 0.03, 0.1, 0.3, 1.0, 3.0, 10.0}, p1, p2, {0.0, 50.0, 100.0}};
+    expectSameBits(fast(GetParam(), c), bruteForce(c), c, "PEER pair");
 }
 
 TEST_P(RotdPathTest, EdgesOfTheDefinition)
