@@ -101,40 +101,39 @@ inline void rotdKernel(const double* coef, double* x, double* v, int lanes,
     }
 }
 
-// The filter's operations (RotdRadii, RotdSift, RotdRaise, RotdBounds in
+// The filter's operations (RotdSift, RotdBoxes, RotdRaise, RotdBounds in
 // rotd_kernels.h) in this instruction set.
 
-// The largest lane of a.
-inline double largestLane(Vec a)
+// RotdSift's test of the LANES points (x1, x2) in the vectors a and b
+// (LANES/2 points each): bit l of the result set where the point whose
+// coordinates evenLanes and oddLanes put in lane l is harmless; those
+// coordinates, x1*x1 + x2*x2 and the points' sectors (rotdSector's steps)
+// are given back too.
+inline int harmlessLanes(Vec a, Vec b, const double* rho2, Vec& x1, Vec& x2, Vec& r2,
+                         int* sector)
 {
-    alignas(32) double l[LANES];
-    store(l, a);
-    double m = l[0];
-    for (int i = 1; i < LANES; ++i) {
-        m = l[i] > m ? l[i] : m;
-    }
-    return m;
+    const Vec zero = broadcast(0.0), one = broadcast(1.0);
+    const Vec half = broadcast(ROTD_SECTORS / 2), last = broadcast(ROTD_SECTORS - 1);
+    x1 = evenLanes(a, b);
+    x2 = oddLanes(a, b);
+    r2 = add(mul(x1, x1), mul(x2, x2));
+    const Vec den = add(magnitude(x1), magnitude(x2));
+    const Vec t = div(signedBy(x1, x2), den);
+    // larger turns a NaN into 0.
+    const Vec f = smaller(larger(mul(sub(one, t), half), zero), last);
+    truncateToInts(f, sector);
+    return laneBits(either(notAtLeast(r2, gatherAt(rho2, sector)), equal(den, zero)));
 }
 
 inline int siftBody(const double* pts, int n, const double* rho2, double* out, int kept,
                     int* best, double* bestR2)
 {
-    const Vec zero = broadcast(0.0), one = broadcast(1.0);
-    const Vec half = broadcast(ROTD_SECTORS / 2), last = broadcast(ROTD_SECTORS - 1);
     int i = 0;
-    // LANES points a turn, from two vectors of LANES/2 points.
     for (; i + LANES <= n; i += LANES) {
-        const Vec a = load(pts + 2 * i), b = load(pts + 2 * i + LANES);
-        const Vec x1 = evenLanes(a, b), x2 = oddLanes(a, b);
-        const Vec r2 = add(mul(x1, x1), mul(x2, x2));
-        const Vec den = add(magnitude(x1), magnitude(x2));
-        const Vec t = div(signedBy(x1, x2), den);
-        // rotdSector's steps: larger turns a NaN into 0.
-        const Vec f = smaller(larger(mul(sub(one, t), half), zero), last);
+        Vec x1, x2, r2;
         alignas(16) int sector[LANES];
-        truncateToInts(f, sector);
-        const Mask harmless = either(notAtLeast(r2, gatherAt(rho2, sector)), equal(den, zero));
-        const int bits = laneBits(harmless);
+        const int bits =
+            harmlessLanes(load(pts + 2 * i), load(pts + 2 * i + LANES), rho2, x1, x2, r2, sector);
         if (bits == (1 << LANES) - 1) {
             continue;
         }
@@ -156,45 +155,21 @@ inline int siftBody(const double* pts, int n, const double* rho2, double* out, i
             kept += keep;
         }
     }
-    // The rest one at a time, by the same tests.
-    for (; i < n; ++i) {
-        const double x1 = pts[2 * i], x2 = pts[2 * i + 1];
-        const double r2 = x1 * x1 + x2 * x2;
-        const int j = rotdSector(x1, x2);
-        if (!(r2 >= rho2[j]) || (x1 == 0.0 && x2 == 0.0)) {
-            continue;
-        }
-        if (r2 > bestR2[j]) {
-            bestR2[j] = r2;
-            best[j] = kept;
-        }
-        out[2 * kept] = x1;
-        out[2 * kept + 1] = x2;
-        ++kept;
-    }
-    return kept;
+    // The rest one at a time, by the same test.
+    return rotdSiftScalar(pts + 2 * i, n - i, rho2, out, kept, best, bestR2);
 }
 
 inline int boxesBody(const double* corners, int count, const double* rho2, unsigned char* inside)
 {
-    const Vec zero = broadcast(0.0), one = broadcast(1.0);
-    const Vec half = broadcast(ROTD_SECTORS / 2), last = broadcast(ROTD_SECTORS - 1);
     int in = 0;
     for (int b = 0; b < count; ++b) {
-        // The four corners, LANES at a time, by siftBody's test.
+        // The four corners, LANES at a time, by the test of siftBody.
         int bits = 0;
         for (int h = 0; h < 4; h += LANES) {
             const double* q = corners + 8 * b + 2 * h;
-            const Vec a = load(q), c = load(q + LANES);
-            const Vec x1 = evenLanes(a, c), x2 = oddLanes(a, c);
-            const Vec r2 = add(mul(x1, x1), mul(x2, x2));
-            const Vec den = add(magnitude(x1), magnitude(x2));
-            const Vec t = div(signedBy(x1, x2), den);
-            const Vec f = smaller(larger(mul(sub(one, t), half), zero), last);
+            Vec x1, x2, r2;
             alignas(16) int sector[LANES];
-            truncateToInts(f, sector);
-            const Mask harmless = either(notAtLeast(r2, gatherAt(rho2, sector)), equal(den, zero));
-            bits |= laneBits(harmless) << h;
+            bits |= harmlessLanes(load(q), load(q + LANES), rho2, x1, x2, r2, sector) << h;
         }
         inside[b] = bits == 15 ? 1 : 0;
         in += inside[b];
