@@ -75,7 +75,7 @@ void rotdKernelAvx(const double* coef, double* x, double* v, int lanes,
 // sector j holds 1 - 2(j+1)/S <= t <= 1 - 2j/S (S = ROTD_SECTORS).
 constexpr int ROTD_SECTORS = 32;
 // Points over which the first test takes one bound.
-constexpr int ROTD_BLOCK = 16;
+constexpr int ROTD_BLOCK = 64;
 
 // The sector of (x1, x2), as every path finds it: t formed as above (the
 // sign taken by x2's sign bit), j = trunc((1 - t) * S/2) held to 0 .. S-1,

@@ -31,11 +31,11 @@ double rotdPercentile(const double* sorted, double nn);
 
 // Substeps of the record taken at a time, and the scratch space rotdPeaks
 // needs: every substep end of both components of a batch of 24 oscillators
-// over a segment, the box of each 16 of them, and room for the points of one
-// oscillator kept for projecting (some 1.2 MB in all).
+// over a segment, the box of each 64 of them, and room for the points of one
+// oscillator kept for projecting (3.3 MiB in all).
 constexpr int ROTD_SEGMENT = 8192;
 constexpr long ROTD_SCRATCH =
-    2L * 24 * ROTD_SEGMENT + 6L * 24 * (ROTD_SEGMENT / 16) + 2L * ROTD_SEGMENT;
+    2L * 24 * ROTD_SEGMENT + 6L * 24 * (ROTD_SEGMENT / 64) + 2L * ROTD_SEGMENT;
 
 // For damping ratio i (0 <= i < nd), period j (0 <= j < np) and percentile q
 // (0 <= q < nq), steps the oscillator omega = TWO_PI / periods[j] from rest
@@ -55,7 +55,7 @@ constexpr long ROTD_SCRATCH =
 // The result is that of the brute force, 180 projections at every substep,
 // bit for bit: the peak over a set of points does not depend on the order
 // they are taken in, so each segment's outermost points are projected
-// first, and a point, or a box of 16 of them, that bounds of the polygon of
+// first, and a point, or a box of 64 of them, that bounds of the polygon of
 // the peaks so far (a disc, and a radius for each of 32 angular sectors,
 // with margins for rounding) prove harmless is skipped; every other point
 // is projected with projectionMagnitude as above. Several oscillators
