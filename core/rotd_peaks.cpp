@@ -185,9 +185,9 @@ void boundsOf(const RotdOps& ops, const Directions& d, Peaks* p)
 }
 
 // Points taken first from a segment that reaches beyond every bound: its
-// furthest point and, around it, points an eighth of a period apart over
+// furthest point and, around it, points a sixteenth of a period apart over
 // a period, which lie round the orbit it is on.
-constexpr int LEAD_POINTS = 4;
+constexpr int LEAD_POINTS = 8;
 
 // Blocks left, counted in points, beyond which the furthest point of each
 // is settled before the blocks are sifted: those few points bring the bounds
