@@ -22,6 +22,11 @@ int rotdSiftAvx(const double* pts, int n, const double* rho2, double* out, int k
     return siftBody(pts, n, rho2, out, kept, best, bestR2);
 }
 
+int rotdFurthestAvx(const double* pts, int from, int to)
+{
+    return furthestBody(pts, from, to);
+}
+
 int rotdBoxesAvx(const double* corners, int count, const double* rho2, unsigned char* inside)
 {
     return boxesBody(corners, count, rho2, inside);

@@ -159,6 +159,43 @@ inline int siftBody(const double* pts, int n, const double* rho2, double* out, i
     return rotdSiftScalar(pts + 2 * i, n - i, rho2, out, kept, best, bestR2);
 }
 
+inline int furthestBody(const double* pts, int from, int to)
+{
+    // The largest x1*x1 + x2*x2 (in both lanes of a point), then the first
+    // point that has it; larger drops a NaN.
+    constexpr int PER = LANES / 2;
+    Vec m = broadcast(-1.0);
+    int i = from;
+    for (; i + PER <= to; i += PER) {
+        const Vec sq = mul(loadAnywhere(pts + 2 * i), loadAnywhere(pts + 2 * i));
+        m = larger(add(sq, swapPairs(sq)), m);
+    }
+    alignas(32) double l[LANES];
+    store(l, m);
+    double best = l[0];
+    for (int k = 1; k < LANES; ++k) {
+        best = l[k] > best ? l[k] : best;
+    }
+    for (int j = i; j < to; ++j) {
+        const double r2 = pts[2 * j] * pts[2 * j] + pts[2 * j + 1] * pts[2 * j + 1];
+        best = r2 > best ? r2 : best;
+    }
+    const Vec target = broadcast(best);
+    for (int j = from; j + PER <= to; j += PER) {
+        const Vec sq = mul(loadAnywhere(pts + 2 * j), loadAnywhere(pts + 2 * j));
+        const int bits = laneBits(equal(add(sq, swapPairs(sq)), target));
+        if (bits != 0) {
+            return j + (__builtin_ctz(static_cast<unsigned>(bits)) >> 1);
+        }
+    }
+    for (int j = i; j < to; ++j) {
+        if (pts[2 * j] * pts[2 * j] + pts[2 * j + 1] * pts[2 * j + 1] == best) {
+            return j;
+        }
+    }
+    return from;  // all NaN
+}
+
 inline int boxesBody(const double* corners, int count, const double* rho2, unsigned char* inside)
 {
     int in = 0;

@@ -75,6 +75,34 @@ int rotdSiftScalar(const double* pts, int n, const double* rho2, double* out, in
     return kept;
 }
 
+// Four chains at a time, so that the comparisons do not wait on each other.
+int rotdFurthestScalar(const double* pts, int from, int to)
+{
+    int at[4] = {from, from, from, from};
+    double reach[4] = {-1.0, -1.0, -1.0, -1.0};
+    int i = from;
+    for (; i + 4 <= to; i += 4) {
+        for (int c = 0; c < 4; ++c) {
+            const double* q = pts + 2 * (i + c);
+            const double r2 = q[0] * q[0] + q[1] * q[1];
+            at[c] = r2 > reach[c] ? i + c : at[c];
+            reach[c] = r2 > reach[c] ? r2 : reach[c];
+        }
+    }
+    for (; i < to; ++i) {
+        const double* q = pts + 2 * i;
+        const double r2 = q[0] * q[0] + q[1] * q[1];
+        at[0] = r2 > reach[0] ? i : at[0];
+        reach[0] = r2 > reach[0] ? r2 : reach[0];
+    }
+    int best = 0;
+    for (int c = 1; c < 4; ++c) {
+        const bool further = reach[c] > reach[best] || (reach[c] == reach[best] && at[c] < at[best]);
+        best = further ? c : best;
+    }
+    return at[best];
+}
+
 int rotdBoxesScalar(const double* corners, int count, const double* rho2, unsigned char* inside)
 {
     int in = 0;

@@ -33,6 +33,11 @@ int rotdSiftSse2(const double* pts, int n, const double* rho2, double* out, int 
     return siftBody(pts, n, rho2, out, kept, best, bestR2);
 }
 
+int rotdFurthestSse2(const double* pts, int from, int to)
+{
+    return furthestBody(pts, from, to);
+}
+
 int rotdBoxesSse2(const double* corners, int count, const double* rho2, unsigned char* inside)
 {
     return boxesBody(corners, count, rho2, inside);

@@ -100,6 +100,11 @@ inline int rotdSector(double x1, double x2)
 typedef int (*RotdSift)(const double* pts, int n, const double* rho2, double* out, int kept,
                         int* best, double* bestR2);
 
+// The index i in from .. to-1 of the point (pts[2i], pts[2i+1]) with the
+// largest rounded x1*x1 + x2*x2 (the first of equals, NaN passed over;
+// from when all are NaN).
+typedef int (*RotdFurthest)(const double* pts, int from, int to);
+
 // inside[b] = 1 when each of the four points corners[8b .. 8b+7] is
 // harmless by the test of RotdSift, else 0; returns how many are 1. The four
 // corners of a box harmless, every point of the box is (the polygon of the
@@ -131,6 +136,7 @@ struct RotdOps {
     int width;
     RotdSift sift;
     RotdBoxes boxes;
+    RotdFurthest furthest;
     RotdRaise raise;
     RotdBounds bounds;
 };
@@ -139,18 +145,21 @@ struct RotdOps {
 // (defined where its kernel is).
 int rotdSiftScalar(const double* pts, int n, const double* rho2, double* out, int kept, int* best,
                 double* bestR2);
+int rotdFurthestScalar(const double* pts, int from, int to);
 int rotdBoxesScalar(const double* corners, int count, const double* rho2, unsigned char* inside);
 void rotdRaiseScalar(double* peak, const double* c, const double* s, const double* pts, int n);
 void rotdBoundsScalar(const double* heights, double least, const double* secants,
                     const int* start, double* rho);
 int rotdSiftSse2(const double* pts, int n, const double* rho2, double* out, int kept, int* best,
                 double* bestR2);
+int rotdFurthestSse2(const double* pts, int from, int to);
 int rotdBoxesSse2(const double* corners, int count, const double* rho2, unsigned char* inside);
 void rotdRaiseSse2(double* peak, const double* c, const double* s, const double* pts, int n);
 void rotdBoundsSse2(const double* heights, double least, const double* secants,
                     const int* start, double* rho);
 int rotdSiftAvx(const double* pts, int n, const double* rho2, double* out, int kept, int* best,
                 double* bestR2);
+int rotdFurthestAvx(const double* pts, int from, int to);
 int rotdBoxesAvx(const double* corners, int count, const double* rho2, unsigned char* inside);
 void rotdRaiseAvx(double* peak, const double* c, const double* s, const double* pts, int n);
 void rotdBoundsAvx(const double* heights, double least, const double* secants,

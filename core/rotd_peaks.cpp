@@ -247,36 +247,6 @@ void settle(const RotdOps& ops, const Directions& d, Peaks* p, double* kept, int
     }
 }
 
-// The index of the point of pts[from..to-1] with the largest rounded
-// x1*x1 + x2*x2 (the first of equals, NaN passed over; from when none),
-// four chains at a time so that the comparisons do not wait on each other.
-int furthestOf(const double* pts, int from, int to)
-{
-    int at[4] = {from, from, from, from};
-    double reach[4] = {-1.0, -1.0, -1.0, -1.0};
-    int i = from;
-    for (; i + 4 <= to; i += 4) {
-        for (int c = 0; c < 4; ++c) {
-            const double* q = pts + 2 * (i + c);
-            const double r2 = q[0] * q[0] + q[1] * q[1];
-            at[c] = r2 > reach[c] ? i + c : at[c];
-            reach[c] = r2 > reach[c] ? r2 : reach[c];
-        }
-    }
-    for (; i < to; ++i) {
-        const double* q = pts + 2 * i;
-        const double r2 = q[0] * q[0] + q[1] * q[1];
-        at[0] = r2 > reach[0] ? i : at[0];
-        reach[0] = r2 > reach[0] ? r2 : reach[0];
-    }
-    int best = 0;
-    for (int c = 1; c < 4; ++c) {
-        const bool further = reach[c] > reach[best] || (reach[c] == reach[best] && at[c] < at[best]);
-        best = further ? c : best;
-    }
-    return at[best];
-}
-
 // A segment's blocks, for takePoints: each one's box and the squared
 // distance of its furthest corner (the kernels'), and those of them left to
 // look at.
@@ -320,7 +290,7 @@ void leadFrom(const RotdOps& ops, const Directions& d, Peaks* p, const double* p
               int step)
 {
     const int from = k * ROTD_BLOCK;
-    const int far = furthestOf(pts, from, from + ROTD_BLOCK < n ? from + ROTD_BLOCK : n);
+    const int far = ops.furthest(pts, from, from + ROTD_BLOCK < n ? from + ROTD_BLOCK : n);
     const int gap = step / (2 * LEAD_POINTS) > 1 ? step / (2 * LEAD_POINTS) : 1;
     double lead[2 * (2 * LEAD_POINTS + 1)];
     int m = 0;
@@ -399,7 +369,7 @@ void takePoints(const RotdOps& ops, const Directions& d, Peaks* p, const double*
         // The furthest point of each, settled first.
         for (int a = 0; a < b.lefts; ++a) {
             const int from = b.left[a] * ROTD_BLOCK;
-            const int i = furthestOf(pts, from, from + ROTD_BLOCK < n ? from + ROTD_BLOCK : n);
+            const int i = ops.furthest(pts, from, from + ROTD_BLOCK < n ? from + ROTD_BLOCK : n);
             kept[2 * a] = pts[2 * i];
             kept[2 * a + 1] = pts[2 * i + 1];
         }
