@@ -192,7 +192,7 @@ constexpr int LEAD_POINTS = 8;
 // Blocks left, counted in points, beyond which the furthest point of each
 // is settled before the blocks are sifted: those few points bring the bounds
 // near their end for the whole set, cheaply.
-constexpr int SAMPLE_FROM = 256;
+constexpr int SAMPLE_FROM = 1024;
 
 // The furthest kept point of each sector so far (sift's best, bestR2).
 struct Furthest {
