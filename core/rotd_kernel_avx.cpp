@@ -16,15 +16,15 @@ void rotdKernelAvx(const double* coef, double* x, double* v, int lanes,
     rotdKernel<3>(coef, x, v, lanes, excitation, substeps, states, stride, boxes, reaches, boxStride);
 }
 
-int rotdSiftAvx(const double* pts, int n, const double* rho2, double* out, int kept, int* best,
-              double* bestR2)
+int rotdSiftAvx(const double* pts, int pitch, int n, const double* rho2, double* out, int kept,
+              int* best, double* bestR2)
 {
-    return siftBody(pts, n, rho2, out, kept, best, bestR2);
+    return siftBody(pts, pitch, n, rho2, out, kept, best, bestR2);
 }
 
-int rotdFurthestAvx(const double* pts, int from, int to)
+int rotdFurthestAvx(const double* pts, int pitch, int from, int to)
 {
-    return furthestBody(pts, from, to);
+    return furthestBody(pts, pitch, from, to);
 }
 
 int rotdBoxesAvx(const double* corners, int count, const double* rho2, unsigned char* inside)

@@ -17,9 +17,9 @@ namespace {
 constexpr int ROTD_PAIRS = LANES / 2;
 
 // Advances N vectors, lanes 0 .. N*LANES-1 of the arrays (oscillators
-// 0 .. N*LANES/2-1), over the chunk; oscillator o's points go to
-// states + o*stride, the box of each block of them to boxes + o*boxStride
-// (RotdKernel). The vectors are interleaved so that the multipliers stay
+// 0 .. N*LANES/2-1), over the chunk; vector c's lanes after substep s go to
+// states + c*stride + LANES*s, whole, the box of each block of oscillator
+// o's points to boxes + o*boxStride (RotdKernel). The vectors are interleaved so that the multipliers stay
 // busy while each substep waits for the one before.
 template <int N>
 void advanceRotd(const double* coef, double* x, double* v, const double* excitation, int substeps,
@@ -51,7 +51,7 @@ void advanceRotd(const double* coef, double* x, double* v, const double* excitat
             for (int c = 0; c < N; ++c) {
                 Vec xn, vn;
                 recurrence(k[c], xs[c], vs[c], as, ae, xn, vn);
-                storePairs(states + (ROTD_PAIRS * c) * stride + 2 * s, stride, xn);
+                store(states + c * stride + LANES * s, xn);
                 // larger and smaller drop a NaN: such a point raises nothing.
                 hi[c] = larger(xn, hi[c]);
                 lo[c] = smaller(xn, lo[c]);
@@ -86,16 +86,16 @@ inline void rotdKernel(const double* coef, double* x, double* v, int lanes,
     int l = 0;
     for (; l + UNIT <= lanes; l += UNIT) {
         advanceRotd<CHAINS>(coef + l, x + l, v + l, excitation, substeps,
-                            states + (l / 2) * stride, stride, boxes + (l / 2) * boxStride,
+                            states + (l / LANES) * stride, stride, boxes + (l / 2) * boxStride,
                             reaches + (l / 2) * boxStride, boxStride);
     }
     const int rest = (lanes - l) / LANES;
     if (rest == 2) {
-        advanceRotd<2>(coef + l, x + l, v + l, excitation, substeps, states + (l / 2) * stride,
+        advanceRotd<2>(coef + l, x + l, v + l, excitation, substeps, states + (l / LANES) * stride,
                        stride, boxes + (l / 2) * boxStride, reaches + (l / 2) * boxStride,
                        boxStride);
     } else if (rest == 1) {
-        advanceRotd<1>(coef + l, x + l, v + l, excitation, substeps, states + (l / 2) * stride,
+        advanceRotd<1>(coef + l, x + l, v + l, excitation, substeps, states + (l / LANES) * stride,
                        stride, boxes + (l / 2) * boxStride, reaches + (l / 2) * boxStride,
                        boxStride);
     }
@@ -125,15 +125,17 @@ inline int harmlessLanes(Vec a, Vec b, const double* rho2, Vec& x1, Vec& x2, Vec
     return laneBits(either(notAtLeast(r2, gatherAt(rho2, sector)), equal(den, zero)));
 }
 
-inline int siftBody(const double* pts, int n, const double* rho2, double* out, int kept,
-                    int* best, double* bestR2)
+inline int siftBody(const double* pts, int pitch, int n, const double* rho2, double* out,
+                    int kept, int* best, double* bestR2)
 {
+    constexpr int PER = LANES / 2;  // points a vector
     int i = 0;
     for (; i + LANES <= n; i += LANES) {
         Vec x1, x2, r2;
         alignas(16) int sector[LANES];
-        const int bits =
-            harmlessLanes(load(pts + 2 * i), load(pts + 2 * i + LANES), rho2, x1, x2, r2, sector);
+        const int bits = harmlessLanes(loadPoints(pts + pitch * i, pitch),
+                                       loadPoints(pts + pitch * (i + PER), pitch), rho2, x1, x2,
+                                       r2, sector);
         if (bits == (1 << LANES) - 1) {
             continue;
         }
@@ -156,10 +158,10 @@ inline int siftBody(const double* pts, int n, const double* rho2, double* out, i
         }
     }
     // The rest one at a time, by the same test.
-    return rotdSiftScalar(pts + 2 * i, n - i, rho2, out, kept, best, bestR2);
+    return rotdSiftScalar(pts + pitch * i, pitch, n - i, rho2, out, kept, best, bestR2);
 }
 
-inline int furthestBody(const double* pts, int from, int to)
+inline int furthestBody(const double* pts, int pitch, int from, int to)
 {
     // The largest x1*x1 + x2*x2 (in both lanes of a point), then the first
     // point that has it; larger drops a NaN.
@@ -167,7 +169,8 @@ inline int furthestBody(const double* pts, int from, int to)
     Vec m = broadcast(-1.0);
     int i = from;
     for (; i + PER <= to; i += PER) {
-        const Vec sq = mul(loadAnywhere(pts + 2 * i), loadAnywhere(pts + 2 * i));
+        const Vec a = loadPoints(pts + pitch * i, pitch);
+        const Vec sq = mul(a, a);
         m = larger(add(sq, swapPairs(sq)), m);
     }
     alignas(32) double l[LANES];
@@ -177,19 +180,22 @@ inline int furthestBody(const double* pts, int from, int to)
         best = l[k] > best ? l[k] : best;
     }
     for (int j = i; j < to; ++j) {
-        const double r2 = pts[2 * j] * pts[2 * j] + pts[2 * j + 1] * pts[2 * j + 1];
+        const double* q = pts + pitch * j;
+        const double r2 = q[0] * q[0] + q[1] * q[1];
         best = r2 > best ? r2 : best;
     }
     const Vec target = broadcast(best);
     for (int j = from; j + PER <= to; j += PER) {
-        const Vec sq = mul(loadAnywhere(pts + 2 * j), loadAnywhere(pts + 2 * j));
+        const Vec a = loadPoints(pts + pitch * j, pitch);
+        const Vec sq = mul(a, a);
         const int bits = laneBits(equal(add(sq, swapPairs(sq)), target));
         if (bits != 0) {
             return j + (__builtin_ctz(static_cast<unsigned>(bits)) >> 1);
         }
     }
     for (int j = i; j < to; ++j) {
-        if (pts[2 * j] * pts[2 * j] + pts[2 * j + 1] * pts[2 * j + 1] == best) {
+        const double* q = pts + pitch * j;
+        if (q[0] * q[0] + q[1] * q[1] == best) {
             return j;
         }
     }

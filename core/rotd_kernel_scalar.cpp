@@ -54,11 +54,11 @@ void rotdKernelScalar(const double* coef, double* x, double* v, int lanes,
     }
 }
 
-int rotdSiftScalar(const double* pts, int n, const double* rho2, double* out, int kept, int* best,
-                   double* bestR2)
+int rotdSiftScalar(const double* pts, int pitch, int n, const double* rho2, double* out, int kept,
+                   int* best, double* bestR2)
 {
     for (int i = 0; i < n; ++i) {
-        const double x1 = pts[2 * i], x2 = pts[2 * i + 1];
+        const double x1 = pts[pitch * i], x2 = pts[pitch * i + 1];
         const double r2 = x1 * x1 + x2 * x2;
         const int j = rotdSector(x1, x2);
         if (!(r2 >= rho2[j]) || (x1 == 0.0 && x2 == 0.0)) {
@@ -76,21 +76,21 @@ int rotdSiftScalar(const double* pts, int n, const double* rho2, double* out, in
 }
 
 // Four chains at a time, so that the comparisons do not wait on each other.
-int rotdFurthestScalar(const double* pts, int from, int to)
+int rotdFurthestScalar(const double* pts, int pitch, int from, int to)
 {
     int at[4] = {from, from, from, from};
     double reach[4] = {-1.0, -1.0, -1.0, -1.0};
     int i = from;
     for (; i + 4 <= to; i += 4) {
         for (int c = 0; c < 4; ++c) {
-            const double* q = pts + 2 * (i + c);
+            const double* q = pts + pitch * (i + c);
             const double r2 = q[0] * q[0] + q[1] * q[1];
             at[c] = r2 > reach[c] ? i + c : at[c];
             reach[c] = r2 > reach[c] ? r2 : reach[c];
         }
     }
     for (; i < to; ++i) {
-        const double* q = pts + 2 * i;
+        const double* q = pts + pitch * i;
         const double r2 = q[0] * q[0] + q[1] * q[1];
         at[0] = r2 > reach[0] ? i : at[0];
         reach[0] = r2 > reach[0] ? r2 : reach[0];

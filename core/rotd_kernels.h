@@ -33,9 +33,11 @@ constexpr int ROTD_CHUNK = 128;
 //   x' = ((A11*x + A12*v) - B11*as) - B12*ae
 //   v' = ((A21*x + A22*v) - B21*as) - B22*ae,   x = x', v = v',
 // every lane with the same IEEE operations in the same order, and writes
-// x' after substep s to states[(l/2)*stride + 2s + l%2]: each oscillator's
-// points (x1, x2) one after another, oscillators stride doubles apart.
-// Coefficient r (StepCoefficients
+// x' after substep s to states[(l/P)*stride + P*s + l%P], P the kernel's
+// pitch (RotdOps: 2 for the plain loop and SSE2, 4 for AVX): the points
+// (x1, x2) of the P/2 oscillators of a vector interleaved substep after
+// substep, so that a vector goes out in one store, each point P doubles
+// after the one before. Coefficient r (StepCoefficients
 // order) of lane l is coef[r*ROTD_LANES + l]; the excitation of an even lane
 // is as = excitation[4s], ae = excitation[4s+2], of an odd lane as =
 // excitation[4s+1], ae = excitation[4s+3]. Reads and writes x and v
@@ -90,20 +92,20 @@ inline int rotdSector(double x1, double x2)
     return static_cast<int>(f);
 }
 
-// Appends to out[2*kept ..] the points (x1, x2) = (pts[2i], pts[2i+1]),
+// Appends to out[2*kept ..] the points (x1, x2) = (pts[pitch*i], pts[pitch*i+1]),
 // i = 0 .. n-1, that the bounds do not prove harmless, and returns the new
 // count: harmless is a point at the origin, one with a NaN coordinate, or one
 // whose rounded x1*x1 + x2*x2 is below rho2[rotdSector(x1, x2)]. out may be
 // pts when kept is 0. For each sector j, best[j] becomes the index in out of
 // the point appended to that sector with the largest x1*x1 + x2*x2 where that
 // exceeds bestR2[j] (which then becomes that value).
-typedef int (*RotdSift)(const double* pts, int n, const double* rho2, double* out, int kept,
-                        int* best, double* bestR2);
+typedef int (*RotdSift)(const double* pts, int pitch, int n, const double* rho2, double* out,
+                        int kept, int* best, double* bestR2);
 
-// The index i in from .. to-1 of the point (pts[2i], pts[2i+1]) with the
+// The index i in from .. to-1 of the point (pts[pitch*i], pts[pitch*i+1]) with the
 // largest rounded x1*x1 + x2*x2 (the first of equals, NaN passed over;
 // from when all are NaN).
-typedef int (*RotdFurthest)(const double* pts, int from, int to);
+typedef int (*RotdFurthest)(const double* pts, int pitch, int from, int to);
 
 // inside[b] = 1 when each of the four points corners[8b .. 8b+7] is
 // harmless by the test of RotdSift, else 0; returns how many are 1. The four
@@ -129,11 +131,13 @@ typedef void (*RotdRaise)(double* peak, const double* c, const double* s, const 
 typedef void (*RotdBounds)(const double* heights, double least, const double* secants,
                            const int* start, double* rho);
 
-// The operations of one path: its kernel and the vector width it steps
-// with (1 for the plain loop, 2 or 4), and the filter's.
+// The operations of one path: its kernel, the vector width it steps with
+// (1 for the plain loop, 2 or 4) and the pitch it writes points at (2, or 4
+// for two oscillators a vector), and the filter's.
 struct RotdOps {
     RotdKernel kernel;
     int width;
+    int pitch;
     RotdSift sift;
     RotdBoxes boxes;
     RotdFurthest furthest;
@@ -143,23 +147,23 @@ struct RotdOps {
 
 // The plain loops, built everywhere; then those of each instruction set
 // (defined where its kernel is).
-int rotdSiftScalar(const double* pts, int n, const double* rho2, double* out, int kept, int* best,
-                double* bestR2);
-int rotdFurthestScalar(const double* pts, int from, int to);
+int rotdSiftScalar(const double* pts, int pitch, int n, const double* rho2, double* out, int kept,
+                int* best, double* bestR2);
+int rotdFurthestScalar(const double* pts, int pitch, int from, int to);
 int rotdBoxesScalar(const double* corners, int count, const double* rho2, unsigned char* inside);
 void rotdRaiseScalar(double* peak, const double* c, const double* s, const double* pts, int n);
 void rotdBoundsScalar(const double* heights, double least, const double* secants,
                     const int* start, double* rho);
-int rotdSiftSse2(const double* pts, int n, const double* rho2, double* out, int kept, int* best,
-                double* bestR2);
-int rotdFurthestSse2(const double* pts, int from, int to);
+int rotdSiftSse2(const double* pts, int pitch, int n, const double* rho2, double* out, int kept,
+                int* best, double* bestR2);
+int rotdFurthestSse2(const double* pts, int pitch, int from, int to);
 int rotdBoxesSse2(const double* corners, int count, const double* rho2, unsigned char* inside);
 void rotdRaiseSse2(double* peak, const double* c, const double* s, const double* pts, int n);
 void rotdBoundsSse2(const double* heights, double least, const double* secants,
                     const int* start, double* rho);
-int rotdSiftAvx(const double* pts, int n, const double* rho2, double* out, int kept, int* best,
-                double* bestR2);
-int rotdFurthestAvx(const double* pts, int from, int to);
+int rotdSiftAvx(const double* pts, int pitch, int n, const double* rho2, double* out, int kept,
+                int* best, double* bestR2);
+int rotdFurthestAvx(const double* pts, int pitch, int from, int to);
 int rotdBoxesAvx(const double* corners, int count, const double* rho2, unsigned char* inside);
 void rotdRaiseAvx(double* peak, const double* c, const double* s, const double* pts, int n);
 void rotdBoundsAvx(const double* heights, double least, const double* secants,

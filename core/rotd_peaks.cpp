@@ -243,7 +243,7 @@ void settle(const RotdOps& ops, const Directions& d, Peaks* p, double* kept, int
         boundsOf(ops, d, p);
         forget(f);
         looked = count;
-        count = ops.sift(kept, count, p->rho2, kept, 0, f->at, f->r2);
+        count = ops.sift(kept, 2, count, p->rho2, kept, 0, f->at, f->r2);
     }
 }
 
@@ -289,23 +289,25 @@ void keepLeft(const RotdOps& ops, const Peaks& p, Blocks* b, double* corners)
 void leadFrom(const RotdOps& ops, const Directions& d, Peaks* p, const double* pts, int n, int k,
               int step)
 {
+    const int pitch = ops.pitch;
     const int from = k * ROTD_BLOCK;
-    const int far = ops.furthest(pts, from, from + ROTD_BLOCK < n ? from + ROTD_BLOCK : n);
+    const int far = ops.furthest(pts, pitch, from, from + ROTD_BLOCK < n ? from + ROTD_BLOCK : n);
     const int gap = step / (2 * LEAD_POINTS) > 1 ? step / (2 * LEAD_POINTS) : 1;
     double lead[2 * (2 * LEAD_POINTS + 1)];
     int m = 0;
     for (int a = -LEAD_POINTS; a <= LEAD_POINTS; ++a) {
         const long long i = far + static_cast<long long>(a) * gap;
         if (i >= 0 && i < n) {
-            lead[2 * m] = pts[2 * i];
-            lead[2 * m + 1] = pts[2 * i + 1];
+            lead[2 * m] = pts[pitch * i];
+            lead[2 * m + 1] = pts[pitch * i + 1];
             ++m;
         }
     }
     ops.raise(p->peak, d.c, d.s, lead, m);
 }
 
-// Takes the points (x1, x2) = (pts[2i], pts[2i+1]), i = 0 .. n-1, into the
+// Takes the points (x1, x2) = (pts[P*i], pts[P*i+1]), i = 0 .. n-1 (P the
+// path's pitch), into the
 // peaks, in whatever order raises them soonest: the peak over a set of
 // points does not depend on the order they are taken in, so the result is
 // that of taking every point in turn. boxes holds each block's box (the
@@ -369,12 +371,13 @@ void takePoints(const RotdOps& ops, const Directions& d, Peaks* p, const double*
         // The furthest point of each, settled first.
         for (int a = 0; a < b.lefts; ++a) {
             const int from = b.left[a] * ROTD_BLOCK;
-            const int i = ops.furthest(pts, from, from + ROTD_BLOCK < n ? from + ROTD_BLOCK : n);
-            kept[2 * a] = pts[2 * i];
-            kept[2 * a + 1] = pts[2 * i + 1];
+            const int i =
+                ops.furthest(pts, ops.pitch, from, from + ROTD_BLOCK < n ? from + ROTD_BLOCK : n);
+            kept[2 * a] = pts[ops.pitch * i];
+            kept[2 * a + 1] = pts[ops.pitch * i + 1];
         }
         forget(&f);
-        const int sifted = ops.sift(kept, b.lefts, p->rho2, kept, 0, f.at, f.r2);
+        const int sifted = ops.sift(kept, 2, b.lefts, p->rho2, kept, 0, f.at, f.r2);
         settle(ops, d, p, kept, sifted, b.lefts, &f, false);
         keepLeft(ops, *p, &b, kept);
     }
@@ -390,7 +393,8 @@ void takePoints(const RotdOps& ops, const Directions& d, Peaks* p, const double*
         }
         const int from = b.left[a] * ROTD_BLOCK;
         const int to = (b.left[e - 1] + 1) * ROTD_BLOCK < n ? (b.left[e - 1] + 1) * ROTD_BLOCK : n;
-        count = ops.sift(pts + 2 * from, to - from, p->rho2, kept, count, f.at, f.r2);
+        count = ops.sift(pts + ops.pitch * from, ops.pitch, to - from, p->rho2, kept, count, f.at,
+                         f.r2);
         looked += to - from;
         a = e;
     }
@@ -585,8 +589,9 @@ bool runBatch(const RotdOps& ops, Batch* b, int n, const Job& job)
             if (substeps == 0) {
                 break;
             }
-            ops.kernel(b->coef, b->x, b->v, lanes, excitation, substeps, job.scratch + 2 * filled,
-                       2 * ROTD_SEGMENT, job.scratch + BOXES_AT + 4 * (filled / ROTD_BLOCK),
+            ops.kernel(b->coef, b->x, b->v, lanes, excitation, substeps,
+                       job.scratch + ops.pitch * filled, ops.pitch * ROTD_SEGMENT,
+                       job.scratch + BOXES_AT + 4 * (filled / ROTD_BLOCK),
                        job.scratch + BOXES_AT + REACHES_AT + 2 * (filled / ROTD_BLOCK), BOX_STRIDE);
             filled += substeps;
         }
@@ -594,7 +599,10 @@ bool runBatch(const RotdOps& ops, Batch* b, int n, const Job& job)
             break;
         }
         for (int o = 0; o < b->count; ++o) {
-            takePoints(ops, job.directions, &b->peaks[o], job.scratch + o * 2 * ROTD_SEGMENT,
+            // Oscillator o's points: in vector 2o/P, at lane 2o%P.
+            const double* pts = job.scratch + static_cast<long>(2 * o / ops.pitch) * ops.pitch * ROTD_SEGMENT +
+                                2 * o % ops.pitch;
+            takePoints(ops, job.directions, &b->peaks[o], pts,
                        job.scratch + BOXES_AT + o * BOX_STRIDE, filled, b->step[o],
                        k >= job.nr - 1, job.scratch + KEPT_AT);
         }

@@ -68,6 +68,12 @@ inline Vec gatherAt(const double* table, const int* at)
 {
     return _mm256_set_pd(table[at[3]], table[at[2]], table[at[1]], table[at[0]]);
 }
+// Two points (x1, x2): the one at p and the one pitch doubles on; p and
+// pitch keep 16-byte alignment.
+inline Vec loadPoints(const double* p, int pitch)
+{
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(p)), _mm_load_pd(p + pitch), 1);
+}
 // The point whose coordinates evenLanes and oddLanes put in lane l.
 inline int pointOfLane(int l) { return ((l & 1) << 1) | (l >> 1); }
 // m ? a : b per lane, by the sign bit of m, written as the instruction

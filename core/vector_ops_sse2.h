@@ -61,6 +61,9 @@ inline Vec gatherAt(const double* table, const int* at)
 {
     return _mm_set_pd(table[at[1]], table[at[0]]);
 }
+// One point (x1, x2), at p (16-byte aligned; pitch, the distance to the
+// next, is not needed).
+inline Vec loadPoints(const double* p, int) { return _mm_load_pd(p); }
 // The point whose coordinates evenLanes and oddLanes put in lane l.
 inline int pointOfLane(int l) { return l; }
 // m ? a : b per lane, m all ones or all zeros in each. The empty asm hides
