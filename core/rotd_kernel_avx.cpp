@@ -16,10 +16,9 @@ void rotdKernelAvx(const double* coef, double* x, double* v, int lanes,
     rotdKernel<3>(coef, x, v, lanes, excitation, substeps, states, stride, boxes, reaches, boxStride);
 }
 
-int rotdSiftAvx(const double* pts, int pitch, int n, const double* rho2, double* out, int kept,
-              int* best, double* bestR2)
+int rotdSiftAvx(const double* pts, int pitch, int n, const double* rho2, double* out, int kept)
 {
-    return siftBody(pts, pitch, n, rho2, out, kept, best, bestR2);
+    return siftBody(pts, pitch, n, rho2, out, kept);
 }
 
 int rotdFurthestAvx(const double* pts, int pitch, int from, int to)

@@ -126,7 +126,7 @@ inline int harmlessLanes(Vec a, Vec b, const double* rho2, Vec& x1, Vec& x2, Vec
 }
 
 inline int siftBody(const double* pts, int pitch, int n, const double* rho2, double* out,
-                    int kept, int* best, double* bestR2)
+                    int kept)
 {
     constexpr int PER = LANES / 2;  // points a vector
     int i = 0;
@@ -139,26 +139,20 @@ inline int siftBody(const double* pts, int pitch, int n, const double* rho2, dou
         if (bits == (1 << LANES) - 1) {
             continue;
         }
-        alignas(32) double c1[LANES], c2[LANES], rs[LANES];
+        alignas(32) double c1[LANES], c2[LANES];
         store(c1, x1);
         store(c2, x2);
-        store(rs, r2);
-        // Without branches on the lanes, which follow no pattern: each
+        // Without a branch on the lanes, which follow no pattern: each
         // point is written where the next kept one goes, and counted only
         // when kept (the slot is at most the point's own, already read).
         for (int l = 0; l < LANES; ++l) {
-            const int keep = ((bits >> l) & 1) ^ 1;
-            const int j = sector[l];
             out[2 * kept] = c1[l];
             out[2 * kept + 1] = c2[l];
-            const bool further = keep != 0 && rs[l] > bestR2[j];
-            bestR2[j] = further ? rs[l] : bestR2[j];
-            best[j] = further ? kept : best[j];
-            kept += keep;
+            kept += ((bits >> l) & 1) ^ 1;
         }
     }
     // The rest one at a time, by the same test.
-    return rotdSiftScalar(pts + pitch * i, pitch, n - i, rho2, out, kept, best, bestR2);
+    return rotdSiftScalar(pts + pitch * i, pitch, n - i, rho2, out, kept);
 }
 
 inline int furthestBody(const double* pts, int pitch, int from, int to)

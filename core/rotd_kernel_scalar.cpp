@@ -54,23 +54,16 @@ void rotdKernelScalar(const double* coef, double* x, double* v, int lanes,
     }
 }
 
-int rotdSiftScalar(const double* pts, int pitch, int n, const double* rho2, double* out, int kept,
-                   int* best, double* bestR2)
+int rotdSiftScalar(const double* pts, int pitch, int n, const double* rho2, double* out, int kept)
 {
     for (int i = 0; i < n; ++i) {
         const double x1 = pts[pitch * i], x2 = pts[pitch * i + 1];
         const double r2 = x1 * x1 + x2 * x2;
-        const int j = rotdSector(x1, x2);
-        if (!(r2 >= rho2[j]) || (x1 == 0.0 && x2 == 0.0)) {
-            continue;
-        }
-        if (r2 > bestR2[j]) {
-            bestR2[j] = r2;
-            best[j] = kept;
-        }
+        const bool harmless =
+            !(r2 >= rho2[rotdSector(x1, x2)]) || (x1 == 0.0 && x2 == 0.0);
         out[2 * kept] = x1;
         out[2 * kept + 1] = x2;
-        ++kept;
+        kept += harmless ? 0 : 1;
     }
     return kept;
 }

@@ -27,10 +27,9 @@ void rotdKernelSse2(const double* coef, double* x, double* v, int lanes,
     rotdKernel<ROTD_SSE2_CHAINS>(coef, x, v, lanes, excitation, substeps, states, stride, boxes, reaches, boxStride);
 }
 
-int rotdSiftSse2(const double* pts, int pitch, int n, const double* rho2, double* out, int kept,
-              int* best, double* bestR2)
+int rotdSiftSse2(const double* pts, int pitch, int n, const double* rho2, double* out, int kept)
 {
-    return siftBody(pts, pitch, n, rho2, out, kept, best, bestR2);
+    return siftBody(pts, pitch, n, rho2, out, kept);
 }
 
 int rotdFurthestSse2(const double* pts, int pitch, int from, int to)

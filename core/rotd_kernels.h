@@ -92,15 +92,14 @@ inline int rotdSector(double x1, double x2)
     return static_cast<int>(f);
 }
 
-// Appends to out[2*kept ..] the points (x1, x2) = (pts[pitch*i], pts[pitch*i+1]),
-// i = 0 .. n-1, that the bounds do not prove harmless, and returns the new
-// count: harmless is a point at the origin, one with a NaN coordinate, or one
-// whose rounded x1*x1 + x2*x2 is below rho2[rotdSector(x1, x2)]. out may be
-// pts when kept is 0. For each sector j, best[j] becomes the index in out of
-// the point appended to that sector with the largest x1*x1 + x2*x2 where that
-// exceeds bestR2[j] (which then becomes that value).
+// Appends to out[2*kept ..] the points (x1, x2) = (pts[pitch*i],
+// pts[pitch*i+1]), i = 0 .. n-1, that the bounds do not prove harmless, and
+// returns the new count: harmless is a point at the origin, one with a NaN
+// coordinate, or one whose rounded x1*x1 + x2*x2 is below
+// rho2[rotdSector(x1, x2)]. out may be pts when kept is 0 (the slot after
+// the last kept point is written to even when the point is not kept).
 typedef int (*RotdSift)(const double* pts, int pitch, int n, const double* rho2, double* out,
-                        int kept, int* best, double* bestR2);
+                        int kept);
 
 // The index i in from .. to-1 of the point (pts[pitch*i], pts[pitch*i+1]) with the
 // largest rounded x1*x1 + x2*x2 (the first of equals, NaN passed over;
@@ -147,22 +146,19 @@ struct RotdOps {
 
 // The plain loops, built everywhere; then those of each instruction set
 // (defined where its kernel is).
-int rotdSiftScalar(const double* pts, int pitch, int n, const double* rho2, double* out, int kept,
-                int* best, double* bestR2);
+int rotdSiftScalar(const double* pts, int pitch, int n, const double* rho2, double* out, int kept);
 int rotdFurthestScalar(const double* pts, int pitch, int from, int to);
 int rotdBoxesScalar(const double* corners, int count, const double* rho2, unsigned char* inside);
 void rotdRaiseScalar(double* peak, const double* c, const double* s, const double* pts, int n);
 void rotdBoundsScalar(const double* heights, double least, const double* secants,
                     const int* start, double* rho);
-int rotdSiftSse2(const double* pts, int pitch, int n, const double* rho2, double* out, int kept,
-                int* best, double* bestR2);
+int rotdSiftSse2(const double* pts, int pitch, int n, const double* rho2, double* out, int kept);
 int rotdFurthestSse2(const double* pts, int pitch, int from, int to);
 int rotdBoxesSse2(const double* corners, int count, const double* rho2, unsigned char* inside);
 void rotdRaiseSse2(double* peak, const double* c, const double* s, const double* pts, int n);
 void rotdBoundsSse2(const double* heights, double least, const double* secants,
                     const int* start, double* rho);
-int rotdSiftAvx(const double* pts, int pitch, int n, const double* rho2, double* out, int kept,
-                int* best, double* bestR2);
+int rotdSiftAvx(const double* pts, int pitch, int n, const double* rho2, double* out, int kept);
 int rotdFurthestAvx(const double* pts, int pitch, int from, int to);
 int rotdBoxesAvx(const double* corners, int count, const double* rho2, unsigned char* inside);
 void rotdRaiseAvx(double* peak, const double* c, const double* s, const double* pts, int n);

@@ -194,28 +194,14 @@ constexpr int LEAD_POINTS = 8;
 // near their end for the whole set, cheaply.
 constexpr int SAMPLE_FROM = 1024;
 
-// The furthest kept point of each sector so far (sift's best, bestR2).
-struct Furthest {
-    int at[ROTD_SECTORS];
-    double r2[ROTD_SECTORS];
-};
-
-void forget(Furthest* f)
-{
-    for (int j = 0; j < ROTD_SECTORS; ++j) {
-        f->at[j] = -1;
-        f->r2[j] = -1.0;
-    }
-}
-
-// Rounds over the count points in kept (sifted once, `looked` before that,
-// with the furthest in f): while more than a few are left and the last
-// sifting at least halved them, the furthest of each sector are taken (and
-// made NaN, which the next sifting drops), the bounds rebuilt and the rest
-// sifted again; then the rest are taken, and the bounds rebuilt unless
-// this was the last use of them.
+// Rounds over the count points in kept (sifted once, `looked` before that):
+// while more than a few are left and the last sifting at least halved them,
+// the furthest of each sector are taken (and made NaN, which the next
+// sifting drops), the bounds rebuilt and the rest sifted again; then the
+// rest are taken, and the bounds rebuilt unless this was the last use of
+// them.
 void settle(const RotdOps& ops, const Directions& d, Peaks* p, double* kept, int count,
-            int looked, Furthest* f, bool last)
+            int looked, bool last)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (int round = 0;; ++round) {
@@ -228,11 +214,26 @@ void settle(const RotdOps& ops, const Directions& d, Peaks* p, double* kept, int
             }
             return;
         }
+        int at[ROTD_SECTORS];
+        double reach[ROTD_SECTORS];
+        for (int j = 0; j < ROTD_SECTORS; ++j) {
+            at[j] = -1;
+            reach[j] = -1.0;
+        }
+        for (int i = 0; i < count; ++i) {
+            const double x1 = kept[2 * i], x2 = kept[2 * i + 1];
+            const double r2 = x1 * x1 + x2 * x2;
+            const int j = rotdSector(x1, x2);
+            if (r2 > reach[j]) {
+                reach[j] = r2;
+                at[j] = i;
+            }
+        }
         double far[2 * ROTD_SECTORS];
         int m = 0;
         for (int j = 0; j < ROTD_SECTORS; ++j) {
-            if (f->at[j] >= 0) {
-                double* q = kept + 2 * f->at[j];
+            if (at[j] >= 0) {
+                double* q = kept + 2 * at[j];
                 far[2 * m] = q[0];
                 far[2 * m + 1] = q[1];
                 ++m;
@@ -241,9 +242,8 @@ void settle(const RotdOps& ops, const Directions& d, Peaks* p, double* kept, int
         }
         ops.raise(p->peak, d.c, d.s, far, m);
         boundsOf(ops, d, p);
-        forget(f);
         looked = count;
-        count = ops.sift(kept, 2, count, p->rho2, kept, 0, f->at, f->r2);
+        count = ops.sift(kept, 2, count, p->rho2, kept, 0);
     }
 }
 
@@ -365,7 +365,6 @@ void takePoints(const RotdOps& ops, const Directions& d, Peaks* p, const double*
         }
     }
 
-    Furthest f;
     keepLeft(ops, *p, &b, kept);
     if (b.lefts * ROTD_BLOCK > SAMPLE_FROM) {
         // The furthest point of each, settled first.
@@ -376,14 +375,12 @@ void takePoints(const RotdOps& ops, const Directions& d, Peaks* p, const double*
             kept[2 * a] = pts[ops.pitch * i];
             kept[2 * a + 1] = pts[ops.pitch * i + 1];
         }
-        forget(&f);
-        const int sifted = ops.sift(kept, 2, b.lefts, p->rho2, kept, 0, f.at, f.r2);
-        settle(ops, d, p, kept, sifted, b.lefts, &f, false);
+        const int sifted = ops.sift(kept, 2, b.lefts, p->rho2, kept, 0);
+        settle(ops, d, p, kept, sifted, b.lefts, false);
         keepLeft(ops, *p, &b, kept);
     }
 
     // Each run of those blocks, sifted where it lies.
-    forget(&f);
     int count = 0;
     int looked = 0;
     for (int a = 0; a < b.lefts;) {
@@ -393,12 +390,11 @@ void takePoints(const RotdOps& ops, const Directions& d, Peaks* p, const double*
         }
         const int from = b.left[a] * ROTD_BLOCK;
         const int to = (b.left[e - 1] + 1) * ROTD_BLOCK < n ? (b.left[e - 1] + 1) * ROTD_BLOCK : n;
-        count = ops.sift(pts + ops.pitch * from, ops.pitch, to - from, p->rho2, kept, count, f.at,
-                         f.r2);
+        count = ops.sift(pts + ops.pitch * from, ops.pitch, to - from, p->rho2, kept, count);
         looked += to - from;
         a = e;
     }
-    settle(ops, d, p, kept, count, looked, &f, last);
+    settle(ops, d, p, kept, count, looked, last);
 }
 
 // Up to ROTD_BATCH oscillators with one substep count, laid out as the
