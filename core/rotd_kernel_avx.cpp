@@ -13,7 +13,8 @@ void rotdKernelAvx(const double* coef, double* x, double* v, int lanes,
                     const double* excitation, int substeps, double* states, int stride,
                     double* boxes, double* reaches, int boxStride)
 {
-    rotdKernel<3>(coef, x, v, lanes, excitation, substeps, states, stride, boxes, reaches, boxStride);
+    rotdKernel<3>(coef, x, v, lanes, excitation, substeps, states, stride, boxes, reaches,
+                  boxStride);
 }
 
 int rotdSiftAvx(const double* pts, int pitch, int n, const double* rho2, double* out, int kept)

@@ -19,8 +19,9 @@ constexpr int ROTD_PAIRS = LANES / 2;
 // Advances N vectors, lanes 0 .. N*LANES-1 of the arrays (oscillators
 // 0 .. N*LANES/2-1), over the chunk; vector c's lanes after substep s go to
 // states + c*stride + LANES*s, whole, the box of each block of oscillator
-// o's points to boxes + o*boxStride (RotdKernel). The vectors are interleaved so that the multipliers stay
-// busy while each substep waits for the one before.
+// o's points to boxes + o*boxStride (RotdKernel). The vectors are
+// interleaved so that the multipliers stay busy while each substep waits
+// for the one before.
 template <int N>
 void advanceRotd(const double* coef, double* x, double* v, const double* excitation, int substeps,
                  double* states, int stride, double* boxes, double* reaches, int boxStride)
@@ -278,7 +279,8 @@ inline void boundsBody(const double* heights, double least, const double* secant
                 break;
             }
             for (int i = 0; i < RING; i += LANES) {
-                m = smaller(mul(loadAnywhere(h + lo - RING + i), loadAnywhere(row + lo - RING + i)), m);
+                const int left = lo - RING + i;
+                m = smaller(mul(loadAnywhere(h + left), loadAnywhere(row + left)), m);
                 m = smaller(mul(loadAnywhere(h + hi + i), loadAnywhere(row + hi + i)), m);
             }
             sofar = smallestLane(m);

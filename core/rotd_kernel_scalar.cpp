@@ -90,7 +90,8 @@ int rotdFurthestScalar(const double* pts, int pitch, int from, int to)
     }
     int best = 0;
     for (int c = 1; c < 4; ++c) {
-        const bool further = reach[c] > reach[best] || (reach[c] == reach[best] && at[c] < at[best]);
+        const bool further =
+            reach[c] > reach[best] || (reach[c] == reach[best] && at[c] < at[best]);
         best = further ? c : best;
     }
     return at[best];

@@ -24,7 +24,8 @@ void rotdKernelSse2(const double* coef, double* x, double* v, int lanes,
                     const double* excitation, int substeps, double* states, int stride,
                     double* boxes, double* reaches, int boxStride)
 {
-    rotdKernel<ROTD_SSE2_CHAINS>(coef, x, v, lanes, excitation, substeps, states, stride, boxes, reaches, boxStride);
+    rotdKernel<ROTD_SSE2_CHAINS>(coef, x, v, lanes, excitation, substeps, states, stride, boxes,
+                                 reaches, boxStride);
 }
 
 int rotdSiftSse2(const double* pts, int pitch, int n, const double* rho2, double* out, int kept)

@@ -1,5 +1,6 @@
-// The stepping kernels of the RotD spectrum: both components of several
-// oscillators at once, one instruction set per translation unit.
+// The stepping kernels of the RotD spectrum (both components of several
+// oscillators at once) and the operations on the points they write, one
+// instruction set per translation unit.
 #pragma once
 
 #include <cmath>
@@ -61,11 +62,11 @@ void rotdKernelScalar(const double* coef, double* x, double* v, int lanes,
 // Two lanes (one oscillator) per vector, SSE2.
 void rotdKernelSse2(const double* coef, double* x, double* v, int lanes,
                     const double* excitation, int substeps, double* states, int stride,
-                      double* boxes, double* reaches, int boxStride);
+                    double* boxes, double* reaches, int boxStride);
 // Four lanes (two oscillators) per vector, 256-bit AVX; lanes a multiple of 4.
 void rotdKernelAvx(const double* coef, double* x, double* v, int lanes,
-                    const double* excitation, int substeps, double* states, int stride,
-                      double* boxes, double* reaches, int boxStride);
+                   const double* excitation, int substeps, double* states, int stride,
+                   double* boxes, double* reaches, int boxStride);
 
 // What rotdPeaks does with the points the kernels write, in the same
 // instruction sets. None of it changes a result: each either raises peaks

@@ -440,7 +440,8 @@ void addOscillator(Batch* b, double dt, const double* zetas, int i, const double
     b->omega[o] = omega;
     // Substeps per period, T / h, at least 1 and at most 2^30.
     const double perPeriod = periods[j] / h;
-    b->step[o] = perPeriod >= 1.0 ? (perPeriod <= 0x1p30 ? static_cast<int>(perPeriod) : 1 << 30) : 1;
+    b->step[o] =
+        perPeriod >= 1.0 ? (perPeriod <= 0x1p30 ? static_cast<int>(perPeriod) : 1 << 30) : 1;
     b->zeta[o] = i;
     b->period[o] = j;
 }
@@ -596,8 +597,9 @@ bool runBatch(const RotdOps& ops, Batch* b, int n, const Job& job)
         }
         for (int o = 0; o < b->count; ++o) {
             // Oscillator o's points: in vector 2o/P, at lane 2o%P.
-            const double* pts = job.scratch + static_cast<long>(2 * o / ops.pitch) * ops.pitch * ROTD_SEGMENT +
-                                2 * o % ops.pitch;
+            const long vector = 2 * o / ops.pitch;
+            const double* pts =
+                job.scratch + vector * ops.pitch * ROTD_SEGMENT + 2 * o % ops.pitch;
             takePoints(ops, job.directions, &b->peaks[o], pts,
                        job.scratch + BOXES_AT + o * BOX_STRIDE, filled, b->step[o],
                        k >= job.nr - 1, job.scratch + KEPT_AT);

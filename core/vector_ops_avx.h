@@ -50,7 +50,10 @@ inline Mask either(Mask a, Mask b) { return _mm256_or_pd(a, b); }
 // Bit l set where lane l of m is true.
 inline int laneBits(Mask m) { return _mm256_movemask_pd(m); }
 // a with its sign flipped where b is negative (by b's sign bit).
-inline Vec signedBy(Vec a, Vec b) { return _mm256_xor_pd(a, _mm256_and_pd(b, _mm256_set1_pd(-0.0))); }
+inline Vec signedBy(Vec a, Vec b)
+{
+    return _mm256_xor_pd(a, _mm256_and_pd(b, _mm256_set1_pd(-0.0)));
+}
 // The two lanes of each pair swapped.
 inline Vec swapPairs(Vec a) { return _mm256_permute_pd(a, 5); }
 // {a0, b0, a2, b2} and {a1, b1, a3, b3}: from two vectors of two points

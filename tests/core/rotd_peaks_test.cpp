@@ -178,8 +178,10 @@ TEST_P(RotdPathTest, EqualsTheBruteForceBitForBit)
     // far inside.
     pairs.push_back({0.01, syntheticRecord(9000, 0.01, 14), randomRecord(9000, 15, 0.2)});
     std::vector<double> late1(9500, 0.0), late2(9500, 0.0);
-    const std::vector<double> faint1 = randomRecord(8000, 16, 1e-3), faint2 = randomRecord(8000, 17, 1e-3);
-    const std::vector<double> loud1 = syntheticRecord(1200, 0.01, 18), loud2 = syntheticRecord(1200, 0.01, 19);
+    const std::vector<double> faint1 = randomRecord(8000, 16, 1e-3);
+    const std::vector<double> faint2 = randomRecord(8000, 17, 1e-3);
+    const std::vector<double> loud1 = syntheticRecord(1200, 0.01, 18);
+    const std::vector<double> loud2 = syntheticRecord(1200, 0.01, 19);
     for (std::size_t k = 0; k < 8000; ++k) {
         late1[300 + k] = faint1[k];
         late2[300 + k] = faint2[k];
@@ -238,7 +240,8 @@ TEST_P(RotdPathTest, EqualsTheBruteForceOnARealPair)
     if (p1.empty() || p1.size() != p2.size() || dt1 != dt2) {
         GTEST_SKIP() << "no PEER pair under " << peer;
     }
-    const Lists c{dt1, {0.02, 0.05}, {0.01, 0.03, 0.1, 0.3, 1.0, 3.0, 10.0}, p1, p2, {0.0, 50.0, 100.0}};
+    const std::vector<double> periods = {0.01, 0.03, 0.1, 0.3, 1.0, 3.0, 10.0};
+    const Lists c{dt1, {0.02, 0.05}, periods, p1, p2, {0.0, 50.0, 100.0}};
     expectSameBits(fast(GetParam(), c), bruteForce(c), c, "PEER pair");
 }
 
