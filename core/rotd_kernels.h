@@ -109,9 +109,11 @@ typedef int (*RotdFurthest)(const double* pts, int pitch, int from, int to);
 
 // inside[b] = 1 when each of the four points corners[8b .. 8b+7] is
 // harmless by the test of RotdSift, else 0; returns how many are 1. The four
-// corners of a box harmless, every point of the box is (the polygon of the
-// peaks is convex, and the margins of the bounds cover a point's rounding
-// as they cover its corners').
+// corners of a box harmless, every point of the box is: a point x of the box
+// is a convex combination of the corners c, so along each direction w its
+// exact |x . w| + 5e|x| (e = 2^-53) is at most the same combination of
+// |c . w| + 5e|c|, which the margins of the bounds (32e|c|) keep at most the
+// peak; and 5e|x| covers the rounding of x's projection.
 typedef int (*RotdBoxes)(const double* corners, int count, const double* rho2,
                          unsigned char* inside);
 
