@@ -102,26 +102,25 @@ inline void rotdKernel(const double* coef, double* x, double* v, int lanes,
     }
 }
 
-// The filter's operations (RotdSift, RotdBoxes, RotdRaise, RotdBounds in
-// rotd_kernels.h) in this instruction set.
+// The filter's operations (RotdSift, RotdBoxes, RotdFurthest, RotdRaise,
+// RotdBounds in rotd_kernels.h) in this instruction set.
 
 // RotdSift's test of the LANES points (x1, x2) in the vectors a and b
 // (LANES/2 points each): bit l of the result set where the point whose
 // coordinates evenLanes and oddLanes put in lane l is harmless; those
-// coordinates, x1*x1 + x2*x2 and the points' sectors (rotdSector's steps)
-// are given back too.
-inline int harmlessLanes(Vec a, Vec b, const double* rho2, Vec& x1, Vec& x2, Vec& r2,
-                         int* sector)
+// coordinates are given back too.
+inline int harmlessLanes(Vec a, Vec b, const double* rho2, Vec& x1, Vec& x2)
 {
     const Vec zero = broadcast(0.0), one = broadcast(1.0);
     const Vec half = broadcast(ROTD_SECTORS / 2), last = broadcast(ROTD_SECTORS - 1);
     x1 = evenLanes(a, b);
     x2 = oddLanes(a, b);
-    r2 = add(mul(x1, x1), mul(x2, x2));
+    const Vec r2 = add(mul(x1, x1), mul(x2, x2));
     const Vec den = add(magnitude(x1), magnitude(x2));
     const Vec t = div(signedBy(x1, x2), den);
     // larger turns a NaN into 0.
     const Vec f = smaller(larger(mul(sub(one, t), half), zero), last);
+    alignas(16) int sector[LANES];
     truncateToInts(f, sector);
     return laneBits(either(notAtLeast(r2, gatherAt(rho2, sector)), equal(den, zero)));
 }
@@ -132,11 +131,9 @@ inline int siftBody(const double* pts, int pitch, int n, const double* rho2, dou
     constexpr int PER = LANES / 2;  // points a vector
     int i = 0;
     for (; i + LANES <= n; i += LANES) {
-        Vec x1, x2, r2;
-        alignas(16) int sector[LANES];
+        Vec x1, x2;
         const int bits = harmlessLanes(loadPoints(pts + pitch * i, pitch),
-                                       loadPoints(pts + pitch * (i + PER), pitch), rho2, x1, x2,
-                                       r2, sector);
+                                       loadPoints(pts + pitch * (i + PER), pitch), rho2, x1, x2);
         if (bits == (1 << LANES) - 1) {
             continue;
         }
@@ -205,9 +202,8 @@ inline int boxesBody(const double* corners, int count, const double* rho2, unsig
         int bits = 0;
         for (int h = 0; h < 4; h += LANES) {
             const double* q = corners + 8 * b + 2 * h;
-            Vec x1, x2, r2;
-            alignas(16) int sector[LANES];
-            bits |= harmlessLanes(load(q), load(q + LANES), rho2, x1, x2, r2, sector) << h;
+            Vec x1, x2;
+            bits |= harmlessLanes(load(q), load(q + LANES), rho2, x1, x2) << h;
         }
         inside[b] = bits == 15 ? 1 : 0;
         in += inside[b];

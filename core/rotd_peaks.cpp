@@ -57,8 +57,8 @@ double rotdPercentile(const double* sorted, double nn)
 
 namespace {
 
-// The scratch: every point of a segment, the radii of its blocks, and the
-// points one oscillator keeps.
+// The scratch: every point of a segment, the boxes of its blocks and their
+// furthest corners' distances, and the points one oscillator keeps.
 constexpr long BOXES_AT = 2L * ROTD_BATCH * ROTD_SEGMENT;
 constexpr int BOX_STRIDE = 6 * (ROTD_SEGMENT / ROTD_BLOCK);
 constexpr int REACHES_AT = 4 * (ROTD_SEGMENT / ROTD_BLOCK);
@@ -307,18 +307,17 @@ void leadFrom(const RotdOps& ops, const Directions& d, Peaks* p, const double* p
 }
 
 // Takes the points (x1, x2) = (pts[P*i], pts[P*i+1]), i = 0 .. n-1 (P the
-// path's pitch), into the
-// peaks, in whatever order raises them soonest: the peak over a set of
-// points does not depend on the order they are taken in, so the result is
-// that of taking every point in turn. boxes holds each block's box (the
-// kernels'). A segment reaching beyond every bound first has the orbits
-// through the furthest points of three blocks taken: the one reaching
-// furthest and those reaching furthest along x1 and x2. Then the blocks the
-// bounds prove harmless are passed over; where many are left, the furthest
-// point of each is settled first, and the blocks are looked at again; the
-// points of those left are sifted into kept (room for n points) and
-// settled. `step` is the oscillator's substeps per period; `last` says that
-// no segment follows.
+// path's pitch), into the peaks, in whatever order raises them soonest: the
+// peak over a set of points does not depend on the order they are taken in,
+// so the result is that of taking every point in turn. boxes holds each
+// block's box (the kernels'). A segment reaching beyond every bound first
+// has the orbits through the furthest points of three blocks taken: the one
+// reaching furthest and those reaching furthest along x1 and x2. Then the
+// blocks the bounds prove harmless are passed over; where many are left, the
+// furthest point of each is settled first, and the blocks are looked at
+// again; the points of those left are sifted into kept (room for n points)
+// and settled. `step` is the oscillator's substeps per period; `last` says
+// that no segment follows.
 void takePoints(const RotdOps& ops, const Directions& d, Peaks* p, const double* pts,
                 const double* boxes, int n, int step, bool last, double* kept)
 {

@@ -77,8 +77,6 @@ inline Vec loadPoints(const double* p, int pitch)
 {
     return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(p)), _mm_load_pd(p + pitch), 1);
 }
-// The point whose coordinates evenLanes and oddLanes put in lane l.
-inline int pointOfLane(int l) { return ((l & 1) << 1) | (l >> 1); }
 // m ? a : b per lane, by the sign bit of m, written as the instruction
 // itself: GCC 12 turns _mm256_blendv_pd into a conditional on a 256-bit
 // integer comparison, which AVX without AVX2 lacks, and then splits it into

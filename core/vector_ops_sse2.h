@@ -64,8 +64,6 @@ inline Vec gatherAt(const double* table, const int* at)
 // One point (x1, x2), at p (16-byte aligned; pitch, the distance to the
 // next, is not needed).
 inline Vec loadPoints(const double* p, int) { return _mm_load_pd(p); }
-// The point whose coordinates evenLanes and oddLanes put in lane l.
-inline int pointOfLane(int l) { return l; }
 // m ? a : b per lane, m all ones or all zeros in each. The empty asm hides
 // that m is a comparison's result: GCC 12 otherwise turns this into a
 // conditional on a 64-bit integer comparison, which SSE2 lacks, and then
