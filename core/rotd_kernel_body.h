@@ -254,32 +254,39 @@ inline double smallestLane(Vec a)
     return least;
 }
 
+// The smallest products of heights h and secants row over angles from .. to-1
+// (whole rounds of three vectors), folded into m0, m1, m2: three chains, so
+// that the multipliers need not wait for each minimum.
+inline void leastProducts(const double* h, const double* row, int from, int to, Vec& m0, Vec& m1,
+                          Vec& m2)
+{
+    for (int i = from; i < to; i += 3 * LANES) {
+        m0 = smaller(mul(loadAnywhere(h + i), loadAnywhere(row + i)), m0);
+        m1 = smaller(mul(loadAnywhere(h + i + LANES), loadAnywhere(row + i + LANES)), m1);
+        m2 = smaller(mul(loadAnywhere(h + i + 2 * LANES), loadAnywhere(row + i + 2 * LANES)), m2);
+    }
+}
+
 inline void boundsBody(const double* heights, double least, const double* secants,
                        const int* start, double* rho)
 {
-    // The middle twenty angles, then four more on each side at a time (all
-    // whole vectors: 80 and 100 are multiples of LANES).
-    constexpr int FIRST = ROTD_ANGLES / 2 - 10, RING = 4;
-    static_assert(FIRST % LANES == 0 && RING % LANES == 0, "whole vectors");
+    // The middle sixty angles, without a branch; the rest only when the
+    // secant just beyond them on either side, times least, is below the
+    // smallest so far (the rows grow away from the middle).
+    constexpr int FIRST = ROTD_ANGLES / 2 - 30, LAST = ROTD_ANGLES - FIRST;
+    static_assert(FIRST % (3 * LANES) == 0, "whole rounds of three vectors");
+    const Vec none = broadcast(std::numeric_limits<double>::infinity());
     for (int j = 0; j < ROTD_SECTORS; ++j) {
         const double* row = secants + j * ROTD_ANGLES;
         const double* h = heights + start[j];
-        Vec m = mul(loadAnywhere(h + FIRST), loadAnywhere(row + FIRST));
-        for (int i = FIRST + LANES; i < ROTD_ANGLES - FIRST; i += LANES) {
-            m = smaller(mul(loadAnywhere(h + i), loadAnywhere(row + i)), m);
-        }
-        double sofar = smallestLane(m);
-        for (int lo = FIRST, hi = ROTD_ANGLES - FIRST; lo > 0; lo -= RING, hi += RING) {
-            const double next = row[lo - 1] < row[hi] ? row[lo - 1] : row[hi];
-            if (next * least >= sofar) {
-                break;
-            }
-            for (int i = 0; i < RING; i += LANES) {
-                const int left = lo - RING + i;
-                m = smaller(mul(loadAnywhere(h + left), loadAnywhere(row + left)), m);
-                m = smaller(mul(loadAnywhere(h + hi + i), loadAnywhere(row + hi + i)), m);
-            }
-            sofar = smallestLane(m);
+        Vec m0 = none, m1 = none, m2 = none;
+        leastProducts(h, row, FIRST, LAST, m0, m1, m2);
+        double sofar = smallestLane(smaller(smaller(m0, m1), m2));
+        const double next = row[FIRST - 1] < row[LAST] ? row[FIRST - 1] : row[LAST];
+        if (next * least < sofar) {
+            leastProducts(h, row, 0, FIRST, m0, m1, m2);
+            leastProducts(h, row, LAST, ROTD_ANGLES, m0, m1, m2);
+            sofar = smallestLane(smaller(smaller(m0, m1), m2));
         }
         rho[j] = sofar;
     }

@@ -127,9 +127,10 @@ typedef void (*RotdRaise)(double* peak, const double* c, const double* s, const 
 // rho[j] = the smallest rounded heights[start[j] + i] * secants[j*ROTD_ANGLES
 // + i] over i = 0 .. ROTD_ANGLES-1 (heights holds 2*ROTD_ANGLES entries,
 // least the smallest, no NaN; each secant row grows away from its middle,
-// i = ROTD_ANGLES/2). The angles are taken from the middle outwards, and no
-// further once the next secant on either side times least reaches the
-// smallest so far: the rest cannot be smaller, so the result is the same.
+// i = ROTD_ANGLES/2). The vector paths take the middle angles first and the
+// rest only when the next secant on either side times least is below the
+// smallest so far: otherwise the rest cannot be smaller, so the result is
+// the same.
 typedef void (*RotdBounds)(const double* heights, double least, const double* secants,
                            const int* start, double* rho);
 
