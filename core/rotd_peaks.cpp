@@ -143,12 +143,14 @@ void secantsOf(Directions* d)
 
 // An oscillator's rotated peaks so far, and what they prove: a point of
 // sector j whose rounded x1*x1 + x2*x2 is below rho2[j] raises none of them
-// (boundsOf); disc is the least rho2, outer the largest.
+// (boundsOf); disc is the least rho2, outer the largest. Stale bounds were
+// made for lower peaks: they prove less, but what they prove still holds.
 struct Peaks {
     alignas(32) double peak[ROTD_ANGLES];
     alignas(32) double rho2[ROTD_SECTORS];
     double disc;
     double outer;
+    bool stale;
 };
 
 // The bounds for the peaks so far. With H[k] the peak held to [2^-400,
@@ -198,18 +200,20 @@ constexpr int SAMPLE_FROM = 1024;
 // while more than a few are left and the last sifting at least halved them,
 // the furthest of each sector are taken (and made NaN, which the next
 // sifting drops), the bounds rebuilt and the rest sifted again; then the
-// rest are taken, and the bounds rebuilt unless this was the last use of
-// them.
+// rest are taken, and the bounds rebuilt, or left stale when rebuild is
+// false.
 void settle(const RotdOps& ops, const Directions& d, Peaks* p, double* kept, int count,
-            int looked, bool last)
+            int looked, bool rebuild)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (int round = 0;; ++round) {
         if (count <= 2 * ROTD_SECTORS || (round > 0 && 2 * count > looked)) {
             if (count > 0) {
                 ops.raise(p->peak, d.c, d.s, kept, count);
-                if (!last) {
+                if (rebuild) {
                     boundsOf(ops, d, p);
+                } else {
+                    p->stale = true;
                 }
             }
             return;
@@ -316,15 +320,31 @@ void leadFrom(const RotdOps& ops, const Directions& d, Peaks* p, const double* p
 // blocks the bounds prove harmless are passed over; where many are left, the
 // furthest point of each is settled first, and the blocks are looked at
 // again; the points of those left are sifted into kept (room for n points)
-// and settled. `step` is the oscillator's substeps per period; `last` says
-// that no segment follows.
+// and settled, the bounds left stale. `step` is the oscillator's substeps
+// per period. Stale bounds are rebuilt only when they do not prove every
+// block harmless.
 void takePoints(const RotdOps& ops, const Directions& d, Peaks* p, const double* pts,
-                const double* boxes, int n, int step, bool last, double* kept)
+                const double* boxes, int n, int step, double* kept)
 {
     Blocks b;
     b.boxes = boxes;
     b.reaches = boxes + REACHES_AT;
     b.count = (n + ROTD_BLOCK - 1) / ROTD_BLOCK;
+    if (p->stale) {
+        b.lefts = 0;
+        for (int k = 0; k < b.count; ++k) {
+            b.left[b.lefts] = k;
+            b.lefts += b.reaches[2 * k] < p->disc ? 0 : 1;
+        }
+        if (b.lefts > 0) {
+            keepLeft(ops, *p, &b, kept);
+        }
+        if (b.lefts == 0) {
+            return;
+        }
+        boundsOf(ops, d, p);
+        p->stale = false;
+    }
     // The blocks outside the disc, listed without a branch on each (they
     // follow no pattern), and whether any reaches beyond every bound.
     int beyond = 0;
@@ -375,7 +395,7 @@ void takePoints(const RotdOps& ops, const Directions& d, Peaks* p, const double*
             kept[2 * a + 1] = pts[ops.pitch * i + 1];
         }
         const int sifted = ops.sift(kept, 2, b.lefts, p->rho2, kept, 0);
-        settle(ops, d, p, kept, sifted, b.lefts, false);
+        settle(ops, d, p, kept, sifted, b.lefts, true);
         keepLeft(ops, *p, &b, kept);
     }
 
@@ -393,7 +413,7 @@ void takePoints(const RotdOps& ops, const Directions& d, Peaks* p, const double*
         looked += to - from;
         a = e;
     }
-    settle(ops, d, p, kept, count, looked, last);
+    settle(ops, d, p, kept, count, looked, false);
 }
 
 // Up to ROTD_BATCH oscillators with one substep count, laid out as the
@@ -436,6 +456,7 @@ void addOscillator(Batch* b, double dt, const double* zetas, int i, const double
         p->rho2[s] = 0.0;
     }
     p->disc = p->outer = 0.0;
+    p->stale = false;
     b->omega[o] = omega;
     // Substeps per period, T / h, at least 1 and at most 2^30.
     const double perPeriod = periods[j] / h;
@@ -601,7 +622,7 @@ bool runBatch(const RotdOps& ops, Batch* b, int n, const Job& job)
                 job.scratch + vector * ops.pitch * ROTD_SEGMENT + 2 * o % ops.pitch;
             takePoints(ops, job.directions, &b->peaks[o], pts,
                        job.scratch + BOXES_AT + o * BOX_STRIDE, filled, b->step[o],
-                       k >= job.nr - 1, job.scratch + KEPT_AT);
+                       job.scratch + KEPT_AT);
         }
         // At most ROTD_SEGMENT * ROTD_BATCH oscillator-substeps apart.
         if (job.stop != nullptr && job.stop()) {
