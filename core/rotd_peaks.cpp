@@ -501,12 +501,20 @@ int fillExcitation(const double* p1, const double* p2, int intervals, int n, int
         const double q2 = p2[kk];
         const double da1 = (p1[kk + 1] - q1) / n;
         const double da2 = (p2[kk + 1] - q2) / n;
+        // Each end formed once: a substep's last is the next one's first.
+        // The count mm is held as a double (exact), as the products take it.
+        double count = mm;
+        double as1 = count * da1 + q1, as2 = count * da2 + q2;
         for (; mm < n && s < limit; ++mm, ++s) {
+            count += 1.0;
+            const double ae1 = count * da1 + q1, ae2 = count * da2 + q2;
             double* e = out + 4 * s;
-            e[0] = mm * da1 + q1;
-            e[1] = mm * da2 + q2;
-            e[2] = (mm + 1) * da1 + q1;
-            e[3] = (mm + 1) * da2 + q2;
+            e[0] = as1;
+            e[1] = as2;
+            e[2] = ae1;
+            e[3] = ae2;
+            as1 = ae1;
+            as2 = ae2;
         }
         if (mm == n) {
             ++kk;
