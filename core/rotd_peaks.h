@@ -32,8 +32,8 @@ double rotdPercentile(const double* sorted, double nn);
 // Substeps of the record taken at a time, and the scratch space rotdPeaks
 // needs: every substep end of both components of a batch of 24 oscillators
 // over a segment, the box of each 64 of them, and room for the points of one
-// oscillator kept for projecting (3.3 MiB in all).
-constexpr int ROTD_SEGMENT = 8192;
+// oscillator kept for projecting (6.5 MiB in all).
+constexpr int ROTD_SEGMENT = 16384;
 constexpr long ROTD_SCRATCH =
     2L * 24 * ROTD_SEGMENT + 6L * 24 * (ROTD_SEGMENT / 64) + 2L * ROTD_SEGMENT;
 

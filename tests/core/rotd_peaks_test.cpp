@@ -172,23 +172,25 @@ TEST_P(RotdPathTest, EqualsTheBruteForceBitForBit)
     pairs.push_back({0.01, sine, cosine});
     pairs.push_back({0.01, randomRecord(500, 6, 1e-150), randomRecord(500, 7, 1e-150)});
     pairs.push_back({0.01, randomRecord(500, 8, 1e150), randomRecord(500, 9, 1e150)});
-    // Longer than a segment (8192 substeps), so that bounds carry over; and
-    // a quiet start of exact zeros, then faint motion over the first segment
-    // and the strong motion in the second, where bounds from the first are
-    // far inside.
-    pairs.push_back({0.01, syntheticRecord(9000, 0.01, 14), randomRecord(9000, 15, 0.2)});
-    std::vector<double> late1(9500, 0.0), late2(9500, 0.0);
-    const std::vector<double> faint1 = randomRecord(8000, 16, 1e-3);
-    const std::vector<double> faint2 = randomRecord(8000, 17, 1e-3);
+    // Longer than a segment (ROTD_SEGMENT substeps) even at one substep a
+    // sample, so that bounds carry over; and a quiet start of exact zeros,
+    // then faint motion over the first segment and the strong motion in the
+    // second, where bounds from the first are far inside.
+    const int segment = ROTD_SEGMENT;
+    pairs.push_back({0.01, syntheticRecord(segment + 800, 0.01, 14),
+                     randomRecord(segment + 800, 15, 0.2)});
+    std::vector<double> late1(segment + 1300, 0.0), late2(segment + 1300, 0.0);
+    const std::vector<double> faint1 = randomRecord(segment - 200, 16, 1e-3);
+    const std::vector<double> faint2 = randomRecord(segment - 200, 17, 1e-3);
     const std::vector<double> loud1 = syntheticRecord(1200, 0.01, 18);
     const std::vector<double> loud2 = syntheticRecord(1200, 0.01, 19);
-    for (std::size_t k = 0; k < 8000; ++k) {
+    for (std::size_t k = 0; k < faint1.size(); ++k) {
         late1[300 + k] = faint1[k];
         late2[300 + k] = faint2[k];
     }
-    for (std::size_t k = 0; k < 1200; ++k) {
-        late1[8300 + k] = loud1[k];
-        late2[8300 + k] = 0.7 * loud2[k] - 0.2 * loud1[k];
+    for (std::size_t k = 0; k < loud1.size(); ++k) {
+        late1[segment + 100 + k] = loud1[k];
+        late2[segment + 100 + k] = 0.7 * loud2[k] - 0.2 * loud1[k];
     }
     pairs.push_back({0.01, late1, late2});
     for (const Pair& pr : pairs) {
