@@ -140,3 +140,57 @@ void rotdBoundsScalar(const double* heights, double least, const double* secants
         rho[j] = m;
     }
 }
+
+int rotdExcitationScalar(const double* p1, const double* p2, int intervals, int n, int* k, int* m,
+                         int limit, double* out)
+{
+    int s = 0;
+    int kk = *k;
+    if (n == 1) {
+        // The same operations written out for one substep an interval:
+        // x / 1 and 1 * x are x itself; 0 * x is kept (it is -0 for a
+        // negative x).
+        const int end = intervals - kk < limit ? intervals : kk + limit;
+        for (; kk < end; ++kk, ++s) {
+            const double q1 = p1[kk], q2 = p2[kk];
+            const double da1 = p1[kk + 1] - q1;
+            const double da2 = p2[kk + 1] - q2;
+            double* e = out + 4 * s;
+            e[0] = 0.0 * da1 + q1;
+            e[1] = 0.0 * da2 + q2;
+            e[2] = da1 + q1;
+            e[3] = da2 + q2;
+        }
+        *k = kk;
+        return s;
+    }
+    int mm = *m;
+    while (s < limit && kk < intervals) {
+        const double q1 = p1[kk];
+        const double q2 = p2[kk];
+        const double da1 = (p1[kk + 1] - q1) / n;
+        const double da2 = (p2[kk + 1] - q2) / n;
+        // Each end formed once: a substep's last is the next one's first.
+        // The count mm is held as a double (exact), as the products take it.
+        double count = mm;
+        double as1 = count * da1 + q1, as2 = count * da2 + q2;
+        for (; mm < n && s < limit; ++mm, ++s) {
+            count += 1.0;
+            const double ae1 = count * da1 + q1, ae2 = count * da2 + q2;
+            double* e = out + 4 * s;
+            e[0] = as1;
+            e[1] = as2;
+            e[2] = ae1;
+            e[3] = ae2;
+            as1 = ae1;
+            as2 = ae2;
+        }
+        if (mm == n) {
+            ++kk;
+            mm = 0;
+        }
+    }
+    *k = kk;
+    *m = mm;
+    return s;
+}

@@ -134,6 +134,16 @@ typedef void (*RotdRaise)(double* peak, const double* c, const double* s, const 
 typedef void (*RotdBounds)(const double* heights, double least, const double* secants,
                            const int* start, double* rho);
 
+// Writes the excitation ends of the next substeps of both components, from
+// substep m of interval k on (both counted from 0), n substeps per interval:
+// out[4s] = as of p1, out[4s+1] = as of p2, out[4s+2] and out[4s+3] the ae,
+// each formed as peakPseudoAcceleration forms it (afresh from the interval's
+// first sample, never accumulated). Stops at limit substeps or at the end of
+// the record; advances (k, m) and returns how many substeps it wrote. out
+// 16-byte aligned.
+typedef int (*RotdExcitation)(const double* p1, const double* p2, int intervals, int n, int* k,
+                              int* m, int limit, double* out);
+
 // The operations of one path: its kernel, the vector width it steps with
 // (1 for the plain loop, 2 or 4) and the pitch it writes points at (2, or 4
 // for two oscillators a vector), and the filter's.
@@ -146,6 +156,7 @@ struct RotdOps {
     RotdFurthest furthest;
     RotdRaise raise;
     RotdBounds bounds;
+    RotdExcitation excitation;
 };
 
 // The plain loops, built everywhere; then those of each instruction set
@@ -156,6 +167,11 @@ int rotdBoxesScalar(const double* corners, int count, const double* rho2, unsign
 void rotdRaiseScalar(double* peak, const double* c, const double* s, const double* pts, int n);
 void rotdBoundsScalar(const double* heights, double least, const double* secants,
                     const int* start, double* rho);
+int rotdExcitationScalar(const double* p1, const double* p2, int intervals, int n, int* k, int* m,
+                         int limit, double* out);
+// Both components in one vector; the AVX path's too.
+int rotdExcitationSse2(const double* p1, const double* p2, int intervals, int n, int* k, int* m,
+                       int limit, double* out);
 int rotdSiftSse2(const double* pts, int pitch, int n, const double* rho2, double* out, int kept);
 int rotdFurthestSse2(const double* pts, int pitch, int from, int to);
 int rotdBoxesSse2(const double* corners, int count, const double* rho2, unsigned char* inside);
