@@ -63,7 +63,11 @@ constexpr long BOXES_AT = 2L * ROTD_BATCH * ROTD_SEGMENT;
 constexpr int BOX_STRIDE = 6 * (ROTD_SEGMENT / ROTD_BLOCK);
 constexpr int REACHES_AT = 4 * (ROTD_SEGMENT / ROTD_BLOCK);
 constexpr long KEPT_AT = BOXES_AT + static_cast<long>(ROTD_BATCH) * BOX_STRIDE;
-static_assert(ROTD_SCRATCH == KEPT_AT + 2 * ROTD_SEGMENT, "the scratch holds one segment");
+constexpr long EXCITATION_AT = KEPT_AT + 2 * ROTD_SEGMENT;
+// Substeps of the excitation kept for the next batch.
+constexpr int EXCITATION_KEPT = 2 * ROTD_SEGMENT;
+static_assert(ROTD_SCRATCH == EXCITATION_AT + 4L * EXCITATION_KEPT,
+              "the scratch holds one segment and the excitation kept");
 static_assert(ROTD_SEGMENT % ROTD_CHUNK == 0 && ROTD_CHUNK % ROTD_BLOCK == 0,
               "chunks start on a block");
 static_assert((ROTD_SECTORS & (ROTD_SECTORS - 1)) == 0, "S/2 and the sector edges exact");
@@ -476,6 +480,9 @@ struct Job {
     int np;
     double* table;
     double* scratch;
+    // The substep count whose whole excitation lies at EXCITATION_AT, 0 for
+    // none.
+    int* formed;
     StopCheck stop;
     Directions directions;
 };
@@ -540,20 +547,40 @@ bool runBatch(const RotdOps& ops, Batch* b, int n, const Job& job)
         b->v[lanes] = 0.0;
     }
 
+    // The excitation of the whole record, where it fits, formed by the
+    // first batch of the count and read by the rest; else a chunk at a
+    // time.
+    double* kept = job.scratch + EXCITATION_AT;
+    const long long total = static_cast<long long>(job.nr - 1) * n;
+    const bool whole = total <= EXCITATION_KEPT;
+    if (whole && *job.formed != n) {
+        int k0 = 0, m0 = 0;
+        ops.excitation(job.p1, job.p2, job.nr - 1, n, &k0, &m0, EXCITATION_KEPT, kept);
+        *job.formed = n;
+    }
+
     // A segment at a time: the kernel writes every substep end of every
     // oscillator to the scratch, then each oscillator's points are taken.
-    alignas(32) double excitation[4 * ROTD_CHUNK];
+    alignas(32) double chunk[4 * ROTD_CHUNK];
     int k = 0;
     int m = 0;
+    long long done = 0;
     for (;;) {
         int filled = 0;
         while (filled < ROTD_SEGMENT) {
             const int limit = ROTD_SEGMENT - filled < ROTD_CHUNK ? ROTD_SEGMENT - filled : ROTD_CHUNK;
-            const int substeps =
-                ops.excitation(job.p1, job.p2, job.nr - 1, n, &k, &m, limit, excitation);
+            const double* excitation = chunk;
+            int substeps = 0;
+            if (whole) {
+                excitation = kept + 4 * done;
+                substeps = total - done < limit ? static_cast<int>(total - done) : limit;
+            } else {
+                substeps = ops.excitation(job.p1, job.p2, job.nr - 1, n, &k, &m, limit, chunk);
+            }
             if (substeps == 0) {
                 break;
             }
+            done += substeps;
             ops.kernel(b->coef, b->x, b->v, lanes, excitation, substeps,
                        job.scratch + ops.pitch * filled, ops.pitch * ROTD_SEGMENT,
                        job.scratch + BOXES_AT + 4 * (filled / ROTD_BLOCK),
@@ -607,7 +634,8 @@ void rotdPeaksWith(const RotdOps& ops, double dt, const double* zetas, int nd,
     if (nd <= 0 || np <= 0 || nq <= 0) {
         return;
     }
-    Job job{p1, p2, nr, percentiles, nq, nd, np, table, scratch, stop, {}};
+    int formed = 0;
+    Job job{p1, p2, nr, percentiles, nq, nd, np, table, scratch, &formed, stop, {}};
     rotationDirections(job.directions.c, job.directions.s);
     secantsOf(&job.directions);
 
