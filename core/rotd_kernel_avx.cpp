@@ -17,9 +17,9 @@ void rotdKernelAvx(const double* coef, double* x, double* v, int lanes,
                   boxStride);
 }
 
-int rotdSiftAvx(const double* pts, int pitch, int n, const double* rho2, double* out, int kept)
+int rotdSiftAvx(const double* pts, int pitch, int n, const double* bounds, double* out, int kept)
 {
-    return siftBody(pts, pitch, n, rho2, out, kept);
+    return siftBody(pts, pitch, n, bounds, out, kept);
 }
 
 int rotdFurthestAvx(const double* pts, int pitch, int from, int to)
@@ -27,9 +27,9 @@ int rotdFurthestAvx(const double* pts, int pitch, int from, int to)
     return furthestBody(pts, pitch, from, to);
 }
 
-int rotdBoxesAvx(const double* corners, int count, const double* rho2, unsigned char* inside)
+int rotdBoxesAvx(const double* corners, int count, const double* bounds, unsigned char* inside)
 {
-    return boxesBody(corners, count, rho2, inside);
+    return boxesBody(corners, count, bounds, inside);
 }
 
 void rotdRaiseAvx(double* peak, const double* c, const double* s, const double* pts, int n)
@@ -38,8 +38,8 @@ void rotdRaiseAvx(double* peak, const double* c, const double* s, const double* 
 }
 
 void rotdBoundsAvx(const double* heights, double least, const double* secants,
-                    const int* start, double* rho)
+                    const int* start, int rows, double* rho)
 {
-    boundsBody(heights, least, secants, start, rho);
+    boundsBody(heights, least, secants, start, rows, rho);
 }
 #endif

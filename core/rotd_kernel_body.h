@@ -109,7 +109,7 @@ inline void rotdKernel(const double* coef, double* x, double* v, int lanes,
 // (LANES/2 points each): bit l of the result set where the point whose
 // coordinates evenLanes and oddLanes put in lane l is harmless; those
 // coordinates are given back too.
-inline int harmlessLanes(Vec a, Vec b, const double* rho2, Vec& x1, Vec& x2)
+inline int harmlessLanes(Vec a, Vec b, const double* bounds, Vec& x1, Vec& x2)
 {
     const Vec zero = broadcast(0.0), one = broadcast(1.0);
     const Vec half = broadcast(ROTD_SECTORS / 2), last = broadcast(ROTD_SECTORS - 1);
@@ -117,15 +117,24 @@ inline int harmlessLanes(Vec a, Vec b, const double* rho2, Vec& x1, Vec& x2)
     x2 = oddLanes(a, b);
     const Vec r2 = add(mul(x1, x1), mul(x2, x2));
     const Vec den = add(magnitude(x1), magnitude(x2));
-    const Vec t = div(signedBy(x1, x2), den);
+    const Vec y1 = signedBy(x1, x2);
+    const Vec t = div(y1, den);
     // larger turns a NaN into 0.
     const Vec f = smaller(larger(mul(sub(one, t), half), zero), last);
     alignas(16) int sector[LANES];
     truncateToInts(f, sector);
-    return laneBits(either(notAtLeast(r2, gatherAt(rho2, sector)), equal(den, zero)));
+    for (int l = 0; l < LANES; ++l) {
+        sector[l] *= ROTD_BOUND;
+    }
+    static_assert(ROTD_BOUND == 4, "rows of four");
+    Vec rho2, n1, n2, c;
+    gatherRows(bounds, sector, rho2, n1, n2, c);
+    const Mask near = below(add(mul(n1, y1), mul(n2, magnitude(x2))), c);
+    const Mask held = below(den, broadcast(ROTD_CHORD_REACH));
+    return laneBits(either(either(notAtLeast(r2, rho2), equal(den, zero)), both(near, held)));
 }
 
-inline int siftBody(const double* pts, int pitch, int n, const double* rho2, double* out,
+inline int siftBody(const double* pts, int pitch, int n, const double* bounds, double* out,
                     int kept)
 {
     constexpr int PER = LANES / 2;  // points a vector
@@ -133,7 +142,7 @@ inline int siftBody(const double* pts, int pitch, int n, const double* rho2, dou
     for (; i + LANES <= n; i += LANES) {
         Vec x1, x2;
         const int bits = harmlessLanes(loadPoints(pts + pitch * i, pitch),
-                                       loadPoints(pts + pitch * (i + PER), pitch), rho2, x1, x2);
+                                       loadPoints(pts + pitch * (i + PER), pitch), bounds, x1, x2);
         if (bits == (1 << LANES) - 1) {
             continue;
         }
@@ -150,7 +159,7 @@ inline int siftBody(const double* pts, int pitch, int n, const double* rho2, dou
         }
     }
     // The rest one at a time, by the same test.
-    return rotdSiftScalar(pts + pitch * i, pitch, n - i, rho2, out, kept);
+    return rotdSiftScalar(pts + pitch * i, pitch, n - i, bounds, out, kept);
 }
 
 inline int furthestBody(const double* pts, int pitch, int from, int to)
@@ -194,7 +203,7 @@ inline int furthestBody(const double* pts, int pitch, int from, int to)
     return from;  // all NaN
 }
 
-inline int boxesBody(const double* corners, int count, const double* rho2, unsigned char* inside)
+inline int boxesBody(const double* corners, int count, const double* bounds, unsigned char* inside)
 {
     int in = 0;
     for (int b = 0; b < count; ++b) {
@@ -203,7 +212,7 @@ inline int boxesBody(const double* corners, int count, const double* rho2, unsig
         for (int h = 0; h < 4; h += LANES) {
             const double* q = corners + 8 * b + 2 * h;
             Vec x1, x2;
-            bits |= harmlessLanes(load(q), load(q + LANES), rho2, x1, x2) << h;
+            bits |= harmlessLanes(load(q), load(q + LANES), bounds, x1, x2) << h;
         }
         inside[b] = bits == 15 ? 1 : 0;
         in += inside[b];
@@ -268,7 +277,7 @@ inline void leastProducts(const double* h, const double* row, int from, int to, 
 }
 
 inline void boundsBody(const double* heights, double least, const double* secants,
-                       const int* start, double* rho)
+                       const int* start, int rows, double* rho)
 {
     // The middle sixty angles, without a branch; the rest only when the
     // secant just beyond them on either side, times least, is below the
@@ -276,7 +285,7 @@ inline void boundsBody(const double* heights, double least, const double* secant
     constexpr int FIRST = ROTD_ANGLES / 2 - 30, LAST = ROTD_ANGLES - FIRST;
     static_assert(FIRST % (3 * LANES) == 0, "whole rounds of three vectors");
     const Vec none = broadcast(std::numeric_limits<double>::infinity());
-    for (int j = 0; j < ROTD_SECTORS; ++j) {
+    for (int j = 0; j < rows; ++j) {
         const double* row = secants + j * ROTD_ANGLES;
         const double* h = heights + start[j];
         Vec m0 = none, m1 = none, m2 = none;

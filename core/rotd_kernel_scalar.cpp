@@ -54,13 +54,12 @@ void rotdKernelScalar(const double* coef, double* x, double* v, int lanes,
     }
 }
 
-int rotdSiftScalar(const double* pts, int pitch, int n, const double* rho2, double* out, int kept)
+int rotdSiftScalar(const double* pts, int pitch, int n, const double* bounds, double* out,
+                   int kept)
 {
     for (int i = 0; i < n; ++i) {
         const double x1 = pts[pitch * i], x2 = pts[pitch * i + 1];
-        const double r2 = x1 * x1 + x2 * x2;
-        const bool harmless =
-            !(r2 >= rho2[rotdSector(x1, x2)]) || (x1 == 0.0 && x2 == 0.0);
+        const bool harmless = rotdHarmless(x1, x2, bounds);
         out[2 * kept] = x1;
         out[2 * kept + 1] = x2;
         kept += harmless ? 0 : 1;
@@ -97,15 +96,14 @@ int rotdFurthestScalar(const double* pts, int pitch, int from, int to)
     return at[best];
 }
 
-int rotdBoxesScalar(const double* corners, int count, const double* rho2, unsigned char* inside)
+int rotdBoxesScalar(const double* corners, int count, const double* bounds,
+                    unsigned char* inside)
 {
     int in = 0;
     for (int b = 0; b < count; ++b) {
         bool all = true;
         for (int h = 0; h < 4; ++h) {
-            const double x1 = corners[8 * b + 2 * h], x2 = corners[8 * b + 2 * h + 1];
-            const double r2 = x1 * x1 + x2 * x2;
-            all = all && (!(r2 >= rho2[rotdSector(x1, x2)]) || (x1 == 0.0 && x2 == 0.0));
+            all = all && rotdHarmless(corners[8 * b + 2 * h], corners[8 * b + 2 * h + 1], bounds);
         }
         inside[b] = all ? 1 : 0;
         in += inside[b];
@@ -125,11 +123,11 @@ void rotdRaiseScalar(double* peak, const double* c, const double* s, const doubl
 }
 
 void rotdBoundsScalar(const double* heights, double least, const double* secants,
-                      const int* start, double* rho)
+                      const int* start, int rows, double* rho)
 {
     // Every angle: the early stop of the vector paths changes nothing.
     (void)least;
-    for (int j = 0; j < ROTD_SECTORS; ++j) {
+    for (int j = 0; j < rows; ++j) {
         const double* row = secants + j * ROTD_ANGLES;
         const double* h = heights + start[j];
         double m = h[0] * row[0];

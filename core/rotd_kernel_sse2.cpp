@@ -91,9 +91,9 @@ int rotdExcitationSse2(const double* p1, const double* p2, int intervals, int n,
     return excitationBody(p1, p2, intervals, n, k, m, limit, out);
 }
 
-int rotdSiftSse2(const double* pts, int pitch, int n, const double* rho2, double* out, int kept)
+int rotdSiftSse2(const double* pts, int pitch, int n, const double* bounds, double* out, int kept)
 {
-    return siftBody(pts, pitch, n, rho2, out, kept);
+    return siftBody(pts, pitch, n, bounds, out, kept);
 }
 
 int rotdFurthestSse2(const double* pts, int pitch, int from, int to)
@@ -101,9 +101,9 @@ int rotdFurthestSse2(const double* pts, int pitch, int from, int to)
     return furthestBody(pts, pitch, from, to);
 }
 
-int rotdBoxesSse2(const double* corners, int count, const double* rho2, unsigned char* inside)
+int rotdBoxesSse2(const double* corners, int count, const double* bounds, unsigned char* inside)
 {
-    return boxesBody(corners, count, rho2, inside);
+    return boxesBody(corners, count, bounds, inside);
 }
 
 void rotdRaiseSse2(double* peak, const double* c, const double* s, const double* pts, int n)
@@ -112,8 +112,8 @@ void rotdRaiseSse2(double* peak, const double* c, const double* s, const double*
 }
 
 void rotdBoundsSse2(const double* heights, double least, const double* secants,
-                    const int* start, double* rho)
+                    const int* start, int rows, double* rho)
 {
-    boundsBody(heights, least, secants, start, rho);
+    boundsBody(heights, least, secants, start, rows, rho);
 }
 #endif

@@ -93,13 +93,36 @@ inline int rotdSector(double x1, double x2)
     return static_cast<int>(f);
 }
 
+// The bounds of a sector j, ROTD_BOUND doubles at bounds[ROTD_BOUND*j]: a
+// point (x1, x2) of the sector, turned as above to (y1, y2) = (x1, x2) or
+// (-x1, -x2) so that y2 is not negative, is proven harmless when its
+// rounded x1*x1 + x2*x2 is below rho2 = bounds[ROTD_BOUND*j], or when
+// |x1| + |x2| is below ROTD_CHORD_REACH and the rounded n1*y1 + n2*y2 is
+// below c, (n1, n2, c) the next three: the half-plane of the chord between
+// two points the peaks prove harmless on the sector's edges (c is
+// -infinity where that proves nothing).
+constexpr int ROTD_BOUND = 4;
+constexpr double ROTD_CHORD_REACH = 0x1p460;
+
+// That test in plain arithmetic, as every path makes it; the origin is
+// harmless too, and so is a point with a NaN coordinate.
+inline bool rotdHarmless(double x1, double x2, const double* bounds)
+{
+    const double* b = bounds + ROTD_BOUND * rotdSector(x1, x2);
+    const double r2 = x1 * x1 + x2 * x2;
+    const double den = (x1 < 0.0 ? -x1 : x1) + (x2 < 0.0 ? -x2 : x2);
+    const double y1 = std::signbit(x2) ? -x1 : x1;
+    const double y2 = x2 < 0.0 ? -x2 : x2;
+    return !(r2 >= b[0]) || (den < ROTD_CHORD_REACH && b[1] * y1 + b[2] * y2 < b[3]) ||
+           den == 0.0;
+}
+
 // Appends to out[2*kept ..] the points (x1, x2) = (pts[pitch*i],
-// pts[pitch*i+1]), i = 0 .. n-1, that the bounds do not prove harmless, and
-// returns the new count: harmless is a point at the origin, one with a NaN
-// coordinate, or one whose rounded x1*x1 + x2*x2 is below
-// rho2[rotdSector(x1, x2)]. out may be pts when kept is 0 (the slot after
+// pts[pitch*i+1]), i = 0 .. n-1, that the bounds (ROTD_BOUND a sector) do
+// not prove harmless by rotdHarmless's test, and returns the new count
+// (bounds 32-byte aligned). out may be pts when kept is 0 (the slot after
 // the last kept point is written to even when the point is not kept).
-typedef int (*RotdSift)(const double* pts, int pitch, int n, const double* rho2, double* out,
+typedef int (*RotdSift)(const double* pts, int pitch, int n, const double* bounds, double* out,
                         int kept);
 
 // The index i in from .. to-1 of the point (pts[pitch*i], pts[pitch*i+1]) with the
@@ -114,7 +137,7 @@ typedef int (*RotdFurthest)(const double* pts, int pitch, int from, int to);
 // exact |x . w| + 5e|x| (e = 2^-53) is at most the same combination of
 // |c . w| + 5e|c|, which the margins of the bounds (32e|c|) keep at most the
 // peak; and 5e|x| covers the rounding of x's projection.
-typedef int (*RotdBoxes)(const double* corners, int count, const double* rho2,
+typedef int (*RotdBoxes)(const double* corners, int count, const double* bounds,
                          unsigned char* inside);
 
 // The plain rule at the points (x1, x2) = (pts[2i], pts[2i+1]), i = 0 ..
@@ -124,15 +147,15 @@ typedef int (*RotdBoxes)(const double* corners, int count, const double* rho2,
 typedef void (*RotdRaise)(double* peak, const double* c, const double* s, const double* pts,
                           int n);
 
-// rho[j] = the smallest rounded heights[start[j] + i] * secants[j*ROTD_ANGLES
-// + i] over i = 0 .. ROTD_ANGLES-1 (heights holds 2*ROTD_ANGLES entries,
-// least the smallest, no NaN; each secant row grows away from its middle,
-// i = ROTD_ANGLES/2). The vector paths take the middle angles first and the
-// rest only when the next secant on either side times least is below the
-// smallest so far: otherwise the rest cannot be smaller, so the result is
-// the same.
+// rho[j], j = 0 .. rows-1, = the smallest rounded heights[start[j] + i] *
+// secants[j*ROTD_ANGLES + i] over i = 0 .. ROTD_ANGLES-1 (heights holds
+// 2*ROTD_ANGLES entries, least the smallest, no NaN; each secant row grows
+// away from its middle, i = ROTD_ANGLES/2). The vector paths take the
+// middle angles first and the rest only when the next secant on either side
+// times least is below the smallest so far: otherwise the rest cannot be
+// smaller, so the result is the same.
 typedef void (*RotdBounds)(const double* heights, double least, const double* secants,
-                           const int* start, double* rho);
+                           const int* start, int rows, double* rho);
 
 // Writes the excitation ends of the next substeps of both components, from
 // substep m of interval k on (both counted from 0), n substeps per interval:
@@ -161,29 +184,31 @@ struct RotdOps {
 
 // The plain loops, built everywhere; then those of each instruction set
 // (defined where its kernel is).
-int rotdSiftScalar(const double* pts, int pitch, int n, const double* rho2, double* out, int kept);
+int rotdSiftScalar(const double* pts, int pitch, int n, const double* bounds, double* out,
+                   int kept);
 int rotdFurthestScalar(const double* pts, int pitch, int from, int to);
-int rotdBoxesScalar(const double* corners, int count, const double* rho2, unsigned char* inside);
+int rotdBoxesScalar(const double* corners, int count, const double* bounds,
+                    unsigned char* inside);
 void rotdRaiseScalar(double* peak, const double* c, const double* s, const double* pts, int n);
 void rotdBoundsScalar(const double* heights, double least, const double* secants,
-                    const int* start, double* rho);
+                    const int* start, int rows, double* rho);
 int rotdExcitationScalar(const double* p1, const double* p2, int intervals, int n, int* k, int* m,
                          int limit, double* out);
 // Both components in one vector; the AVX path's too.
 int rotdExcitationSse2(const double* p1, const double* p2, int intervals, int n, int* k, int* m,
                        int limit, double* out);
-int rotdSiftSse2(const double* pts, int pitch, int n, const double* rho2, double* out, int kept);
+int rotdSiftSse2(const double* pts, int pitch, int n, const double* bounds, double* out, int kept);
 int rotdFurthestSse2(const double* pts, int pitch, int from, int to);
-int rotdBoxesSse2(const double* corners, int count, const double* rho2, unsigned char* inside);
+int rotdBoxesSse2(const double* corners, int count, const double* bounds, unsigned char* inside);
 void rotdRaiseSse2(double* peak, const double* c, const double* s, const double* pts, int n);
 void rotdBoundsSse2(const double* heights, double least, const double* secants,
-                    const int* start, double* rho);
-int rotdSiftAvx(const double* pts, int pitch, int n, const double* rho2, double* out, int kept);
+                    const int* start, int rows, double* rho);
+int rotdSiftAvx(const double* pts, int pitch, int n, const double* bounds, double* out, int kept);
 int rotdFurthestAvx(const double* pts, int pitch, int from, int to);
-int rotdBoxesAvx(const double* corners, int count, const double* rho2, unsigned char* inside);
+int rotdBoxesAvx(const double* corners, int count, const double* bounds, unsigned char* inside);
 void rotdRaiseAvx(double* peak, const double* c, const double* s, const double* pts, int n);
 void rotdBoundsAvx(const double* heights, double least, const double* secants,
-                    const int* start, double* rho);
+                    const int* start, int rows, double* rho);
 
 // rotdPeaks's table (same arguments and contract, stop included), through
 // the given path's operations.

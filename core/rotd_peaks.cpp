@@ -72,15 +72,25 @@ static_assert(ROTD_SEGMENT % ROTD_CHUNK == 0 && ROTD_CHUNK % ROTD_BLOCK == 0,
               "chunks start on a block");
 static_assert((ROTD_SECTORS & (ROTD_SECTORS - 1)) == 0, "S/2 and the sector edges exact");
 
-// The directions, and for each sector j and angle k the factor by which the
-// peak at k bounds the reach of the sector's points (secantsOf), in the
-// order RotdBounds reads them: secant[j*ROTD_ANGLES + i] for the angle
-// k = (start[j] + i) mod ROTD_ANGLES, the sector's middle at i = 90.
+// The sectors' edges: ray j at t = 1 - 2j/S, the upper edge of sector j and
+// the lower of sector j - 1; the lower edge of the last, at t = -1, is ray
+// 0 turned half a turn, along which the peaks bound the same reach.
+constexpr int ROTD_RAYS = ROTD_SECTORS;
+
+// The directions; each ray's unit vector e (at ray[2r]) and, for each angle
+// k, the factor by which the peak at k bounds the reach along it (raysOf),
+// in the order RotdBounds reads them: secant[r*ROTD_ANGLES + i] for the
+// angle k = (start[r] + i) mod ROTD_ANGLES, the ray's own at i = 90; and for
+// each sector j the angles whose line runs through it, inner[j] ..
+// inner[j] + inners[j] - 1.
 struct Directions {
     alignas(32) double c[ROTD_ANGLES];
     alignas(32) double s[ROTD_ANGLES];
-    alignas(32) double secant[ROTD_SECTORS * ROTD_ANGLES];
-    int start[ROTD_SECTORS];
+    alignas(32) double secant[ROTD_RAYS * ROTD_ANGLES];
+    double ray[2 * (ROTD_RAYS + 1)];
+    int start[ROTD_RAYS];
+    int inner[ROTD_SECTORS];
+    int inners[ROTD_SECTORS];
 };
 
 // The unit vector of the ray of t (rotd_kernels.h): (t, 1 - |t|), scaled.
@@ -92,48 +102,44 @@ void rayOf(double t, double* e)
     e[1] = y / norm;
 }
 
+// The factor of an angle whose line runs through a sector: cos(d) = 1 below.
+const double THROUGH = 1.0 / ((1.0 + 0x1p-40) + 0x1p-48);
+
 // A point in sector j at distance r from the origin projects along angle k
 // to r |x . (c, s)| / r, at most r * cos(d) exactly, d the least angle
-// between the sector's rays and the line of (c, s) (0 when the line runs
-// through the sector). The rounding of projectionMagnitude adds at most
-// some 5u r (u = 2^-53; |(c, s)| <= 1 + 2u), and the sector a point is
-// given may miss its ray by a few u in t; so the sector is taken 2^-30
-// wider in t on both sides and
-//   secant = 1 / (cos(d) (1 + 2^-40) + 2^-48):
+// between the sector's rays and the line of (c, s): 0 when the line runs
+// through the sector, else the angle to the nearer of its two edge rays.
+// The rounding of projectionMagnitude adds at most some 5u r (u = 2^-53;
+// |(c, s)| <= 1 + 2u), and the sector a point is given may miss it by a few
+// u in t, at most 2^-50 in angle, which adds 2^-50 r; so with
+//   secant = 1 / (cos(d) (1 + 2^-40) + 2^-48)
 // every point of the sector with r * (1 + 2^-40) <= peak[k] * secant
-// projects along k to at most peak[k]. The cosine of d is the larger
-// |cosine| to the sector's two edge rays when the line misses the sector.
+// projects along k to at most peak[k]. For an edge ray alone, cos(d) is the
+// |cosine| between it and (c, s); for the sector, the factor of an angle is
+// THROUGH where its line runs through the sector, else the smaller of its
+// two edge rays' (boundsOf).
 //
-// Each row runs from the angle a quarter turn before the sector's middle to
-// the one just short of a quarter turn after it, and is made to grow away
-// from the middle (an entry raised only bounds less), which RotdBounds
-// relies on to stop early.
-void secantsOf(Directions* d)
+// Each row runs from the angle a quarter turn before the ray to the one
+// just short of a quarter turn after it, and is made to grow away from the
+// middle (an entry raised by a rounding or two, far inside the margins),
+// which RotdBounds relies on to stop early.
+void raysOf(Directions* d)
 {
-    const double pad = 0x1p-30;
     const double degrees = 180.0 / 3.141592653589793;
     constexpr int MIDDLE = ROTD_ANGLES / 2;
-    for (int j = 0; j < ROTD_SECTORS; ++j) {
-        const double hi = 1.0 - (2.0 * j) / ROTD_SECTORS + pad;
-        const double lo = 1.0 - (2.0 * (j + 1)) / ROTD_SECTORS - pad;
-        double ea[2], eb[2], em[2];
-        rayOf(hi, ea);
-        rayOf(lo, eb);
-        rayOf(1.0 - (2.0 * j + 1.0) / ROTD_SECTORS, em);
-        const int middle = static_cast<int>(std::lround(std::atan2(em[1], em[0]) * degrees));
+    for (int r = 0; r <= ROTD_RAYS; ++r) {
+        double* e = d->ray + 2 * r;
+        rayOf(1.0 - (2.0 * r) / ROTD_SECTORS, e);
+        if (r == ROTD_RAYS) {
+            break;  // the last edge: its vector alone
+        }
+        const int middle = static_cast<int>(std::lround(std::atan2(e[1], e[0]) * degrees));
         const int start = ((middle - MIDDLE) % ROTD_ANGLES + ROTD_ANGLES) % ROTD_ANGLES;
-        d->start[j] = start;
-        double* row = d->secant + j * ROTD_ANGLES;
+        d->start[r] = start;
+        double* row = d->secant + r * ROTD_ANGLES;
         for (int i = 0; i < ROTD_ANGLES; ++i) {
             const int k = (start + i) % ROTD_ANGLES;
-            const double c = d->c[k], s = d->s[k];  // s >= 0: theta_k in [0, pi)
-            const double t = c / (std::fabs(c) + s);
-            double cosine = 1.0;
-            if (t > hi || t < lo) {
-                const double a = std::fabs(c * ea[0] + s * ea[1]);
-                const double b = std::fabs(c * eb[0] + s * eb[1]);
-                cosine = a > b ? a : b;
-            }
+            const double cosine = std::fabs(d->c[k] * e[0] + d->s[k] * e[1]);
             row[i] = 1.0 / (cosine * (1.0 + 0x1p-40) + 0x1p-48);
         }
         for (int i = MIDDLE + 1; i < ROTD_ANGLES; ++i) {
@@ -143,15 +149,31 @@ void secantsOf(Directions* d)
             row[i] = row[i] > row[i + 1] ? row[i] : row[i + 1];
         }
     }
+    // t of the line of angle k falls from 1 to -1 as k grows (s >= 0:
+    // theta_k in [0, pi)), so each sector's are a run of angles.
+    for (int j = 0; j < ROTD_SECTORS; ++j) {
+        const double hi = 1.0 - (2.0 * j) / ROTD_SECTORS;
+        const double lo = 1.0 - (2.0 * (j + 1)) / ROTD_SECTORS;
+        d->inner[j] = 0;
+        d->inners[j] = 0;
+        for (int k = 0; k < ROTD_ANGLES; ++k) {
+            const double c = d->c[k], s = d->s[k];
+            const double t = c / (std::fabs(c) + s);
+            if (t <= hi && t >= lo) {
+                d->inner[j] = d->inners[j] == 0 ? k : d->inner[j];
+                ++d->inners[j];
+            }
+        }
+    }
 }
 
-// An oscillator's rotated peaks so far, and what they prove: a point of
-// sector j whose rounded x1*x1 + x2*x2 is below rho2[j] raises none of them
-// (boundsOf); disc is the least rho2, outer the largest. Stale bounds were
+// An oscillator's rotated peaks so far, and what they prove: the bounds of
+// each sector (ROTD_BOUND doubles at bound[ROTD_BOUND*j], rotd_kernels.h);
+// disc is the least of their rho2, outer the largest. Stale bounds were
 // made for lower peaks: they prove less, but what they prove still holds.
 struct Peaks {
     alignas(32) double peak[ROTD_ANGLES];
-    alignas(32) double rho2[ROTD_SECTORS];
+    alignas(32) double bound[ROTD_BOUND * ROTD_SECTORS];
     double disc;
     double outer;
     bool stale;
@@ -159,15 +181,37 @@ struct Peaks {
 
 // The bounds for the peaks so far. With H[k] the peak held to [2^-400,
 // 2^400] (0 below; a smaller height bounds less), rho[j] the least rounded
-// H[k] * secant[j][k] and q = rho[j] (1 - 2^-40), rho2[j] = (q * q)(1 -
-// 2^-40). A point under it has r (1 + 2^-40) below rho[j] however x1*x1 +
-// x2*x2 and the products round, so it projects along each k to at most the
-// peak, and the comparison being strict, raises nothing. The range keeps
-// every square and product normal and finite: a coordinate whose square
-// underflows is then far inside, one whose square overflows is kept.
+// H[k] * secant over the angles k and the sector's factors (raysOf), and q
+// = rho[j] (1 - 2^-40), rho2[j] = (q * q)(1 - 2^-40). A point under it has r
+// (1 + 2^-40) below rho[j] however x1*x1 + x2*x2 and the products round, so
+// it projects along each k to at most the peak, and the comparison being
+// strict, raises nothing. The range keeps every square and product normal
+// and finite: a coordinate whose square underflows is then far inside, one
+// whose square overflows is kept.
+//
+// The chord. With rho_a the same least over the upper edge ray e_a alone
+// and A = (rho_a (1 - 2^-40)) e_a (rounded), A satisfies
+//   |A . w_k| (1 + 2^-40) + 2^-48 |A| <= H[k]   for every k
+// by the argument above, and so does B on the lower edge ray, the origin,
+// and (the form being convex) every point of the triangle O A B; and the
+// rounding of a projection stays within those margins, so each point of the
+// triangle raises nothing. With any n for which n . A and n . B are
+// positive, the points y between the rays with n . y <= min(n . A, n . B)
+// make a triangle O, lambda A, mu B with lambda, mu <= 1, inside O A B.
+// Here n = (B2 - A2, A1 - B1) / R, R = max(|A|, |B|) (both rounded), and
+// the test is fl(n . y) < c = fl(min(n . A, n . B)) (1 - 2^-42). Where |n1|
+// + |n2| <= 64 c / R, a y between the rays has n . y >= |y| c / R, so a y
+// passing the test has |y| <= R (1 + 2^-45), and its dot product and c are
+// rounded by at most 2^-44.9 c together, within the 2^-42: it lies in the
+// triangle shrunk by 2^-43. A turned point of the sector may lie off it by
+// 2^-50 in angle while |x1| + |x2| is finite (ROTD_CHORD_REACH makes sure
+// of it), that is within 2^-50 |y| of a point y' between the rays with n .
+// y' below c (1 - 2^-43 + 2^-44); the 2^-48 |y'| of the form covers that
+// and the rounding of y's projection. Elsewhere (a flat corner, a zero peak)
+// c is -infinity.
 void boundsOf(const RotdOps& ops, const Directions& d, Peaks* p)
 {
-    // Twice round, so that each sector's angles lie one after another.
+    // Twice round, so that each ray's angles lie one after another.
     alignas(32) double heights[2 * ROTD_ANGLES];
     double least = std::numeric_limits<double>::infinity();
     for (int k = 0; k < ROTD_ANGLES; ++k) {
@@ -176,15 +220,36 @@ void boundsOf(const RotdOps& ops, const Directions& d, Peaks* p)
         heights[k] = heights[k + ROTD_ANGLES] = held;
         least = held < least ? held : least;
     }
-    alignas(32) double rho[ROTD_SECTORS];
-    ops.bounds(heights, least, d.secant, d.start, rho);
+    alignas(32) double rho[ROTD_RAYS];
+    ops.bounds(heights, least, d.secant, d.start, ROTD_RAYS, rho);
     double disc = std::numeric_limits<double>::infinity(), outer = 0.0;
     for (int j = 0; j < ROTD_SECTORS; ++j) {
-        const double q = rho[j] * (1.0 - 0x1p-40);
+        const double ra = rho[j], rb = rho[(j + 1) % ROTD_RAYS];
+        double r = ra < rb ? ra : rb;
+        for (int k = d.inner[j]; k < d.inner[j] + d.inners[j]; ++k) {
+            const double through = heights[k] * THROUGH;
+            r = through < r ? through : r;
+        }
+        const double q = r * (1.0 - 0x1p-40);
         const double r2 = (q * q) * (1.0 - 0x1p-40);
-        p->rho2[j] = r2;
+        double* b = p->bound + ROTD_BOUND * j;
+        b[0] = r2;
         disc = r2 < disc ? r2 : disc;
         outer = r2 > outer ? r2 : outer;
+
+        const double qa = ra * (1.0 - 0x1p-40), qb = rb * (1.0 - 0x1p-40);
+        const double* ea = d.ray + 2 * j;
+        const double* eb = ea + 2;
+        const double a1 = qa * ea[0], a2 = qa * ea[1], b1 = qb * eb[0], b2 = qb * eb[1];
+        const double R = (qa > qb ? qa : qb) * (1.0 + 0x1p-40);
+        const double scale = 1.0 / R;
+        const double n1 = (b2 - a2) * scale, n2 = (a1 - b1) * scale;
+        const double ca = n1 * a1 + n2 * a2, cb = n1 * b1 + n2 * b2;
+        const double c = (ca < cb ? ca : cb) * (1.0 - 0x1p-42);
+        const bool sound = c > 0.0 && (std::fabs(n1) + std::fabs(n2)) * R <= 64.0 * c;
+        b[1] = sound ? n1 : 0.0;
+        b[2] = sound ? n2 : 0.0;
+        b[3] = sound ? c : -std::numeric_limits<double>::infinity();
     }
     p->disc = disc;
     p->outer = outer;
@@ -251,7 +316,7 @@ void settle(const RotdOps& ops, const Directions& d, Peaks* p, double* kept, int
         ops.raise(p->peak, d.c, d.s, far, m);
         boundsOf(ops, d, p);
         looked = count;
-        count = ops.sift(kept, 2, count, p->rho2, kept, 0);
+        count = ops.sift(kept, 2, count, p->bound, kept, 0);
     }
 }
 
@@ -284,7 +349,7 @@ void keepLeft(const RotdOps& ops, const Peaks& p, Blocks* b, double* corners)
         b->left[m] = k;
         m += b->reaches[2 * k] < p.disc ? 0 : 1;
     }
-    ops.boxes(corners, m, p.rho2, inside);
+    ops.boxes(corners, m, p.bound, inside);
     int kept = 0;
     for (int a = 0; a < m; ++a) {
         b->left[kept] = b->left[a];
@@ -398,7 +463,7 @@ void takePoints(const RotdOps& ops, const Directions& d, Peaks* p, const double*
             kept[2 * a] = pts[ops.pitch * i];
             kept[2 * a + 1] = pts[ops.pitch * i + 1];
         }
-        const int sifted = ops.sift(kept, 2, b.lefts, p->rho2, kept, 0);
+        const int sifted = ops.sift(kept, 2, b.lefts, p->bound, kept, 0);
         settle(ops, d, p, kept, sifted, b.lefts, true);
         keepLeft(ops, *p, &b, kept);
     }
@@ -413,7 +478,7 @@ void takePoints(const RotdOps& ops, const Directions& d, Peaks* p, const double*
         }
         const int from = b.left[a] * ROTD_BLOCK;
         const int to = (b.left[e - 1] + 1) * ROTD_BLOCK < n ? (b.left[e - 1] + 1) * ROTD_BLOCK : n;
-        count = ops.sift(pts + ops.pitch * from, ops.pitch, to - from, p->rho2, kept, count);
+        count = ops.sift(pts + ops.pitch * from, ops.pitch, to - from, p->bound, kept, count);
         looked += to - from;
         a = e;
     }
@@ -457,7 +522,9 @@ void addOscillator(Batch* b, double dt, const double* zetas, int i, const double
         p->peak[k2] = 0.0;
     }
     for (int s = 0; s < ROTD_SECTORS; ++s) {
-        p->rho2[s] = 0.0;
+        double* bound = p->bound + ROTD_BOUND * s;
+        bound[0] = bound[1] = bound[2] = 0.0;
+        bound[3] = -std::numeric_limits<double>::infinity();
     }
     p->disc = p->outer = 0.0;
     p->stale = false;
@@ -568,7 +635,8 @@ bool runBatch(const RotdOps& ops, Batch* b, int n, const Job& job)
     for (;;) {
         int filled = 0;
         while (filled < ROTD_SEGMENT) {
-            const int limit = ROTD_SEGMENT - filled < ROTD_CHUNK ? ROTD_SEGMENT - filled : ROTD_CHUNK;
+            const int limit =
+                ROTD_SEGMENT - filled < ROTD_CHUNK ? ROTD_SEGMENT - filled : ROTD_CHUNK;
             const double* excitation = chunk;
             int substeps = 0;
             if (whole) {
@@ -637,7 +705,7 @@ void rotdPeaksWith(const RotdOps& ops, double dt, const double* zetas, int nd,
     int formed = 0;
     Job job{p1, p2, nr, percentiles, nq, nd, np, table, scratch, &formed, stop, {}};
     rotationDirections(job.directions.c, job.directions.s);
-    secantsOf(&job.directions);
+    raysOf(&job.directions);
 
     // First every entry that needs no stepping: a refused period, no
     // substep, or no record interval. All 180 peaks are then 0.

@@ -47,6 +47,7 @@ inline Vec smaller(Vec a, Vec b) { return _mm256_min_pd(a, b); }
 inline Mask notAtLeast(Vec a, Vec b) { return _mm256_cmp_pd(a, b, _CMP_NGE_UQ); }
 inline Mask equal(Vec a, Vec b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
 inline Mask either(Mask a, Mask b) { return _mm256_or_pd(a, b); }
+inline Mask both(Mask a, Mask b) { return _mm256_and_pd(a, b); }
 // Bit l set where lane l of m is true.
 inline int laneBits(Mask m) { return _mm256_movemask_pd(m); }
 // a with its sign flipped where b is negative (by b's sign bit).
@@ -70,6 +71,20 @@ inline void truncateToInts(Vec a, int* out)
 inline Vec gatherAt(const double* table, const int* at)
 {
     return _mm256_set_pd(table[at[3]], table[at[2]], table[at[1]], table[at[0]]);
+}
+// Lane l of a, b, c, d = table[at[l]], table[at[l] + 1], [at[l] + 2] and
+// [at[l] + 3]: four rows of four, transposed (table 32-byte aligned, each
+// at[l] a multiple of 4).
+inline void gatherRows(const double* table, const int* at, Vec& a, Vec& b, Vec& c, Vec& d)
+{
+    const Vec r0 = _mm256_load_pd(table + at[0]), r1 = _mm256_load_pd(table + at[1]);
+    const Vec r2 = _mm256_load_pd(table + at[2]), r3 = _mm256_load_pd(table + at[3]);
+    const Vec l01 = _mm256_unpacklo_pd(r0, r1), h01 = _mm256_unpackhi_pd(r0, r1);
+    const Vec l23 = _mm256_unpacklo_pd(r2, r3), h23 = _mm256_unpackhi_pd(r2, r3);
+    a = _mm256_permute2f128_pd(l01, l23, 0x20);
+    b = _mm256_permute2f128_pd(h01, h23, 0x20);
+    c = _mm256_permute2f128_pd(l01, l23, 0x31);
+    d = _mm256_permute2f128_pd(h01, h23, 0x31);
 }
 // Two points (x1, x2): the one at p and the one pitch doubles on; p and
 // pitch keep 16-byte alignment.

@@ -41,6 +41,7 @@ inline Vec smaller(Vec a, Vec b) { return _mm_min_pd(a, b); }
 inline Mask notAtLeast(Vec a, Vec b) { return _mm_cmpnge_pd(a, b); }
 inline Mask equal(Vec a, Vec b) { return _mm_cmpeq_pd(a, b); }
 inline Mask either(Mask a, Mask b) { return _mm_or_pd(a, b); }
+inline Mask both(Mask a, Mask b) { return _mm_and_pd(a, b); }
 // Bit l set where lane l of m is true.
 inline int laneBits(Mask m) { return _mm_movemask_pd(m); }
 // a with its sign flipped where b is negative (by b's sign bit).
@@ -60,6 +61,17 @@ inline void truncateToInts(Vec a, int* out)
 inline Vec gatherAt(const double* table, const int* at)
 {
     return _mm_set_pd(table[at[1]], table[at[0]]);
+}
+// Lane l of a, b, c, d = table[at[l]], table[at[l] + 1], [at[l] + 2] and
+// [at[l] + 3] (table 16-byte aligned, each at[l] a multiple of 4).
+inline void gatherRows(const double* table, const int* at, Vec& a, Vec& b, Vec& c, Vec& d)
+{
+    const Vec p0 = _mm_load_pd(table + at[0]), q0 = _mm_load_pd(table + at[0] + 2);
+    const Vec p1 = _mm_load_pd(table + at[1]), q1 = _mm_load_pd(table + at[1] + 2);
+    a = _mm_unpacklo_pd(p0, p1);
+    b = _mm_unpackhi_pd(p0, p1);
+    c = _mm_unpacklo_pd(q0, q1);
+    d = _mm_unpackhi_pd(q0, q1);
 }
 // One point (x1, x2), at p (16-byte aligned; pitch, the distance to the
 // next, is not needed).
