@@ -21,12 +21,15 @@ constexpr int ROTD_PAIRS = LANES / 2;
 // states + c*stride + LANES*s, whole, the box of each block of oscillator
 // o's points to boxes + o*boxStride (RotdKernel). The vectors are
 // interleaved so that the multipliers stay busy while each substep waits
-// for the one before.
+// for the one before; the loops over them are unrolled, which keeps their
+// state in registers (GCC otherwise keeps a copy of each in memory, two
+// more stores a vector every substep).
 template <int N>
 void advanceRotd(const double* coef, double* x, double* v, const double* excitation, int substeps,
                  double* states, int stride, double* boxes, double* reaches, int boxStride)
 {
     Vec k[N][8], xs[N], vs[N];
+    #pragma GCC unroll 4
     for (int c = 0; c < N; ++c) {
         for (int r = 0; r < 8; ++r) {
             k[c][r] = load(coef + r * ROTD_LANES + LANES * c);
@@ -40,6 +43,7 @@ void advanceRotd(const double* coef, double* x, double* v, const double* excitat
     for (int from = 0; from < substeps; from += ROTD_BLOCK) {
         const int to = from + ROTD_BLOCK < substeps ? from + ROTD_BLOCK : substeps;
         Vec hi[N], lo[N];
+        #pragma GCC unroll 4
         for (int c = 0; c < N; ++c) {
             hi[c] = none;
             lo[c] = all;
@@ -49,6 +53,7 @@ void advanceRotd(const double* coef, double* x, double* v, const double* excitat
             // components' excitation ends, one pair per oscillator.
             const Vec as = broadcastPair(excitation + 4 * s);
             const Vec ae = broadcastPair(excitation + 4 * s + 2);
+            #pragma GCC unroll 4
             for (int c = 0; c < N; ++c) {
                 Vec xn, vn;
                 recurrence(k[c], xs[c], vs[c], as, ae, xn, vn);
@@ -60,6 +65,7 @@ void advanceRotd(const double* coef, double* x, double* v, const double* excitat
                 vs[c] = vn;
             }
         }
+        #pragma GCC unroll 4
         for (int c = 0; c < N; ++c) {
             const int at = (ROTD_PAIRS * c) * boxStride;
             double* box = boxes + at + 4 * (from / ROTD_BLOCK);
@@ -72,6 +78,7 @@ void advanceRotd(const double* coef, double* x, double* v, const double* excitat
             storePairs(reaches + at + 2 * (from / ROTD_BLOCK), boxStride, add(sq, swapPairs(sq)));
         }
     }
+    #pragma GCC unroll 4
     for (int c = 0; c < N; ++c) {
         store(x + LANES * c, xs[c]);
         store(v + LANES * c, vs[c]);
