@@ -17,6 +17,15 @@ void rotdKernelAvx(const double* coef, double* x, double* v, int lanes,
                   boxStride);
 }
 
+int rotdRecordKernelAvx(const double* coef, double* x, double* v, int lanes, const double* p1,
+                        const double* p2, int intervals, int n, int* k, int* m, int limit,
+                        double* states, int stride, double* boxes, double* reaches,
+                        int boxStride)
+{
+    return rotdRecordKernel<3>(coef, x, v, lanes, p1, p2, intervals, n, k, m, limit, states,
+                               stride, boxes, reaches, boxStride);
+}
+
 int rotdSiftAvx(const double* pts, int pitch, int n, const double* bounds, double* out, int kept)
 {
     return siftBody(pts, pitch, n, bounds, out, kept);

@@ -16,6 +16,53 @@ namespace {
 // Lanes of a vector hold LANES/2 oscillators, two components each.
 constexpr int ROTD_PAIRS = LANES / 2;
 
+// The coefficients and state of N vectors, lanes 0 .. N*LANES-1 of the
+// arrays, and back.
+template <int N>
+inline void loadChains(const double* coef, const double* x, const double* v, Vec (&k)[N][8],
+                       Vec* xs, Vec* vs)
+{
+    #pragma GCC unroll 4
+    for (int c = 0; c < N; ++c) {
+        for (int r = 0; r < 8; ++r) {
+            k[c][r] = load(coef + r * ROTD_LANES + LANES * c);
+        }
+        xs[c] = load(x + LANES * c);
+        vs[c] = load(v + LANES * c);
+    }
+}
+
+template <int N>
+inline void storeChains(double* x, double* v, const Vec* xs, const Vec* vs)
+{
+    #pragma GCC unroll 4
+    for (int c = 0; c < N; ++c) {
+        store(x + LANES * c, xs[c]);
+        store(v + LANES * c, vs[c]);
+    }
+}
+
+// The boxes of block `block` of N vectors' oscillators (RotdKernel) from
+// their largest and smallest points.
+template <int N>
+inline void writeBoxes(const Vec* hi, const Vec* lo, double* boxes, double* reaches,
+                       int boxStride, int block)
+{
+    const Vec flip = broadcast(-0.0);
+    #pragma GCC unroll 4
+    for (int c = 0; c < N; ++c) {
+        const int at = (ROTD_PAIRS * c) * boxStride;
+        double* box = boxes + at + 4 * block;
+        storePairs(box, boxStride, hi[c]);
+        storePairs(box + 2, boxStride, lo[c]);
+        // The furthest corner: the larger |x1| and |x2|, squared and
+        // summed (infinite for a block of NaN).
+        const Vec m = larger(hi[c], signedBy(lo[c], flip));
+        const Vec sq = mul(m, m);
+        storePairs(reaches + at + 2 * block, boxStride, add(sq, swapPairs(sq)));
+    }
+}
+
 // Advances N vectors, lanes 0 .. N*LANES-1 of the arrays (oscillators
 // 0 .. N*LANES/2-1), over the chunk; vector c's lanes after substep s go to
 // states + c*stride + LANES*s, whole, the box of each block of oscillator
@@ -29,17 +76,9 @@ void advanceRotd(const double* coef, double* x, double* v, const double* excitat
                  double* states, int stride, double* boxes, double* reaches, int boxStride)
 {
     Vec k[N][8], xs[N], vs[N];
-    #pragma GCC unroll 4
-    for (int c = 0; c < N; ++c) {
-        for (int r = 0; r < 8; ++r) {
-            k[c][r] = load(coef + r * ROTD_LANES + LANES * c);
-        }
-        xs[c] = load(x + LANES * c);
-        vs[c] = load(v + LANES * c);
-    }
+    loadChains<N>(coef, x, v, k, xs, vs);
     const Vec none = broadcast(-std::numeric_limits<double>::infinity());
     const Vec all = broadcast(std::numeric_limits<double>::infinity());
-    const Vec flip = broadcast(-0.0);
     for (int from = 0; from < substeps; from += ROTD_BLOCK) {
         const int to = from + ROTD_BLOCK < substeps ? from + ROTD_BLOCK : substeps;
         Vec hi[N], lo[N];
@@ -65,24 +104,131 @@ void advanceRotd(const double* coef, double* x, double* v, const double* excitat
                 vs[c] = vn;
             }
         }
+        writeBoxes<N>(hi, lo, boxes, reaches, boxStride, from / ROTD_BLOCK);
+    }
+    storeChains<N>(x, v, xs, vs);
+}
+
+// The excitation of both components formed substep by substep from the
+// record, as RotdExcitation forms it ({as1, as2} and {ae1, ae2} in every
+// pair of lanes): for a kernel that waits on its own chain and has the
+// cycles to spare.
+struct RecordExcitation {
+    const double* p1;
+    const double* p2;
+    int intervals;
+    int n;
+    int k;
+    int m;
+    Vec q, da, count, as, ae;
+
+    // At substep m of interval k (k < intervals).
+    void begin()
+    {
+        q = pairOf(p1[k], p2[k]);
+        da = div(sub(pairOf(p1[k + 1], p2[k + 1]), q), broadcast(static_cast<double>(n)));
+        count = broadcast(static_cast<double>(m));
+        as = add(mul(count, da), q);
+    }
+    // The ends of the substep at (k, m).
+    void ends()
+    {
+        count = add(count, broadcast(1.0));
+        ae = add(mul(count, da), q);
+    }
+    // On to the next substep; false at the end of the record.
+    bool next()
+    {
+        as = ae;
+        if (++m < n) {
+            return true;
+        }
+        m = 0;
+        if (++k == intervals) {
+            return false;
+        }
+        begin();
+        return true;
+    }
+};
+
+// advanceRotd with the excitation formed from the record: from (k, m) in
+// e, at most limit substeps (limit a multiple of ROTD_BLOCK or the rest of
+// the record); returns how many, e left at the next substep.
+template <int N>
+int advanceRotdFrom(const double* coef, double* x, double* v, RecordExcitation& e, int limit,
+                    double* states, int stride, double* boxes, double* reaches, int boxStride)
+{
+    if (e.k >= e.intervals || limit <= 0) {
+        return 0;
+    }
+    Vec k[N][8], xs[N], vs[N];
+    loadChains<N>(coef, x, v, k, xs, vs);
+    const Vec none = broadcast(-std::numeric_limits<double>::infinity());
+    const Vec all = broadcast(std::numeric_limits<double>::infinity());
+    e.begin();
+    int s = 0;
+    bool more = true;
+    for (int from = 0; more && from < limit; from += ROTD_BLOCK) {
+        const int to = from + ROTD_BLOCK < limit ? from + ROTD_BLOCK : limit;
+        Vec hi[N], lo[N];
         #pragma GCC unroll 4
         for (int c = 0; c < N; ++c) {
-            const int at = (ROTD_PAIRS * c) * boxStride;
-            double* box = boxes + at + 4 * (from / ROTD_BLOCK);
-            storePairs(box, boxStride, hi[c]);
-            storePairs(box + 2, boxStride, lo[c]);
-            // The furthest corner: the larger |x1| and |x2|, squared and
-            // summed (infinite for a block of NaN).
-            const Vec m = larger(hi[c], signedBy(lo[c], flip));
-            const Vec sq = mul(m, m);
-            storePairs(reaches + at + 2 * (from / ROTD_BLOCK), boxStride, add(sq, swapPairs(sq)));
+            hi[c] = none;
+            lo[c] = all;
         }
+        while (more && s < to) {
+            e.ends();
+            #pragma GCC unroll 4
+            for (int c = 0; c < N; ++c) {
+                Vec xn, vn;
+                recurrence(k[c], xs[c], vs[c], e.as, e.ae, xn, vn);
+                store(states + c * stride + LANES * s, xn);
+                hi[c] = larger(xn, hi[c]);
+                lo[c] = smaller(xn, lo[c]);
+                xs[c] = xn;
+                vs[c] = vn;
+            }
+            ++s;
+            more = e.next();
+        }
+        writeBoxes<N>(hi, lo, boxes, reaches, boxStride, from / ROTD_BLOCK);
     }
-    #pragma GCC unroll 4
-    for (int c = 0; c < N; ++c) {
-        store(x + LANES * c, xs[c]);
-        store(v + LANES * c, vs[c]);
+    storeChains<N>(x, v, xs, vs);
+    return s;
+}
+
+// RotdRecordKernel: every unit from the same place in the record.
+template <int CHAINS>
+inline int rotdRecordKernel(const double* coef, double* x, double* v, int lanes, const double* p1,
+                            const double* p2, int intervals, int n, int* k, int* m, int limit,
+                            double* states, int stride, double* boxes, double* reaches,
+                            int boxStride)
+{
+    constexpr int UNIT = LANES * CHAINS;
+    RecordExcitation e{p1, p2, intervals, n, *k, *m, {}, {}, {}, {}, {}};
+    int done = 0;
+    for (int l = 0; l < lanes;) {
+        const int rest = (lanes - l) / LANES;
+        const int chains = rest >= CHAINS ? CHAINS : rest;
+        e.k = *k;
+        e.m = *m;
+        double* st = states + (l / LANES) * stride;
+        double* bx = boxes + (l / 2) * boxStride;
+        double* re = reaches + (l / 2) * boxStride;
+        if (chains == 3) {
+            done = advanceRotdFrom<3>(coef + l, x + l, v + l, e, limit, st, stride, bx, re, boxStride);
+        } else if (chains == 2) {
+            done = advanceRotdFrom<2>(coef + l, x + l, v + l, e, limit, st, stride, bx, re, boxStride);
+        } else {
+            done = advanceRotdFrom<1>(coef + l, x + l, v + l, e, limit, st, stride, bx, re, boxStride);
+        }
+        l += chains * LANES;
+        static_assert(UNIT >= LANES, "a unit holds a vector");
     }
+    *k = e.k;
+    *m = e.m;
+    return done;
 }
 
 template <int CHAINS>

@@ -91,6 +91,15 @@ int rotdExcitationSse2(const double* p1, const double* p2, int intervals, int n,
     return excitationBody(p1, p2, intervals, n, k, m, limit, out);
 }
 
+int rotdRecordKernelSse2(const double* coef, double* x, double* v, int lanes, const double* p1,
+                         const double* p2, int intervals, int n, int* k, int* m, int limit,
+                         double* states, int stride, double* boxes, double* reaches,
+                         int boxStride)
+{
+    return rotdRecordKernel<ROTD_SSE2_CHAINS>(coef, x, v, lanes, p1, p2, intervals, n, k, m,
+                                              limit, states, stride, boxes, reaches, boxStride);
+}
+
 int rotdSiftSse2(const double* pts, int pitch, int n, const double* bounds, double* out, int kept)
 {
     return siftBody(pts, pitch, n, bounds, out, kept);

@@ -167,6 +167,16 @@ typedef void (*RotdBounds)(const double* heights, double least, const double* se
 typedef int (*RotdExcitation)(const double* p1, const double* p2, int intervals, int n, int* k,
                               int* m, int limit, double* out);
 
+// The kernel with the excitation formed as it goes, as RotdExcitation forms
+// it, from substep m of interval k (advanced, as there): at most limit
+// substeps, a multiple of ROTD_BLOCK unless the record ends first; returns
+// how many. For batches of a vector or two, whose chain leaves the cycles
+// for it. Null on the plain path.
+typedef int (*RotdRecordKernel)(const double* coef, double* x, double* v, int lanes,
+                                const double* p1, const double* p2, int intervals, int n, int* k,
+                                int* m, int limit, double* states, int stride, double* boxes,
+                                double* reaches, int boxStride);
+
 // The operations of one path: its kernel, the vector width it steps with
 // (1 for the plain loop, 2 or 4) and the pitch it writes points at (2, or 4
 // for two oscillators a vector), and the filter's.
@@ -180,6 +190,7 @@ struct RotdOps {
     RotdRaise raise;
     RotdBounds bounds;
     RotdExcitation excitation;
+    RotdRecordKernel recordKernel;
 };
 
 // The plain loops, built everywhere; then those of each instruction set
@@ -197,12 +208,20 @@ int rotdExcitationScalar(const double* p1, const double* p2, int intervals, int 
 // Both components in one vector; the AVX path's too.
 int rotdExcitationSse2(const double* p1, const double* p2, int intervals, int n, int* k, int* m,
                        int limit, double* out);
+int rotdRecordKernelSse2(const double* coef, double* x, double* v, int lanes, const double* p1,
+                         const double* p2, int intervals, int n, int* k, int* m, int limit,
+                         double* states, int stride, double* boxes, double* reaches,
+                         int boxStride);
 int rotdSiftSse2(const double* pts, int pitch, int n, const double* bounds, double* out, int kept);
 int rotdFurthestSse2(const double* pts, int pitch, int from, int to);
 int rotdBoxesSse2(const double* corners, int count, const double* bounds, unsigned char* inside);
 void rotdRaiseSse2(double* peak, const double* c, const double* s, const double* pts, int n);
 void rotdBoundsSse2(const double* heights, double least, const double* secants,
                     const int* start, int rows, double* rho);
+int rotdRecordKernelAvx(const double* coef, double* x, double* v, int lanes, const double* p1,
+                        const double* p2, int intervals, int n, int* k, int* m, int limit,
+                        double* states, int stride, double* boxes, double* reaches,
+                        int boxStride);
 int rotdSiftAvx(const double* pts, int pitch, int n, const double* bounds, double* out, int kept);
 int rotdFurthestAvx(const double* pts, int pitch, int from, int to);
 int rotdBoxesAvx(const double* corners, int count, const double* bounds, unsigned char* inside);

@@ -37,7 +37,7 @@ void rotdPeaksOn(RotdPath path, double dt, const double* zetas, int nd, const do
 #if defined(OSC_ROTD_SSE2_KERNEL)
     case ROTD_SSE2:
         rotdPeaksWith({rotdKernelSse2, 2, 2, rotdSiftSse2, rotdBoxesSse2, rotdFurthestSse2,
-                       rotdRaiseSse2, rotdBoundsSse2, rotdExcitationSse2},
+                       rotdRaiseSse2, rotdBoundsSse2, rotdExcitationSse2, rotdRecordKernelSse2},
                       dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq, table, scratch,
                       stop);
         return;
@@ -45,14 +45,14 @@ void rotdPeaksOn(RotdPath path, double dt, const double* zetas, int nd, const do
 #if defined(OSC_ROTD_AVX_KERNEL)
     case ROTD_AVX:
         rotdPeaksWith({rotdKernelAvx, 4, 4, rotdSiftAvx, rotdBoxesAvx, rotdFurthestAvx,
-                       rotdRaiseAvx, rotdBoundsAvx, rotdExcitationSse2},
+                       rotdRaiseAvx, rotdBoundsAvx, rotdExcitationSse2, rotdRecordKernelAvx},
                       dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq, table, scratch,
                       stop);
         return;
 #endif
     default:
         rotdPeaksWith({rotdKernelScalar, 2, 2, rotdSiftScalar, rotdBoxesScalar, rotdFurthestScalar,
-                       rotdRaiseScalar, rotdBoundsScalar, rotdExcitationScalar},
+                       rotdRaiseScalar, rotdBoundsScalar, rotdExcitationScalar, nullptr},
                       dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq, table, scratch,
                       stop);
         return;

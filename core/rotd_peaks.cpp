@@ -626,6 +626,10 @@ bool runBatch(const RotdOps& ops, Batch* b, int n, const Job& job)
         *job.formed = n;
     }
 
+    // A batch of a vector or two steps with the excitation formed as it
+    // goes, where the path has that kernel.
+    const bool asItGoes = ops.recordKernel != nullptr && !whole && lanes <= 2 * ops.width;
+
     // A segment at a time: the kernel writes every substep end of every
     // oscillator to the scratch, then each oscillator's points are taken.
     alignas(32) double chunk[4 * ROTD_CHUNK];
@@ -634,7 +638,18 @@ bool runBatch(const RotdOps& ops, Batch* b, int n, const Job& job)
     long long done = 0;
     for (;;) {
         int filled = 0;
-        while (filled < ROTD_SEGMENT) {
+        while (asItGoes && filled < ROTD_SEGMENT) {
+            const int substeps = ops.recordKernel(
+                b->coef, b->x, b->v, lanes, job.p1, job.p2, job.nr - 1, n, &k, &m,
+                ROTD_SEGMENT - filled, job.scratch + ops.pitch * filled, ops.pitch * ROTD_SEGMENT,
+                job.scratch + BOXES_AT + 4 * (filled / ROTD_BLOCK),
+                job.scratch + BOXES_AT + REACHES_AT + 2 * (filled / ROTD_BLOCK), BOX_STRIDE);
+            if (substeps == 0) {
+                break;
+            }
+            filled += substeps;
+        }
+        while (!asItGoes && filled < ROTD_SEGMENT) {
             const int limit =
                 ROTD_SEGMENT - filled < ROTD_CHUNK ? ROTD_SEGMENT - filled : ROTD_CHUNK;
             const double* excitation = chunk;

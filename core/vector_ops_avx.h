@@ -27,6 +27,8 @@ inline Vec broadcastPair(const double* p)
 {
     return _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(p));
 }
+// {a, b} in every pair of lanes.
+inline Vec pairOf(double a, double b) { return _mm256_set_pd(b, a, b, a); }
 // Lanes 2j, 2j+1 to p + j*stride; p and stride keep 16-byte alignment.
 inline void storePairs(double* p, int stride, Vec a)
 {

@@ -25,6 +25,8 @@ inline Vec broadcast(double a) { return _mm_set1_pd(a); }
 inline Vec broadcastFrom(const double* p) { return _mm_load1_pd(p); }
 // {p[0], p[1]} in every pair of lanes (here the one pair); p 16-byte aligned.
 inline Vec broadcastPair(const double* p) { return _mm_load_pd(p); }
+// {a, b} in every pair of lanes (here the one pair).
+inline Vec pairOf(double a, double b) { return _mm_set_pd(b, a); }
 // Lanes 2j, 2j+1 to p + j*stride (here j = 0 alone); p 16-byte aligned.
 inline void storePairs(double* p, int, Vec a) { _mm_store_pd(p, a); }
 inline Vec add(Vec a, Vec b) { return _mm_add_pd(a, b); }

@@ -199,7 +199,27 @@ TEST_P(RotdPathTest, EqualsTheBruteForceBitForBit)
     }
 }
 
+TEST_P(RotdPathTest, SmallBatchesOverLongRecordsEqualTheBruteForce)
+{
+    // One damping ratio and periods of their own substep counts (10, 5, 4
+    // and 3 at dt = 0.01): batches of one oscillator over a record too long
+    // for their excitation to be kept (over 32768 substeps), which the
+    // vector paths step forming it as they go, over several segments; two
+    // of them with a second ratio, for batches of two, and a percentile
+    // between.
+    const std::vector<double> periods = {0.01, 0.02, 0.03, 0.045};
+    const std::vector<double> nn = {50.0, 100.0, 12.5};
+    const Lists one{0.01, {0.05}, periods, syntheticRecord(11000, 0.01, 21),
+                    randomRecord(11000, 22, 0.5), nn};
+    expectSameBits(fast(GetParam(), one), bruteForce(one), one, "one oscillator a batch");
+    const Lists two{0.01, {0.0, 0.1}, {0.01, 0.03}, syntheticRecord(9000, 0.01, 23),
+                    syntheticRecord(9000, 0.01, 24), nn};
+    expectSameBits(fast(GetParam(), two), bruteForce(two), two, "two oscillators a batch");
+}
+
 namespace {
+
+// The samples of a PEER .AT2 filenamespace {
 
 // The samples of a PEER .AT2 file (four header lines, the fourth
 // "NPTS= n, DT= dt SEC"), or nothing when it cannot be read.
