@@ -559,10 +559,54 @@ void writeEntry(const Job& job, int i, int j, int q, double value)
     job.table[(static_cast<long long>(q) * job.nd + i) * job.np + j] = value;
 }
 
-// Puts in place, in peaks[0..ROTD_ANGLES-1], every entry of the sorted order
-// that rotdPercentile reads for the nq percentiles (the rest left in some
-// order): each by nth_element over what lies above the one before, or, for
-// many, a whole sort.
+// The values the sorted order of peaks[0..ROTD_ANGLES-1] (never NaN) has at
+// positions at and, when two, at + 1, into out. A sample of every tenth
+// peak brackets them: one pass counts the peaks below the bracket and
+// gathers those in it, without a branch on them, and the few gathered are
+// ordered by nth_element; where the bracket misses (the sample is not
+// spread as the peaks are), nth_element on all of them.
+void orderValues(const double* peaks, int at, int two, double* out)
+{
+    constexpr int EVERY = 10, SAMPLES = ROTD_ANGLES / EVERY;
+    double sample[SAMPLES];
+    for (int i = 0; i < SAMPLES; ++i) {
+        const double v = peaks[EVERY * i + EVERY / 2];
+        int j = i;
+        for (; j > 0 && sample[j - 1] > v; --j) {
+            sample[j] = sample[j - 1];
+        }
+        sample[j] = v;
+    }
+    const int last = at + (two ? 1 : 0);
+    const int a = at / EVERY - 1, b = last / EVERY + 1;
+    const double from = a >= 0 ? sample[a] : -std::numeric_limits<double>::infinity();
+    const double to = b < SAMPLES ? sample[b] : std::numeric_limits<double>::infinity();
+    double part[ROTD_ANGLES];
+    int m = 0, below = 0;
+    for (int k = 0; k < ROTD_ANGLES; ++k) {
+        const double v = peaks[k];
+        part[m] = v;
+        m += v >= from && v <= to ? 1 : 0;
+        below += v < from ? 1 : 0;
+    }
+    int first = at - below;
+    if (first < 0 || last - below >= m) {
+        std::copy(peaks, peaks + ROTD_ANGLES, part);
+        m = ROTD_ANGLES;
+        first = at;
+    }
+    std::nth_element(part, part + first, part + m);
+    out[0] = part[first];
+    if (two) {
+        out[1] = *std::min_element(part + first + 1, part + m);
+    }
+}
+
+// Puts in peaks[p], for every position p of the sorted order that
+// rotdPercentile reads for the nq percentiles, the value the sorted order
+// has there (the other entries left or overwritten, in no order): the
+// smallest and the largest by a pass, others by orderValues, two
+// neighbours at once; or, for many, a whole sort.
 void placeOrderStatistics(double* peaks, const double* percentiles, int nq)
 {
     constexpr int FEW = 8;
@@ -588,13 +632,24 @@ void placeOrderStatistics(double* peaks, const double* percentiles, int nq)
         }
     }
     std::sort(at, at + m);
-    int from = 0;
-    for (int i = 0; i < m; ++i) {
-        if (at[i] < from) {
-            continue;  // already placed
+    m = static_cast<int>(std::unique(at, at + m) - at);
+    double value[2 * FEW];
+    for (int i = 0; i < m;) {
+        if (at[i] == 0 || at[i] == ROTD_ANGLES - 1) {
+            const bool least = at[i] == 0;
+            double v = peaks[0];
+            for (int k = 1; k < ROTD_ANGLES; ++k) {
+                v = (least ? peaks[k] < v : peaks[k] > v) ? peaks[k] : v;
+            }
+            value[i++] = v;
+        } else {
+            const bool two = i + 1 < m && at[i + 1] == at[i] + 1;
+            orderValues(peaks, at[i], two, value + i);
+            i += two ? 2 : 1;
         }
-        std::nth_element(peaks + from, peaks + at[i], peaks + ROTD_ANGLES);
-        from = at[i] + 1;
+    }
+    for (int i = 0; i < m; ++i) {
+        peaks[at[i]] = value[i];
     }
 }
 
