@@ -211,14 +211,27 @@ struct Peaks {
 // c is -infinity.
 void boundsOf(const RotdOps& ops, const Directions& d, Peaks* p)
 {
-    // Twice round, so that each ray's angles lie one after another.
+    // Twice round, so that each ray's angles lie one after another; the
+    // least in four interleaved runs, so that no comparison waits on the
+    // one before.
     alignas(32) double heights[2 * ROTD_ANGLES];
-    double least = std::numeric_limits<double>::infinity();
-    for (int k = 0; k < ROTD_ANGLES; ++k) {
-        const double h = p->peak[k];
-        const double held = h >= 0x1p-400 ? (h <= 0x1p400 ? h : 0x1p400) : 0.0;
-        heights[k] = heights[k + ROTD_ANGLES] = held;
-        least = held < least ? held : least;
+    double fewest[4];
+    for (int i = 0; i < 4; ++i) {
+        fewest[i] = std::numeric_limits<double>::infinity();
+    }
+    static_assert(ROTD_ANGLES % 4 == 0, "whole runs of four");
+    for (int k = 0; k < ROTD_ANGLES; k += 4) {
+        for (int i = 0; i < 4; ++i) {
+            const double h = p->peak[k + i];
+            const double capped = h <= 0x1p400 ? h : 0x1p400;
+            const double held = h >= 0x1p-400 ? capped : 0.0;
+            heights[k + i] = heights[k + i + ROTD_ANGLES] = held;
+            fewest[i] = held < fewest[i] ? held : fewest[i];
+        }
+    }
+    double least = fewest[0];
+    for (int i = 1; i < 4; ++i) {
+        least = fewest[i] < least ? fewest[i] : least;
     }
     alignas(32) double rho[ROTD_RAYS];
     ops.bounds(heights, least, d.secant, d.start, ROTD_RAYS, rho);
