@@ -306,14 +306,14 @@ void settle(const RotdOps& ops, const Directions& d, Peaks* p, double* kept, int
             at[j] = -1;
             reach[j] = -1.0;
         }
+        // Without a branch on the points, which follow no pattern.
         for (int i = 0; i < count; ++i) {
             const double x1 = kept[2 * i], x2 = kept[2 * i + 1];
             const double r2 = x1 * x1 + x2 * x2;
             const int j = rotdSector(x1, x2);
-            if (r2 > reach[j]) {
-                reach[j] = r2;
-                at[j] = i;
-            }
+            const bool further = r2 > reach[j];
+            reach[j] = further ? r2 : reach[j];
+            at[j] = further ? i : at[j];
         }
         double far[2 * ROTD_SECTORS];
         int m = 0;
