@@ -346,10 +346,10 @@ struct Blocks {
 
 // Keeps in b->left the blocks left that the bounds do not prove harmless: a
 // block whose furthest corner lies inside the disc is, and so is one whose
-// four corners the sector bounds prove harmless. corners has room for 4
-// points a block.
-void keepLeft(const RotdOps& ops, const Peaks& p, Blocks* b, double* corners)
+// four corners the sector bounds prove harmless.
+void keepLeft(const RotdOps& ops, const Peaks& p, Blocks* b)
 {
+    alignas(32) double corners[8 * (ROTD_SEGMENT / ROTD_BLOCK)];
     unsigned char inside[ROTD_SEGMENT / ROTD_BLOCK];
     int m = 0;
     for (int a = 0; a < b->lefts; ++a) {
@@ -361,6 +361,10 @@ void keepLeft(const RotdOps& ops, const Peaks& p, Blocks* b, double* corners)
         c[4] = lo1, c[5] = hi2, c[6] = lo1, c[7] = lo2;
         b->left[m] = k;
         m += b->reaches[2 * k] < p.disc ? 0 : 1;
+    }
+    if (m == 0) {
+        b->lefts = 0;
+        return;
     }
     ops.boxes(corners, m, p.bound, inside);
     int kept = 0;
@@ -419,7 +423,7 @@ void takePoints(const RotdOps& ops, const Directions& d, Peaks* p, const double*
             b.lefts += b.reaches[2 * k] < p->disc ? 0 : 1;
         }
         if (b.lefts > 0) {
-            keepLeft(ops, *p, &b, kept);
+            keepLeft(ops, *p, &b);
         }
         if (b.lefts == 0) {
             return;
@@ -466,7 +470,7 @@ void takePoints(const RotdOps& ops, const Directions& d, Peaks* p, const double*
         }
     }
 
-    keepLeft(ops, *p, &b, kept);
+    keepLeft(ops, *p, &b);
     if (b.lefts * ROTD_BLOCK > SAMPLE_FROM) {
         // The furthest point of each, settled first.
         for (int a = 0; a < b.lefts; ++a) {
@@ -478,7 +482,7 @@ void takePoints(const RotdOps& ops, const Directions& d, Peaks* p, const double*
         }
         const int sifted = ops.sift(kept, 2, b.lefts, p->bound, kept, 0);
         settle(ops, d, p, kept, sifted, b.lefts, true);
-        keepLeft(ops, *p, &b, kept);
+        keepLeft(ops, *p, &b);
     }
 
     // Each run of those blocks, sifted where it lies.
