@@ -278,9 +278,13 @@ constexpr int LEAD_POINTS = 8;
 // near their end for the whole set, cheaply.
 constexpr int SAMPLE_FROM = 1024;
 
+// Points kept beyond which settle takes them in rounds: below it, raising
+// them all costs less than the rebuilding of the bounds a round needs.
+constexpr int ROUNDS_FROM = 16 * ROTD_SECTORS;
+
 // Rounds over the count points in kept (sifted once, `looked` before that):
-// while more than a few are left and the last sifting at least halved them,
-// the furthest of each sector are taken (and made NaN, which the next
+// while more than ROUNDS_FROM are left and the last sifting at least halved
+// them, the furthest of each sector are taken (and made NaN, which the next
 // sifting drops), the bounds rebuilt and the rest sifted again; then the
 // rest are taken, and the bounds rebuilt, or left stale when rebuild is
 // false.
@@ -289,7 +293,7 @@ void settle(const RotdOps& ops, const Directions& d, Peaks* p, double* kept, int
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (int round = 0;; ++round) {
-        if (count <= 2 * ROTD_SECTORS || (round > 0 && 2 * count > looked)) {
+        if (count <= ROUNDS_FROM || (round > 0 && 2 * count > looked)) {
             if (count > 0) {
                 ops.raise(p->peak, d.c, d.s, kept, count);
                 if (rebuild) {
