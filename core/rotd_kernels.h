@@ -134,9 +134,10 @@ typedef int (*RotdFurthest)(const double* pts, int pitch, int from, int to);
 // harmless by the test of RotdSift, else 0; returns how many are 1. The four
 // corners of a box harmless, every point of the box is: a point x of the box
 // is a convex combination of the corners c, so along each direction w its
-// exact |x . w| + 5e|x| (e = 2^-53) is at most the same combination of
-// |c . w| + 5e|c|, which the margins of the bounds (32e|c|) keep at most the
-// peak; and 5e|x| covers the rounding of x's projection.
+// exact |x . w| (1 + 2^-40) + 2^-50.1 |x| is at most the same combination
+// of the corners', which either test keeps at most the peak (boundsOf in
+// rotd_peaks.cpp argues it); and those margins cover the rounding of x's
+// projection (5u |x|, u = 2^-53).
 typedef int (*RotdBoxes)(const double* corners, int count, const double* bounds,
                          unsigned char* inside);
 
@@ -179,7 +180,8 @@ typedef int (*RotdRecordKernel)(const double* coef, double* x, double* v, int la
 
 // The operations of one path: its kernel, the vector width it steps with
 // (1 for the plain loop, 2 or 4) and the pitch it writes points at (2, or 4
-// for two oscillators a vector), and the filter's.
+// for two oscillators a vector), the filter's, the excitation's, and the
+// kernel that forms its own (none on the plain path).
 struct RotdOps {
     RotdKernel kernel;
     int width;

@@ -180,9 +180,10 @@ struct Peaks {
 };
 
 // The bounds for the peaks so far. With H[k] the peak held to [2^-400,
-// 2^400] (0 below; a smaller height bounds less), rho[j] the least rounded
-// H[k] * secant over the angles k and the sector's factors (raysOf), and q
-// = rho[j] (1 - 2^-40), rho2[j] = (q * q)(1 - 2^-40). A point under it has r
+// 2^400] (0 below; a smaller height bounds less), rho[j] the least over the
+// angles k of the rounded H[k] times the sector's factor for k (raysOf:
+// THROUGH, or the smaller of its edge rays' secants), and q = rho[j] (1 -
+// 2^-40), rho2[j] = (q * q)(1 - 2^-40). A point under it has r
 // (1 + 2^-40) below rho[j] however x1*x1 + x2*x2 and the products round, so
 // it projects along each k to at most the peak, and the comparison being
 // strict, raises nothing. The range keeps every square and product normal
@@ -191,11 +192,12 @@ struct Peaks {
 //
 // The chord. With rho_a the same least over the upper edge ray e_a alone
 // and A = (rho_a (1 - 2^-40)) e_a (rounded), A satisfies
-//   |A . w_k| (1 + 2^-40) + 2^-48 |A| <= H[k]   for every k
-// by the argument above, and so does B on the lower edge ray, the origin,
-// and (the form being convex) every point of the triangle O A B; and the
-// rounding of a projection stays within those margins, so each point of the
-// triangle raises nothing. With any n for which n . A and n . B are
+//   |A . w_k| (1 + 2^-40) + 2^-49 |A| <= H[k]   for every k
+// by the argument above (the 2^-48 less the table's rounding of the
+// cosine, 2^-52), and so does B on the lower edge ray, the origin, and (the
+// form being convex) every point of the triangle O A B; and the rounding of
+// a projection stays within those margins, so each point of the triangle
+// raises nothing. With any n for which n . A and n . B are
 // positive, the points y between the rays with n . y <= min(n . A, n . B)
 // make a triangle O, lambda A, mu B with lambda, mu <= 1, inside O A B.
 // Here n = (B2 - A2, A1 - B1) / R, R = max(|A|, |B|) (both rounded), and
@@ -206,9 +208,11 @@ struct Peaks {
 // triangle shrunk by 2^-43. A turned point of the sector may lie off it by
 // 2^-50 in angle while |x1| + |x2| is finite (ROTD_CHORD_REACH makes sure
 // of it), that is within 2^-50 |y| of a point y' between the rays with n .
-// y' below c (1 - 2^-43 + 2^-44); the 2^-48 |y'| of the form covers that
-// and the rounding of y's projection. Elsewhere (a flat corner, a zero peak)
-// c is -infinity.
+// y' below c (1 - 2^-43 + 2^-44); the 2^-49 |y'| of the form covers that
+// and leaves y, within the 2^-43, the form with 2^-50.1 |y| in place of
+// 2^-49 |y|: more than the rounding of its projection, 5u |y| (u = 2^-53),
+// as a box's corners need (rotd_kernels.h). Elsewhere (a flat corner, a
+// zero peak) c is -infinity.
 void boundsOf(const RotdOps& ops, const Directions& d, Peaks* p)
 {
     // Twice round, so that each ray's angles lie one after another; the
