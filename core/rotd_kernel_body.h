@@ -198,14 +198,15 @@ int advanceRotdFrom(const double* coef, double* x, double* v, RecordExcitation& 
     return s;
 }
 
-// RotdRecordKernel: every unit from the same place in the record.
+// RotdRecordKernel: every unit of up to CHAINS vectors from the same place
+// in the record.
 template <int CHAINS>
 inline int rotdRecordKernel(const double* coef, double* x, double* v, int lanes, const double* p1,
                             const double* p2, int intervals, int n, int* k, int* m, int limit,
                             double* states, int stride, double* boxes, double* reaches,
                             int boxStride)
 {
-    constexpr int UNIT = LANES * CHAINS;
+    static_assert(CHAINS >= 1 && CHAINS <= 3, "units of one to three vectors");
     RecordExcitation e{p1, p2, intervals, n, *k, *m, {}, {}, {}, {}, {}};
     int done = 0;
     for (int l = 0; l < lanes;) {
@@ -213,18 +214,18 @@ inline int rotdRecordKernel(const double* coef, double* x, double* v, int lanes,
         const int chains = rest >= CHAINS ? CHAINS : rest;
         e.k = *k;
         e.m = *m;
+        const double* c = coef + l;
         double* st = states + (l / LANES) * stride;
         double* bx = boxes + (l / 2) * boxStride;
         double* re = reaches + (l / 2) * boxStride;
         if (chains == 3) {
-            done = advanceRotdFrom<3>(coef + l, x + l, v + l, e, limit, st, stride, bx, re, boxStride);
+            done = advanceRotdFrom<3>(c, x + l, v + l, e, limit, st, stride, bx, re, boxStride);
         } else if (chains == 2) {
-            done = advanceRotdFrom<2>(coef + l, x + l, v + l, e, limit, st, stride, bx, re, boxStride);
+            done = advanceRotdFrom<2>(c, x + l, v + l, e, limit, st, stride, bx, re, boxStride);
         } else {
-            done = advanceRotdFrom<1>(coef + l, x + l, v + l, e, limit, st, stride, bx, re, boxStride);
+            done = advanceRotdFrom<1>(c, x + l, v + l, e, limit, st, stride, bx, re, boxStride);
         }
         l += chains * LANES;
-        static_assert(UNIT >= LANES, "a unit holds a vector");
     }
     *k = e.k;
     *m = e.m;
