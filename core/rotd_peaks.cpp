@@ -697,12 +697,12 @@ bool runBatch(const RotdOps& ops, Batch* b, int n, const Job& job)
     // The excitation of the whole record, where it fits, formed by the
     // first batch of the count and read by the rest; else a chunk at a
     // time.
-    double* kept = job.scratch + EXCITATION_AT;
+    double* ready = job.scratch + EXCITATION_AT;
     const long long total = static_cast<long long>(job.nr - 1) * n;
     const bool whole = total <= EXCITATION_KEPT;
     if (whole && *job.formed != n) {
         int k0 = 0, m0 = 0;
-        ops.excitation(job.p1, job.p2, job.nr - 1, n, &k0, &m0, EXCITATION_KEPT, kept);
+        ops.excitation(job.p1, job.p2, job.nr - 1, n, &k0, &m0, EXCITATION_KEPT, ready);
         *job.formed = n;
     }
 
@@ -735,7 +735,7 @@ bool runBatch(const RotdOps& ops, Batch* b, int n, const Job& job)
             const double* excitation = chunk;
             int substeps = 0;
             if (whole) {
-                excitation = kept + 4 * done;
+                excitation = ready + 4 * done;
                 substeps = total - done < limit ? static_cast<int>(total - done) : limit;
             } else {
                 substeps = ops.excitation(job.p1, job.p2, job.nr - 1, n, &k, &m, limit, chunk);
