@@ -20,10 +20,11 @@
 #endif
 
 // Oscillators a batch holds (all with one substep count), and their lanes:
-// lane 2o is component 1 of oscillator o, lane 2o + 1 component 2: four
-// rounds of the AVX kernel's three vectors of two oscillators each, so that
-// the excitation formed for a substep serves many oscillators.
-constexpr int ROTD_BATCH = 24;
+// lane 2o is component 1 of oscillator o, lane 2o + 1 component 2: two
+// rounds of the AVX kernel's three vectors of two oscillators each. More
+// would share the excitation more widely but spread the points written
+// over more memory than the taking of them gains by.
+constexpr int ROTD_BATCH = 12;
 constexpr int ROTD_LANES = 2 * ROTD_BATCH;
 
 // Substeps of excitation formed at a time and read by the whole batch.

@@ -30,13 +30,13 @@ inline double projectionMagnitude(double x1, double x2, double c, double s)
 double rotdPercentile(const double* sorted, double nn);
 
 // Substeps of the record taken at a time, and the scratch space rotdPeaks
-// needs: every substep end of both components of a batch of 24 oscillators
+// needs: every substep end of both components of a batch of 12 oscillators
 // over a segment, the box of each 64 of them, room for the points of one
 // oscillator kept for projecting, and for the excitation of a record of up
 // to two segments' substeps, formed once for all the batches of a substep
-// count (7.5 MiB in all).
+// count (4.4 MiB in all).
 constexpr int ROTD_SEGMENT = 16384;
-constexpr long ROTD_SCRATCH = 2L * 24 * ROTD_SEGMENT + 6L * 24 * (ROTD_SEGMENT / 64) +
+constexpr long ROTD_SCRATCH = 2L * 12 * ROTD_SEGMENT + 6L * 12 * (ROTD_SEGMENT / 64) +
                               2L * ROTD_SEGMENT + 4L * 2 * ROTD_SEGMENT;
 
 // For damping ratio i (0 <= i < nd), period j (0 <= j < np) and percentile q

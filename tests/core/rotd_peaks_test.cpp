@@ -16,6 +16,7 @@
 #include "peak_response_sweep.h"
 #include "peak_response_sweep_scalar.h"
 #include "rotd_brute_force.h"
+#include "rotd_kernels.h"
 #include "rotd_peaks.h"
 #include "stop_check.h"
 #include "test_records.h"
@@ -293,10 +294,10 @@ TEST_P(RotdPathTest, EdgesOfTheDefinition)
 
 TEST_P(RotdPathTest, ListLengthsAroundTheBatchAndTheVectorWidths)
 {
-    // 1 to 14 oscillators of one substep count, and mixed counts, fill the
-    // batch of six partly, once and more than twice.
+    // 1 to 2 ROTD_BATCH + 2 oscillators of one substep count, and mixed
+    // counts, fill the batch partly, once and more than twice.
     const std::vector<double> p1 = randomRecord(300, 11, 1.0), p2 = randomRecord(300, 12, 1.0);
-    for (int nd = 1; nd <= 14; ++nd) {
+    for (int nd = 1; nd <= 2 * ROTD_BATCH + 2; ++nd) {
         std::vector<double> zetas;
         for (int i = 0; i < nd; ++i) {
             zetas.push_back(0.01 * i);
