@@ -63,6 +63,38 @@ inline void writeBoxes(const Vec* hi, const Vec* lo, double* boxes, double* reac
     }
 }
 
+// A block's boxes, empty.
+template <int N>
+inline void emptyBoxes(Vec* hi, Vec* lo)
+{
+    const Vec none = broadcast(-std::numeric_limits<double>::infinity());
+    const Vec all = broadcast(std::numeric_limits<double>::infinity());
+    #pragma GCC unroll 4
+    for (int c = 0; c < N; ++c) {
+        hi[c] = none;
+        lo[c] = all;
+    }
+}
+
+// Substep s of N vectors with the excitation ends as and ae: the
+// recurrence, its points written to states + c*stride + LANES*s, the boxes
+// grown (larger and smaller drop a NaN: such a point raises nothing).
+template <int N>
+inline void stepChains(const Vec (&k)[N][8], Vec* xs, Vec* vs, Vec as, Vec ae, double* states,
+                       int stride, int s, Vec* hi, Vec* lo)
+{
+    #pragma GCC unroll 4
+    for (int c = 0; c < N; ++c) {
+        Vec xn, vn;
+        recurrence(k[c], xs[c], vs[c], as, ae, xn, vn);
+        store(states + c * stride + LANES * s, xn);
+        hi[c] = larger(xn, hi[c]);
+        lo[c] = smaller(xn, lo[c]);
+        xs[c] = xn;
+        vs[c] = vn;
+    }
+}
+
 // Advances N vectors, lanes 0 .. N*LANES-1 of the arrays (oscillators
 // 0 .. N*LANES/2-1), over the chunk; vector c's lanes after substep s go to
 // states + c*stride + LANES*s, whole, the box of each block of oscillator
@@ -77,32 +109,15 @@ void advanceRotd(const double* coef, double* x, double* v, const double* excitat
 {
     Vec k[N][8], xs[N], vs[N];
     loadChains<N>(coef, x, v, k, xs, vs);
-    const Vec none = broadcast(-std::numeric_limits<double>::infinity());
-    const Vec all = broadcast(std::numeric_limits<double>::infinity());
     for (int from = 0; from < substeps; from += ROTD_BLOCK) {
         const int to = from + ROTD_BLOCK < substeps ? from + ROTD_BLOCK : substeps;
         Vec hi[N], lo[N];
-        #pragma GCC unroll 4
-        for (int c = 0; c < N; ++c) {
-            hi[c] = none;
-            lo[c] = all;
-        }
+        emptyBoxes<N>(hi, lo);
         for (int s = from; s < to; ++s) {
             // {as1, as2} and {ae1, ae2} in every pair of lanes: the two
             // components' excitation ends, one pair per oscillator.
-            const Vec as = broadcastPair(excitation + 4 * s);
-            const Vec ae = broadcastPair(excitation + 4 * s + 2);
-            #pragma GCC unroll 4
-            for (int c = 0; c < N; ++c) {
-                Vec xn, vn;
-                recurrence(k[c], xs[c], vs[c], as, ae, xn, vn);
-                store(states + c * stride + LANES * s, xn);
-                // larger and smaller drop a NaN: such a point raises nothing.
-                hi[c] = larger(xn, hi[c]);
-                lo[c] = smaller(xn, lo[c]);
-                xs[c] = xn;
-                vs[c] = vn;
-            }
+            stepChains<N>(k, xs, vs, broadcastPair(excitation + 4 * s),
+                          broadcastPair(excitation + 4 * s + 2), states, stride, s, hi, lo);
         }
         writeBoxes<N>(hi, lo, boxes, reaches, boxStride, from / ROTD_BLOCK);
     }
@@ -164,31 +179,16 @@ int advanceRotdFrom(const double* coef, double* x, double* v, RecordExcitation& 
     }
     Vec k[N][8], xs[N], vs[N];
     loadChains<N>(coef, x, v, k, xs, vs);
-    const Vec none = broadcast(-std::numeric_limits<double>::infinity());
-    const Vec all = broadcast(std::numeric_limits<double>::infinity());
     e.begin();
     int s = 0;
     bool more = true;
     for (int from = 0; more && from < limit; from += ROTD_BLOCK) {
         const int to = from + ROTD_BLOCK < limit ? from + ROTD_BLOCK : limit;
         Vec hi[N], lo[N];
-        #pragma GCC unroll 4
-        for (int c = 0; c < N; ++c) {
-            hi[c] = none;
-            lo[c] = all;
-        }
+        emptyBoxes<N>(hi, lo);
         while (more && s < to) {
             e.ends();
-            #pragma GCC unroll 4
-            for (int c = 0; c < N; ++c) {
-                Vec xn, vn;
-                recurrence(k[c], xs[c], vs[c], e.as, e.ae, xn, vn);
-                store(states + c * stride + LANES * s, xn);
-                hi[c] = larger(xn, hi[c]);
-                lo[c] = smaller(xn, lo[c]);
-                xs[c] = xn;
-                vs[c] = vn;
-            }
+            stepChains<N>(k, xs, vs, e.as, e.ae, states, stride, s, hi, lo);
             ++s;
             more = e.next();
         }
