@@ -58,7 +58,8 @@ double rotdPercentile(const double* sorted, double nn)
 namespace {
 
 // The scratch: every point of a segment, the boxes of its blocks and their
-// furthest corners' distances, and the points one oscillator keeps.
+// furthest corners' distances, the points one oscillator keeps, and the
+// excitation of a whole record formed for every batch of its count.
 constexpr long BOXES_AT = 2L * ROTD_BATCH * ROTD_SEGMENT;
 constexpr int BOX_STRIDE = 6 * (ROTD_SEGMENT / ROTD_BLOCK);
 constexpr int REACHES_AT = 4 * (ROTD_SEGMENT / ROTD_BLOCK);
