@@ -1,14 +1,15 @@
-%BUILD_PLUGINS  Build oscstep, oscpeaks and rotdpeaks with the host's own mex command.
+%BUILD_PLUGINS  Build the plug-ins with the host's own mex command.
 %
 %   build_plugins
 %
 %   Run at the Octave or MATLAB prompt in this folder (or with it on the
 %   path) of a copy of the sources.  Compiles the core library's files, those
 %   that ../core/sources.txt lists, each with the extra flags listed there;
-%   then ../mex/host_arrays.cpp and each gateway in ../mex; and links oscstep,
-%   oscpeaks and rotdpeaks into this folder, beside their help files, with the host's
-%   extension (.mex in Octave, mexext in MATLAB).  The object files go to a
-%   temporary folder beside them that is removed.
+%   then ../mex/host_arrays.cpp and the gateway of each plug-in that
+%   ../mex/plugins.txt names; and links each plug-in into this folder,
+%   beside its help file, with the host's extension (.mex in Octave, mexext
+%   in MATLAB).  The object files go to a temporary folder beside them that
+%   is removed.
 %
 %   The host's mex command runs the compiler through a shell (Octave's
 %   through two), which would read a path's quotes, $, backquotes or ; as
@@ -85,7 +86,7 @@ function build_plugins ()
   objects{end+1} = compileObject (onOctave, compiler, baseFlags, common, include, ...
                                   [gatewayDir '/host_arrays.cpp'], objDir);
 
-  names = {'oscstep', 'oscpeaks', 'rotdpeaks'};
+  names = pluginNames (fullfile (fileparts (here), 'mex', 'plugins.txt'));
   for i = 1:numel (names)
     gateway = [gatewayDir '/' names{i} '.cpp'];
     if (onOctave)
@@ -150,6 +151,17 @@ function sources = coreSources (manifest, x86)
     end
     sources(end+1) = struct ('file', words{1}, 'flags', {words(2:end)});
   end
+end
+
+% The plug-ins' names, one a line of the list (# starts a comment).
+function names = pluginNames (list)
+  fid = fopen (list, 'r');
+  if (fid < 0)
+    error ('build_plugins: cannot read %s.', list);
+  end
+  text = fread (fid, Inf, '*char').';
+  fclose (fid);
+  names = regexp (text, '(?<=^|\n)[a-z_0-9]+(?=\r?(\n|$))', 'match');
 end
 
 % The flags every file gets, each with a leading blank.

@@ -54,8 +54,7 @@ mkdir -p "$pkg/inst/private"
 cp "${helpers[@]}" "$pkg/inst/private/"
 cp "$root/release/Makefile" "$pkg/src/Makefile"
 cp "$root/core/sources.txt" "$root"/core/*.cpp "$root"/core/*.h "$pkg/src/core/"
-cp "$root"/core/*.inc "$pkg/src/core/" 2>/dev/null || true
-cp "$root"/mex/*.cpp "$root"/mex/*.h "$root/mex/mexfunction.map" "$pkg/src/mex/"
+cp "$root"/mex/*.cpp "$root"/mex/*.h "$root/mex/mexfunction.map" "$root/mex/plugins.txt" "$pkg/src/mex/"
 
 # INDEX: release/INDEX's categories, with the functions this release ships;
 # a shipped function the list lacks is an error, so that none goes unlisted.

@@ -282,9 +282,9 @@ void checkOutputs(bool peaks, const std::vector<mxArray*>& prhs, const std::vect
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    oscstepGateway = load(OSC_STANDIN_OSCSTEP);
-    oscpeaksGateway = load(OSC_STANDIN_OSCPEAKS);
-    rotdpeaksGateway = load(OSC_STANDIN_ROTDPEAKS);
+    oscstepGateway = load(OSC_STANDIN_DIR "/oscstep.so");
+    oscpeaksGateway = load(OSC_STANDIN_DIR "/oscpeaks.so");
+    rotdpeaksGateway = load(OSC_STANDIN_DIR "/rotdpeaks.so");
     return 0;
 }
 

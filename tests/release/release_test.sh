@@ -98,7 +98,7 @@ if [ -n "${OSC_WINE:-}" ] && [ -f "$build/windows/standin/standin_harness.exe" ]
   export OSC_STANDIN_WINE=$OSC_WINE OSC_STANDIN_HARNESS=$build/windows/standin/standin_harness.exe
   run_windows() {
     OSC_STANDIN_PLUGINS=$1 "${octave[@]}" --eval \
-      "addpath('$src/tests/windows/shim'); addpath('$src/tests/windows'); addpath('$here'); standin_harness(); $2"
+      "addpath('$build/tests/windows/shim'); addpath('$src/tests/windows'); addpath('$here'); standin_harness(); $2"
   }
   run_windows "$build/windows/*.mexw32" "windows_cases('$work/built.bin')"
   run_windows "$work/unzipped/$name/*.mexw32" "windows_cases('$work/zipped.bin', '$work/built.bin')"
