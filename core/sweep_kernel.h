@@ -14,11 +14,11 @@
 #define OSC_SWEEP_AVX_KERNELS 1
 #endif
 
-// Vectors in flight: the one-count kernels keep three (two on 32-bit x86,
-// which has eight vector registers), enough to cover the wait of each
-// substep on the one before; the mixed-count kernels keep two, which carry
-// more state each (measured on an AMD EPYC, Zen 3: three or four spill and
-// are slower).
+// Vectors in flight: the one-count kernels keep four with AVX and AVX-512,
+// three with SSE2 (two on 32-bit x86, which has eight vector registers),
+// enough to cover the wait of each substep on the one before; the
+// mixed-count kernels keep two, which carry more state each (measured on an
+// AMD EPYC, Zen 3: three or four spill and are slower).
 #if defined(__x86_64__) || defined(_M_X64)
 constexpr int SSE2_ONE_COUNT_CHAINS = 3;
 #else
@@ -28,7 +28,7 @@ constexpr int ONE_COUNT_CHAINS = 4;
 constexpr int MIXED_COUNT_CHAINS = 2;
 
 // Oscillators a batch holds: a multiple of every kernel's unit (vectors in
-// flight times lanes, at most 3 x 8). 192 make a mixed-count batch long
+// flight times lanes, at most 4 x 8). 192 make a mixed-count batch long
 // enough that its last vectors, which run with fewer in flight, cost
 // little.
 constexpr int BATCH_CAPACITY = 192;
@@ -76,7 +76,7 @@ typedef int (*ExcitationFill)(const double* record, int intervals, int n, int* k
 // returns after about `ticks` substeps of its vectors in flight, true once
 // every vector of the batch is done; *progress, zeroed but for fresh = 1
 // before the first call, says where it stopped.
-constexpr int MIXED_CHAINS_MAX = 4;
+constexpr int MIXED_CHAINS_MAX = MIXED_COUNT_CHAINS;
 struct MixedProgress {
     int fresh;
     int next;       // the next vector to take, counting down; -1 when none is left

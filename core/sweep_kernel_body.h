@@ -2,7 +2,7 @@
 // sweep_kernel_sse2.cpp, sweep_kernel_avx.cpp and sweep_kernel_avx512.cpp
 // (and, for its recurrence, by rotd_kernel_body.h)
 // after the vector operations of their instruction set (vector_ops_*.h:
-// Vec, Mask, LANES and a dozen functions), each file compiled with its own
+// Vec, Mask, LANES and the operations on them), each file compiled with its own
 // flags. Everything here has internal linkage, so each of them keeps its
 // own copy: a function with external linkage defined in two of them (an
 // inline one, a template) would be merged by the linker into one copy,
@@ -408,26 +408,17 @@ void oneCountKernel(const double* coef, double* x, double* v, double* peak, int 
     }
 }
 
-// The mixed-count kernel's entry: as many vectors in flight as the batch
-// has, up to CHAINS.
+// The mixed-count kernel's entry: CHAINS vectors in flight, or one when the
+// batch has fewer.
 template <int CHAINS>
 bool mixedCountKernel(const double* coef, double* x, double* v, double* peak, const double* n,
                       int count, const double* record, int intervals, MixedProgress* progress,
                       long long ticks)
 {
     static_assert(CHAINS >= 1 && CHAINS <= MIXED_CHAINS_MAX, "vectors in flight");
-    const int vectors = count / LANES;
-    if (CHAINS >= 4 && vectors >= 4) {
-        return advanceMixedCounts<(CHAINS >= 4 ? 4 : 1)>(coef, x, v, peak, n, count, record,
-                                                         intervals, progress, ticks);
-    }
-    if (CHAINS >= 3 && vectors >= 3) {
-        return advanceMixedCounts<(CHAINS >= 3 ? 3 : 1)>(coef, x, v, peak, n, count, record,
-                                                         intervals, progress, ticks);
-    }
-    if (CHAINS >= 2 && vectors >= 2) {
-        return advanceMixedCounts<(CHAINS >= 2 ? 2 : 1)>(coef, x, v, peak, n, count, record,
-                                                         intervals, progress, ticks);
+    if (count / LANES >= CHAINS) {
+        return advanceMixedCounts<CHAINS>(coef, x, v, peak, n, count, record, intervals, progress,
+                                          ticks);
     }
     return advanceMixedCounts<1>(coef, x, v, peak, n, count, record, intervals, progress, ticks);
 }

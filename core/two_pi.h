@@ -1,7 +1,7 @@
-// The circular-frequency constant shared by both plug-ins.
+// The circular-frequency constant every oscillator of the library uses.
 #pragma once
 
 // omega = TWO_PI / T. This ten-digit literal, not 2*pi to full double
-// precision (6.283185307179586), is the constant both plug-ins have always
+// precision (6.283185307179586), is the constant the plug-ins have always
 // used; their results are defined with it.
 constexpr double TWO_PI = 6.283185308;

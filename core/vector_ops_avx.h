@@ -1,7 +1,8 @@
-// The vector operations the sweep's kernel template is written in, for
-// four-lane 256-bit AVX vectors (AVX alone: no AVX2 instruction). Include
-// only in a file built with -mavx: everything here has internal linkage, so
-// no copy is shared with a file built for another instruction set.
+// The vector operations the sweep's and RotD's kernel templates are written
+// in, for four-lane 256-bit AVX vectors (AVX alone: no AVX2 instruction).
+// Include only in a file built with -mavx: everything here has internal
+// linkage, so no copy is shared with a file built for another instruction
+// set.
 #pragma once
 
 #include <immintrin.h>
@@ -67,12 +68,6 @@ inline Vec oddLanes(Vec a, Vec b) { return _mm256_unpackhi_pd(a, b); }
 inline void truncateToInts(Vec a, int* out)
 {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_cvttpd_epi32(a));
-}
-// Lane l = table[at[l]], built in registers: a vector loaded from narrow
-// stores would wait for them.
-inline Vec gatherAt(const double* table, const int* at)
-{
-    return _mm256_set_pd(table[at[3]], table[at[2]], table[at[1]], table[at[0]]);
 }
 // Lane l of a, b, c, d = table[at[l]], table[at[l] + 1], [at[l] + 2] and
 // [at[l] + 3]: four rows of four, transposed (table 32-byte aligned, each

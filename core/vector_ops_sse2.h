@@ -1,7 +1,7 @@
-// The vector operations the sweep's kernel template is written in, for
-// two-lane SSE2 vectors. Include only in a file built for that instruction
-// set: everything here has internal linkage, so no copy is shared with a
-// file built for another (see sweep_kernel_body.h).
+// The vector operations the sweep's and RotD's kernel templates are written
+// in, for two-lane SSE2 vectors. Include only in a file built for that
+// instruction set: everything here has internal linkage, so no copy is
+// shared with a file built for another (see sweep_kernel_body.h).
 #pragma once
 
 #include <emmintrin.h>
@@ -57,12 +57,6 @@ inline Vec oddLanes(Vec a, Vec b) { return _mm_unpackhi_pd(a, b); }
 inline void truncateToInts(Vec a, int* out)
 {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_cvttpd_epi32(a));
-}
-// Lane l = table[at[l]], built in registers: a vector loaded from narrow
-// stores would wait for them.
-inline Vec gatherAt(const double* table, const int* at)
-{
-    return _mm_set_pd(table[at[1]], table[at[0]]);
 }
 // Lane l of a, b, c, d = table[at[l]], table[at[l] + 1], [at[l] + 2] and
 // [at[l] + 3] (table 16-byte aligned, each at[l] a multiple of 4).

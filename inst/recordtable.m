@@ -455,7 +455,12 @@ function values = rotatedPeak (p1, p2, percentiles)
       values(j) = peaks(180);
     else
       lo = floor (pos);
-      values(j) = peaks(lo) + (pos - lo) * (peaks(lo + 1) - peaks(lo));
+      f = pos - lo;
+      if (f == 0)
+        values(j) = peaks(lo);
+      else
+        values(j) = (1 - f) * peaks(lo) + f * peaks(lo + 1);
+      end
     end
   end
 end

@@ -30,7 +30,9 @@ if [ $# -ge 3 ]; then
 fi
 
 bash "$root/scripts/install-deps.sh" demo
-OSC_PRESETS=default bash "$root/scripts/build.sh" >/dev/null
+# A newer compiler's new warning must not stop a user's first build (the
+# test command's build, which may have configured this folder, makes them errors).
+OSC_PRESETS=default bash "$root/scripts/build.sh" -DOSC_WERROR=OFF >/dev/null
 # Run from the build folder, so that no stray .m file where the user stands
 # can take the place of ours.
 cd "$build"

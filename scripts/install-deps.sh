@@ -19,6 +19,9 @@ package=(g++-mingw-w64-i686 binutils-mingw-w64-i686 zip)
 # sanitizer and libFuzzer runtimes, which clang only recommends, so named
 # here) and valgrind for the memory checks.
 tests=(libgtest-dev libgmock-dev libbenchmark-dev wine wine32:i386 clang-14 libclang-rt-14-dev valgrind)
+# The format check of the C++ sources (.clang-format), with the version it was
+# written for: another version may lay out the same code otherwise.
+tests+=(clang-format-14)
 # Record sets: Octave's parallel package (recordtable's workers), GNU parallel
 # (the local shard launcher), and a one-node Slurm with munge for its
 # authentication (the cluster example's test).

@@ -5,7 +5,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh"
+# Warnings are errors here and in CI (never in the users' builds: the demo,
+# build_plugins, the package), so that a new one is fixed when it appears.
+bash "$root/scripts/build.sh" -DOSC_WERROR=ON
 source "$root/scripts/presets.sh" 2>/dev/null
 status=0
 for preset in "${presets[@]}"; do

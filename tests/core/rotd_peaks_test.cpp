@@ -220,8 +220,6 @@ TEST_P(RotdPathTest, SmallBatchesOverLongRecordsEqualTheBruteForce)
 
 namespace {
 
-// The samples of a PEER .AT2 filenamespace {
-
 // The samples of a PEER .AT2 file (four header lines, the fourth
 // "NPTS= n, DT= dt SEC"), or nothing when it cannot be read.
 std::vector<double> readAt2(const std::string& path, double* dt)

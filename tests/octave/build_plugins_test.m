@@ -9,6 +9,14 @@
 ## already built in the tree.
 ## Octave's copyfile goes through a shell too: the copy is made under a plain
 ## name and then renamed (a system call, no shell).
+%!function removeCopy (parent)
+%!  unsetenv ("CXXFLAGS");
+%!  if (isfolder (parent))
+%!    confirm_recursive_rmdir (false, "local");
+%!    rmdir (parent, "s");
+%!  endif
+%!endfunction
+
 %!function root = copySources (source, parent)
 %!  root = fullfile (parent, "a$(touch PWNED1)b'c d;e`touch PWNED2`\"f");
 %!  plain = fullfile (parent, "plain");
@@ -65,9 +73,11 @@
 %!  end_try_catch
 %!endfunction
 
-%!shared parent, root, log, plugins, oldFlags, records
+%!shared parent, root, log, plugins, oldFlags, records, cleanup
 %! plugins = getenv ("OSC_PLUGIN_DIR");
 %! parent = tempname ();
+%! ## The copy and the user's CXXFLAGS below go when the file is done.
+%! cleanup = onCleanup (@() removeCopy (parent));
 %! root = copySources (getenv ("OSC_SOURCE_DIR"), parent);
 %! ## A user's CXXFLAGS that asks for fast-math: the build must not take it,
 %! ## and must leave the variable as it found it.
@@ -145,9 +155,3 @@
 %! ## anywhere in the copy.
 %! found = [pwned(parent), pwned(pwd ())];
 %! assert (isempty (found), "created: %s", strjoin (found, ", "));
-
-%!test
-%! ## The last block: remove the copy.
-%! unsetenv ("CXXFLAGS");
-%! confirm_recursive_rmdir (false, "local");
-%! rmdir (parent, "s");

@@ -6,10 +6,11 @@
 %!  text = evalc ("oscillator_demo (varargin{:})");
 %!endfunction
 
-%!shared folder, data
+%!shared folder, data, cleanup
 %! addpath (fullfile (getenv ("OSC_SOURCE_DIR"), "examples"));
 %! folder = tempname ();
 %! mkdir (folder);
+%! cleanup = onCleanup (@() remove_tree (folder));
 %! data = getenv ("OSC_DATA_DIR");
 
 %!test
@@ -126,8 +127,3 @@
 %!   delete (one);
 %! end_unwind_protect
 %! assert (! exist (png, "file"));
-
-%!test
-%! ## The last block: remove the pictures.
-%! confirm_recursive_rmdir (false, "local");
-%! rmdir (folder, "s");

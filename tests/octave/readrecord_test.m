@@ -1,14 +1,6 @@
 ## Tests of readrecord on record files that the tests write, and on the real
 ## records where the shared data folder is present.
 
-## Writes text to a new file in folder and returns its name.
-%!function file = fixture (folder, name, text)
-%!  file = fullfile (folder, name);
-%!  fid = fopen (file, "w");
-%!  fputs (fid, text);
-%!  fclose (fid);
-%!endfunction
-
 ## A PEER file: the header, then the samples five to a row with 17
 ## significant digits, so that they read back bit for bit.
 %!function text = peerText (line4, p, eol)
@@ -22,9 +14,11 @@
 %!  text = [head body];
 %!endfunction
 
-%!shared d, p, bits, f
+%!shared d, p, bits, f, cleanup
 %! d = tempname ();
 %! mkdir (d);
+%! ## Each test leaves the fixtures to the next; they go when the file is done.
+%! cleanup = onCleanup (@() remove_tree (d));
 %! ## 13 samples: a prime count, so the last row of a PEER file is partial.
 %! p = [0.5, -1e-7, 3, 0, -0, 1/3, pi, -2.5e-300, 123456.789, 1e300, -4.25, 7, 0.1];
 %! bits = @(x) typecast (x(:), "uint64");
@@ -155,8 +149,3 @@
 %! assert (size (q), [1, 1559]);
 %! [peak, k] = max (abs (q));
 %! assert ([q(k), (k - 1) * dt], [-0.31882, 2.02], 1e-12);
-
-%!test
-%! ## The last block: remove the fixtures.
-%! confirm_recursive_rmdir (false, "local");
-%! rmdir (d, "s");

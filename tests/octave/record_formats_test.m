@@ -2,14 +2,6 @@
 ## data folder (skipped where it is absent), against what each file's own
 ## header states, and on small malformed files the tests write.
 
-## Writes text to a new file in folder and returns its name.
-%!function file = fixture (folder, name, text)
-%!  file = fullfile (folder, name);
-%!  fid = fopen (file, "w");
-%!  fwrite (fid, text, "uint8");
-%!  fclose (fid);
-%!endfunction
-
 ## A K-NET file: the 17 header lines, then the counts 8 to a line, each
 ## right-justified in 8 columns and a blank.
 %!function text = knetText (rate, seconds, counts, maxAcc, fields, fmt)
@@ -121,12 +113,14 @@
 %!  endfor
 %!endfunction
 
-%!shared data, have, rows_, d, bits
+%!shared data, have, rows_, d, bits, cleanup
 %! data = fullfile (getenv ("OSC_DATA_DIR"), "formats");
 %! have = isfolder (data);
 %! bits = @(x) typecast (x(:), "uint64");
 %! d = tempname ();
 %! mkdir (d);
+%! ## The fixtures written here go when the file is done.
+%! cleanup = onCleanup (@() remove_tree (d));
 %! ## One row per file and acceleration channel: file, channel label,
 %! ## format, units, count, step, first and last samples (K-NET: counts),
 %! ## the header's stated peak and the time it gives for it (NaN where
@@ -511,8 +505,3 @@
 %! fail ("readrecord (f)", "over.V2, line 6: field 2 of the line \\(columns 11-20\\) is blank, where sample 10 of 17 should be");
 %! f = fixture (d, "over2.V2", strrep (csmipCaps ({"360"}, {1:16}), "    16 POINTS OF ACCEL", "    17 POINTS OF ACCEL"));
 %! fail ("readrecord (f)", "over2.V2, line 7: the 17 samples that start on line 5 end before their count, at \"16 POINTS OF VELOC DATA...\"");
-
-%!test
-%! ## The last block: remove the fixtures.
-%! confirm_recursive_rmdir (false, "local");
-%! rmdir (d, "s");

@@ -4,14 +4,6 @@
 ## One worker, four workers and merged shards must give the same bytes; each
 ## row must be the plug-ins' own result on that record, bit for bit.
 
-## Writes text to a file and returns its name.
-%!function file = fixture (folder, name, text)
-%!  file = fullfile (folder, name);
-%!  fid = fopen (file, "w");
-%!  fputs (fid, text);
-%!  fclose (fid);
-%!endfunction
-
 ## A PEER file of the samples p, 17 significant digits, five to a row.
 %!function text = peerText (p, dt)
 %!  text = sprintf (["PEER NGA STRONG MOTION DATABASE RECORD\nTest record\n" ...
@@ -142,9 +134,10 @@
 ## The synthetic set: pairs in PEER files, single components as time and
 ## sample columns, names with blanks and a comma, comments, and a broken
 ## record of every kind.
-%!shared d, list, good, broken, periods, zetas, percentiles, opts
+%!shared d, list, good, broken, periods, zetas, percentiles, opts, cleanup
 %! d = tempname ();
 %! mkdir (d);
+%! cleanup = onCleanup (@() remove_tree (d));
 %! mkdir (fullfile (d, "a folder"));
 %! periods = [0.05 0.1 0.2 0.3333 1 2.5];
 %! zetas = [0.02 0.05];
@@ -329,6 +322,7 @@
 %! endif
 %! folder = tempname ();
 %! mkdir (folder);
+%! removeFolder = onCleanup (@() remove_tree (folder));
 %! ## Each station's components: RSN..._360 (h1) and RSN..._090 (h2).
 %! pairs = {files{2}, files{1}; files{4}, files{3}};
 %! text = "";
@@ -369,8 +363,6 @@
 %! T = published(1).period(:).';
 %! assert (numel (T), 111);
 %! checkRows (table, records, 0.05, T, [50 100]);
-%! confirm_recursive_rmdir (false, "local");
-%! rmdir (folder, "s");
 
 %!test
 %! ## A file of three channels: its two horizontal ones make the pair, read
@@ -415,9 +407,6 @@
 %! endfor
 %! assert (r, numel (fields));
 
-%!test
-%! confirm_recursive_rmdir (false, "local");
-%! rmdir (d, "s");
 
 %!error <options come in pairs> recordtable ("a", "b", "Damping")
 %!error <unknown option "Speed"> recordtable ("a", "b", "Speed", 2)

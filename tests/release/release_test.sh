@@ -40,11 +40,12 @@ zipfile=$work/dist/$name-win32.zip
 [ -f "$tarball" ] || fail "no $tarball"
 [ -f "$zipfile" ] || fail "no $zipfile"
 
-# The version of VERSION is the one the README's install lines name.
-others=$(grep -o 'oscspectra-[0-9][0-9.]*[0-9]' "$src/README.md" | sort -u | grep -vx "$name" || true)
-[ -z "$others" ] || fail "README.md names another version: $others"
-grep -q "$name.tar.gz" "$src/README.md" || fail "README.md does not name $name.tar.gz"
-grep -q "$name-win32.zip" "$src/README.md" || fail "README.md does not name $name-win32.zip"
+# The README names the releases by the version in VERSION, never by a number
+# that would go stale.
+others=$(grep -o 'oscspectra-[0-9][0-9.]*[0-9]' "$src/README.md" | sort -u || true)
+[ -z "$others" ] || fail "README.md names a version: $others"
+grep -q "oscspectra-VERSION.tar.gz" "$src/README.md" || fail "README.md does not name oscspectra-VERSION.tar.gz"
+grep -q "oscspectra-VERSION-win32.zip" "$src/README.md" || fail "README.md does not name oscspectra-VERSION-win32.zip"
 
 # The user's functions both releases ship: inst/*.m but the build script,
 # and their private helpers in private/.
