@@ -1,0 +1,230 @@
+// The measures of a ground-motion record, and of a pair of horizontal
+// components over the rotation directions of RotD.
+#include "measures/ground_motion_measures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "rotd_peaks.h"
+
+namespace {
+
+constexpr double PI = 3.141592653589793;
+
+// The integral of |a| over an interval from a0 to a1, linear between:
+// (dt * (|a0| + |a1|)) / 2, or (dt * (a0^2 + a1^2)) / (2 * (|a0| + |a1|))
+// where the signs differ. One division either way, its terms chosen by
+// weights of 1 and 0 (exact: x * 1 + y * 0 is x for finite y), so that a
+// loop over directions runs in vector instructions, which a branch, or a
+// division under a condition, would keep it from.
+inline double absoluteIntegral(double a0, double a1, double dt)
+{
+    const double m0 = std::fabs(a0), m1 = std::fabs(a1);
+    const double agree = static_cast<double>(a0 * a1 >= 0.0);
+    const double differ = 1.0 - agree;
+    const double sum = m0 + m1;
+    const double top = sum * agree + (a0 * a0 + a1 * a1) * differ;
+    const double bottom = 2.0 * agree + (2.0 * sum) * differ;
+    return (dt * top) / bottom;
+}
+
+// The integral of a^2 over an interval from a0 to a1, linear between.
+inline double squaredIntegral(double a0, double a1, double dt)
+{
+    return (dt * ((a0 * a0 + a0 * a1) + a1 * a1)) / 3.0;
+}
+
+// The integral of a^2 from the start of the interval to tau inside it:
+// a0^2 tau + a0 b tau^2 + b^2 tau^3 / 3, b = (a1 - a0) / dt.
+inline double squaredIntegralTo(double a0, double a1, double dt, double tau)
+{
+    const double b = (a1 - a0) / dt;
+    return ((a0 * a0) * tau + ((a0 * b) * tau) * tau) + (((b * b) * tau) * tau) * tau / 3.0;
+}
+
+bool allFinite(const double* a, int n)
+{
+    for (int k = 0; k < n; ++k) {
+        if (!std::isfinite(a[k])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void setAllNaN(GroundMotionMeasures* m)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    *m = GroundMotionMeasures{nan, nan, nan, nan, nan, nan, nan};
+}
+
+// The records whose squares the cumulative sums: one component, or two.
+struct Squares {
+    const double* a[2];
+    int count;
+};
+
+double intervalSquares(const Squares& r, int k, double dt)
+{
+    double sum = 0.0;
+    for (int c = 0; c < r.count; ++c) {
+        sum += squaredIntegral(r.a[c][k], r.a[c][k + 1], dt);
+    }
+    return sum;
+}
+
+double intervalSquaresTo(const Squares& r, int k, double dt, double tau)
+{
+    double sum = 0.0;
+    for (int c = 0; c < r.count; ++c) {
+        sum += squaredIntegralTo(r.a[c][k], r.a[c][k + 1], dt, tau);
+    }
+    return sum;
+}
+
+// The cumulative of the squares over the whole record, summed interval by
+// interval in order.
+double totalSquares(const Squares& r, int n, double dt)
+{
+    double total = 0.0;
+    for (int k = 0; k + 1 < n; ++k) {
+        total += intervalSquares(r, k, dt);
+    }
+    return total;
+}
+
+// The first instant at which the cumulative reaches target: the interval
+// whose end reaches it, then inside it the least tau, by halving to the
+// last place, at which the cumulative from its start does.
+double instantReaching(const Squares& r, int n, double dt, double target)
+{
+    double before = 0.0;
+    for (int k = 0; k + 1 < n; ++k) {
+        if (before >= target) {
+            return k * dt;
+        }
+        const double after = before + intervalSquares(r, k, dt);
+        if (after >= target) {
+            double lo = 0.0, hi = dt;
+            for (;;) {
+                const double mid = lo + (hi - lo) / 2.0;
+                if (!(mid > lo && mid < hi)) {
+                    break;
+                }
+                if (before + intervalSquaresTo(r, k, dt, mid) >= target) {
+                    hi = mid;
+                } else {
+                    lo = mid;
+                }
+            }
+            return k * dt + hi;
+        }
+        before = after;
+    }
+    return (n - 1) * dt;
+}
+
+void setDurations(const Squares& r, int n, double dt, GroundMotionMeasures* m)
+{
+    const double total = totalSquares(r, n, dt);
+    const double t5 = instantReaching(r, n, dt, 0.05 * total);
+    m->d5_75 = instantReaching(r, n, dt, 0.75 * total) - t5;
+    m->d5_95 = instantReaching(r, n, dt, 0.95 * total) - t5;
+}
+
+bool usableStep(double dt) { return std::isfinite(dt) && dt > 0.0; }
+
+}  // namespace
+
+void groundMotionMeasures(double dt, const double* a, int n, double g, GroundMotionMeasures* out)
+{
+    if (n < 1 || !usableStep(dt) || !allFinite(a, n)) {
+        setAllNaN(out);
+        return;
+    }
+    const double dt2 = dt * dt;
+    double v = 0.0, d = 0.0, pga = std::fabs(a[0]), pgv = 0.0, pgd = 0.0, cav = 0.0;
+    double squares = 0.0;
+    for (int k = 0; k + 1 < n; ++k) {
+        const double a0 = a[k], a1 = a[k + 1];
+        d = (d + v * dt) + ((2.0 * a0 + a1) * dt2) / 6.0;
+        v = v + ((a0 + a1) * dt) / 2.0;
+        pga = std::max(pga, std::fabs(a1));
+        pgv = std::max(pgv, std::fabs(v));
+        pgd = std::max(pgd, std::fabs(d));
+        cav += absoluteIntegral(a0, a1, dt);
+        squares += squaredIntegral(a0, a1, dt);
+    }
+    out->pga = pga;
+    out->pgv = pgv;
+    out->pgd = pgd;
+    out->cav = cav;
+    out->arias = (PI / (2.0 * g)) * squares;
+    setDurations(Squares{{a, nullptr}, 1}, n, dt, out);
+}
+
+void pairMotionMeasures(double dt, const double* a1, const double* a2, int n, double g,
+                        const double* percentiles, int nq, GroundMotionMeasures* out)
+{
+    if (n < 1 || !usableStep(dt) || !allFinite(a1, n) || !allFinite(a2, n)) {
+        for (int q = 0; q < nq; ++q) {
+            setAllNaN(out + q);
+        }
+        return;
+    }
+    double c[ROTD_ANGLES], s[ROTD_ANGLES];
+    rotationDirections(c, s);
+
+    // Each direction's peaks and CAV, the components' velocities and
+    // displacements stepped once and projected as the spectra project the
+    // oscillators' responses; the rotated acceleration's CAV from its own
+    // samples, which the rule for |a| needs.
+    double pga[ROTD_ANGLES], pgv[ROTD_ANGLES], pgd[ROTD_ANGLES], cav[ROTD_ANGLES];
+    double previous[ROTD_ANGLES];
+    for (int j = 0; j < ROTD_ANGLES; ++j) {
+        previous[j] = a1[0] * c[j] + a2[0] * s[j];
+        pga[j] = std::fabs(previous[j]);
+        pgv[j] = 0.0;
+        pgd[j] = 0.0;
+        cav[j] = 0.0;
+    }
+    const double dt2 = dt * dt;
+    double v1 = 0.0, v2 = 0.0, d1 = 0.0, d2 = 0.0, squares1 = 0.0, squares2 = 0.0;
+    for (int k = 0; k + 1 < n; ++k) {
+        d1 = (d1 + v1 * dt) + ((2.0 * a1[k] + a1[k + 1]) * dt2) / 6.0;
+        d2 = (d2 + v2 * dt) + ((2.0 * a2[k] + a2[k + 1]) * dt2) / 6.0;
+        v1 = v1 + ((a1[k] + a1[k + 1]) * dt) / 2.0;
+        v2 = v2 + ((a2[k] + a2[k + 1]) * dt) / 2.0;
+        squares1 += squaredIntegral(a1[k], a1[k + 1], dt);
+        squares2 += squaredIntegral(a2[k], a2[k + 1], dt);
+        const double x1 = a1[k + 1], x2 = a2[k + 1];
+        for (int j = 0; j < ROTD_ANGLES; ++j) {
+            const double r = x1 * c[j] + x2 * s[j];
+            const double ra = std::fabs(r);
+            const double rv = std::fabs(v1 * c[j] + v2 * s[j]);
+            const double rd = std::fabs(d1 * c[j] + d2 * s[j]);
+            pga[j] = ra > pga[j] ? ra : pga[j];
+            pgv[j] = rv > pgv[j] ? rv : pgv[j];
+            pgd[j] = rd > pgd[j] ? rd : pgd[j];
+            cav[j] += absoluteIntegral(previous[j], r, dt);
+            previous[j] = r;
+        }
+    }
+    std::sort(pga, pga + ROTD_ANGLES);
+    std::sort(pgv, pgv + ROTD_ANGLES);
+    std::sort(pgd, pgd + ROTD_ANGLES);
+    std::sort(cav, cav + ROTD_ANGLES);
+
+    const double factor = PI / (2.0 * g);
+    GroundMotionMeasures common{};
+    common.arias = (factor * squares1 + factor * squares2) / 2.0;
+    setDurations(Squares{{a1, a2}, 2}, n, dt, &common);
+    for (int q = 0; q < nq; ++q) {
+        out[q] = common;
+        out[q].pga = rotdPercentile(pga, percentiles[q]);
+        out[q].pgv = rotdPercentile(pgv, percentiles[q]);
+        out[q].pgd = rotdPercentile(pgd, percentiles[q]);
+        out[q].cav = rotdPercentile(cav, percentiles[q]);
+    }
+}
