@@ -53,7 +53,9 @@ cp "${user_files[@]}" "$pkg/inst/"
 mkdir -p "$pkg/inst/private"
 cp "${helpers[@]}" "$pkg/inst/private/"
 cp "$root/release/Makefile" "$pkg/src/Makefile"
-cp "$root/core/sources.txt" "$root"/core/*.cpp "$root"/core/*.h "$pkg/src/core/"
+# The core's sources, its sub-folders' with them, without its CMake file.
+(cd "$root/core" && find . \( -name '*.cpp' -o -name '*.h' -o -name sources.txt \) -print0 |
+   xargs -0 cp --parents -t "$pkg/src/core/")
 cp "$root"/mex/*.cpp "$root"/mex/*.h "$root/mex/mexfunction.map" "$root/mex/plugins.txt" "$pkg/src/mex/"
 
 # INDEX: release/INDEX's categories, with the functions this release ships;
