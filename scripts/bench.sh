@@ -4,7 +4,7 @@
 # rotdpeaks against oscpeaks on the PEER pair,
 # the plug-ins and readrecord through Octave, and, where the 32-bit Windows
 # cross build and Wine are there, the sweep of the Windows build. The sweep
-# benchmarks end with the table CONTRIBUTING.md's Speed section shows. Extra
+# benchmarks end with the table docs/speed.md shows. Extra
 # arguments go to Google Benchmark, e.g. --benchmark_filter='sweep/typical|roof'.
 # Pinning helps: taskset -c 3 bash scripts/bench.sh (see bench/README.md).
 set -euo pipefail
