@@ -1,0 +1,554 @@
+%SCALERECORDS  Scale a record set to a target spectrum and check the suite.
+%
+%   result = scalerecords (tablefile, target)
+%   result = scalerecords (tablefile, target, Name, Value, ...)
+%
+%   Reads a table of spectra that RECORDTABLE wrote, finds for each record
+%   the factor that brings its spectrum closest to the target over a
+%   period range, ranks the records by how close they come, keeps the best,
+%   and checks that the mean of the kept records' scaled spectra does not
+%   fall below a fraction of the target anywhere in the range, raising them
+%   all by one common factor where it does.  Writes the outcome, one row
+%   per record of the table, to a CSV file, and returns it as a struct.
+%   Prints a one-line summary.
+%
+%   target is a struct with fields periods and psa (as DESIGNSPECTRUM
+%   returns it), or a two-column matrix [T Sa]: periods in seconds and
+%   pseudo-accelerations in the table's unit (g for a table of PEER
+%   records; a table in another unit scales to a target in that unit).
+%   Its pseudo-accelerations must be positive; points at T = 0 are left
+%   out.  Between its points the target is taken linearly in log T and
+%   log Sa.
+%
+%   Options:
+%     'Measure'   the table's rows to scale: 'RotD100' (default, as
+%                 maximum-direction scaling asks), 'RotD50', 'PSA' (single
+%                 components) or any other measure the table holds
+%     'Damping'   the damping ratio of those rows (default 0.05)
+%     'Range'     [Tlo Thi], the periods in seconds over which records are
+%                 matched and checked, ends included (default: from the
+%                 target's shortest to its longest period)
+%     'Weights'   one weight per table period in the range (or per table
+%                 period, of which those in the range are used), or a
+%                 function handle giving them from a row of periods, as
+%                 @(T) 1 ./ T does; not negative (default: all equal)
+%     'Limits'    [fmin fmax], the bounds of each record's factor
+%                 (default [0.25 4]; fmax may be Inf)
+%     'Count'     how many records to keep, the best ranked (default: all
+%                 that can be scaled)
+%     'Floor'     the fraction of the target that the suite's mean may
+%                 not fall below in the range (default 0.9)
+%     'Output'    the CSV file to write (default: tablefile with
+%                 '.scaled.csv' appended)
+%     'Plot'      a PNG file to draw the suite in (default: none)
+%
+%   For each record, over the n table periods T_j in the range, with
+%   weights w_j, the record's spectrum Sa_j and the target t_j:
+%     ln f = sum (w_j * (ln t_j - ln Sa_j)) / sum (w_j)
+%   the factor minimising the weighted mean square error of
+%   ln (f*Sa_j) - ln t_j, then clamped to the limits; its error is that
+%   weighted mean square at the clamped factor:
+%     mse = sum (w_j * (ln f + ln Sa_j - ln t_j)^2) / sum (w_j)
+%   Records are ranked by mse, rank 1 the smallest (ties in table order),
+%   and the best Count kept.  If the arithmetic mean m_j of the kept
+%   records' scaled spectra f*Sa_j falls below Floor*t_j at any period of
+%   the range, the suite factor is max_j (Floor*t_j / m_j), which raises
+%   the mean just onto the floor there; otherwise it is 1.  A kept record
+%   is applied factor*suite_factor, which may exceed the limits.
+%
+%   A record is not scaled, and gets a reason, when the table has no row of
+%   it with the measure and damping asked for, or when its spectrum has an
+%   entry in the range that is missing, not a number or not positive.  An
+%   error, with nothing written: a table that is no RECORDTABLE table, one
+%   with no row of that measure and damping, no table period in the range,
+%   a target that does not cover a table period in the range, or no record
+%   that can be scaled.  Count above the number of records that can be
+%   scaled keeps them all, with a warning (id scalerecords:count).
+%
+%   The CSV file (comma-separated, a header row first, rows in the
+%   table's order of records) has the columns
+%     record, component1, component2   as in the table
+%     factor         the record's own factor (clamped to the limits)
+%     mse            its error at that factor
+%     rank           1 for the smallest error
+%     kept           1 for the records kept, 0 for the others
+%     suite_factor   the common factor, the same on every row
+%     reason         why a record was not scaled (empty for the others)
+%   factor, mse and rank are empty for a record not scaled.  Numbers are
+%   written with 17 significant digits.  The file is written under a
+%   temporary name in its folder and renamed once complete.
+%
+%   result holds the same fields, one element per record as columns
+%   (record, factor, mse, rank: doubles, NaN where empty; kept: logical;
+%   component1, component2, reason: cell arrays of text), suite_factor as
+%   a scalar, and also
+%     periods      the table's periods in the range (a row)
+%     target       the target at them
+%     weights      the weights used, summing to 1
+%     suite_mean   the mean of the kept records' spectra scaled by
+%                  factor*suite_factor at them
+%     output       the CSV file's name
+%
+%   The picture ('Plot'): the target, each kept record's spectrum scaled by
+%   factor*suite_factor (thin, grey), their mean (bold), the floor over the
+%   range and the range shaded, on logarithmic axes.  It is drawn with
+%   gnuplot in Octave (no display needed) and with the host's own graphics
+%   in MATLAB, 900 by 600 pixels.
+%
+%   Example:
+%     recordtable ('records.txt', 'spectra.csv');
+%     target = designspectrum ('ASCE7', 'SDS', 1.0, 'SD1', 0.6, 'TL', 8);
+%     r = scalerecords ('spectra.csv', target, 'Range', [0.2 3], ...
+%                       'Count', 11, 'Plot', 'suite.png');
+%     applied = r.factor(r.kept) * r.suite_factor;
+%
+%   See also DESIGNSPECTRUM, RECORDTABLE, NGAPERIODS.
+
+function result = scalerecords (tablefile, target, varargin)
+  if (nargin < 2 || ~ischar (tablefile))
+    error ('scalerecords: give the table file (a name), then the target spectrum.');
+  end
+  [Tt, St] = targetPoints (target);
+  opts = options (varargin, Tt, tablefile);
+  table = readTable (tablefile);
+
+  inRange = table.periods >= opts.range(1) & table.periods <= opts.range(2);
+  if (~any (inRange))
+    error ('scalerecords: no period of the table lies in the range %g s to %g s (the table''s run from %g s to %g s).', ...
+           opts.range(1), opts.range(2), min (table.periods), max (table.periods));
+  end
+  periods = table.periods(inRange);
+  [goal, outside] = loglog_interp (Tt, St, periods);
+  if (any (outside))
+    error (['scalerecords: the target does not cover %g s, a period of the table in the range ' ...
+            '(the target runs from %g s to %g s): give a wider target or a narrower Range.'], ...
+           periods(find (outside, 1)), Tt(1), Tt(end));
+  end
+  w = weightsOf (opts.weights, table.periods, inRange);
+  names = table.names(inRange);
+
+  % The rows of the measure and damping asked for.
+  chosen = strcmpi (table.measure, opts.measure) & abs (table.damping - opts.damping) <= 1e-9;
+  if (~any (chosen))
+    error ('scalerecords: %s holds no %s row at damping %g (it holds %s).', ...
+           tablefile, opts.measure, opts.damping, heldRows (table));
+  end
+
+  n = numel (table.records);
+  factor = NaN (n, 1);
+  mse = NaN (n, 1);
+  reason = repmat ({''}, n, 1);
+  spectra = NaN (n, numel (table.periods));
+  for i = 1:n
+    row = find (chosen & table.row2record == i, 1);
+    if (isempty (row))
+      reason{i} = sprintf ('no %s row at damping %g', opts.measure, opts.damping);
+      continue;
+    end
+    Sa = table.values(row, :);
+    spectra(i, :) = Sa;
+    inside = Sa(inRange);
+    bad = find (~isfinite (inside) | inside <= 0);
+    if (~isempty (bad))
+      reason{i} = badEntries (inside, bad, names);
+      continue;
+    end
+    x = log (goal) - log (inside);
+    f = exp (sum (w .* x));
+    f = min (max (f, opts.limits(1)), opts.limits(2));
+    r = log (f) - x;
+    factor(i) = f;
+    mse(i) = sum (w .* r .* r);
+  end
+  scaled = find (~isnan (factor));
+  if (isempty (scaled))
+    error ('scalerecords: none of the %d records of %s can be scaled (%s).', n, tablefile, ...
+           firstReasons (table.records, reason));
+  end
+
+  [~, order] = sort (mse(scaled));
+  rank = NaN (n, 1);
+  rank(scaled(order)) = 1:numel (scaled);
+  count = opts.count;
+  if (count > numel (scaled))
+    if (isfinite (count))
+      warning ('scalerecords:count', 'Count is %d but only %d of the %d records can be scaled: all %d are kept.', ...
+               count, numel (scaled), n, numel (scaled));
+    end
+    count = numel (scaled);
+  end
+  kept = rank <= count;
+
+  keptScaled = spectra(kept, inRange) .* repmat (factor(kept), 1, numel (periods));
+  suiteMean = mean (keptScaled, 1);
+  suite = max ([1, opts.floor * goal ./ suiteMean]);
+
+  result.record = [table.records.number].';
+  result.component1 = {table.records.component1}.';
+  result.component2 = {table.records.component2}.';
+  result.factor = factor;
+  result.mse = mse;
+  result.rank = rank;
+  result.kept = kept;
+  result.suite_factor = suite;
+  result.reason = reason;
+  result.periods = periods;
+  result.target = goal;
+  result.weights = w;
+  result.suite_mean = suiteMean * suite;
+  result.output = opts.output;
+
+  writeResult (result);
+  if (~isempty (opts.plot))
+    picture.png = opts.plot;
+    picture.target = [Tt; St];
+    picture.description = description (target);
+    picture.periods = table.periods;
+    picture.spectra = spectra(kept, :) .* repmat (factor(kept) * suite, 1, numel (table.periods));
+    picture.range = opts.range;
+    picture.floor = opts.floor;
+    picture.measure = table.measure{find (chosen, 1)};
+    picture.damping = opts.damping;
+    picture.suite = suite;
+    suite_picture (picture);
+  end
+  fprintf ('scalerecords: %d of %d records scaled, %d kept, suite factor %.4g; written to %s.\n', ...
+           numel (scaled), n, count, suite, opts.output);
+end
+
+% The target's points with positive periods, in increasing order.
+function [T, Sa] = targetPoints (target)
+  if (isstruct (target) && isscalar (target) && isfield (target, 'periods') && isfield (target, 'psa'))
+    T = target.periods;
+    Sa = target.psa;
+  elseif (isnumeric (target) && ndims (target) == 2 && size (target, 2) == 2)
+    T = target(:, 1);
+    Sa = target(:, 2);
+  else
+    error ('scalerecords: the target must be a spectrum of DESIGNSPECTRUM (fields periods and psa) or a two-column matrix [T Sa].');
+  end
+  if (~(isnumeric (T) && isnumeric (Sa) && isreal (T) && isreal (Sa) && numel (T) == numel (Sa)))
+    error ('scalerecords: the target''s periods and pseudo-accelerations must be real and of one length.');
+  end
+  T = double (T(:).');
+  Sa = double (Sa(:).');
+  if (~all (isfinite (T) & T >= 0))
+    error ('scalerecords: the target''s periods must be finite and not negative.');
+  end
+  Sa = Sa(T > 0);
+  T = T(T > 0);
+  if (isempty (T))
+    error ('scalerecords: the target has no point at a positive period.');
+  end
+  if (~all (isfinite (Sa) & Sa > 0))
+    error ('scalerecords: the target''s pseudo-accelerations must be positive and finite (records are matched in log Sa).');
+  end
+  [T, order] = sort (T);
+  Sa = Sa(order);
+  if (any (diff (T) == 0))
+    error ('scalerecords: the target gives a period twice.');
+  end
+end
+
+function text = description (target)
+  text = 'Target spectrum';
+  if (isstruct (target) && isfield (target, 'description') && ischar (target.description))
+    text = target.description;
+  end
+end
+
+% The options, checked, with their defaults.
+function opts = options (args, Tt, tablefile)
+  opts.measure = 'RotD100';
+  opts.damping = 0.05;
+  opts.range = [Tt(1) Tt(end)];
+  opts.weights = [];
+  opts.limits = [0.25 4];
+  opts.count = Inf;
+  opts.floor = 0.9;
+  opts.output = [tablefile '.scaled.csv'];
+  opts.plot = '';
+  if (mod (numel (args), 2) ~= 0)
+    error ('scalerecords: options come in pairs: a name, then its value.');
+  end
+  for i = 1:2:numel (args)
+    name = args{i};
+    value = args{i + 1};
+    if (~ischar (name))
+      error ('scalerecords: option names must be text.');
+    end
+    isNumber = isnumeric (value) && isreal (value) && ~isempty (value) && ~any (isnan (value(:)));
+    switch (lower (name))
+      case 'measure'
+        if (~(ischar (value) && ~isempty (value)))
+          error ('scalerecords: Measure must be the name of a measure, such as ''RotD100''.');
+        end
+        opts.measure = value;
+      case 'damping'
+        if (~(isNumber && isscalar (value) && value >= 0 && value < 1))
+          error ('scalerecords: Damping must be a damping ratio, at least 0 and below 1.');
+        end
+        opts.damping = double (value);
+      case 'range'
+        if (~(isNumber && numel (value) == 2 && all (isfinite (value)) && value(1) > 0 ...
+              && value(1) <= value(2)))
+          error ('scalerecords: Range must be [Tlo Thi], periods with 0 < Tlo <= Thi.');
+        end
+        opts.range = double (value(:).');
+      case 'weights'
+        if (~(isa (value, 'function_handle') ...
+              || (isNumber && isvector (value) && all (isfinite (value)) && all (value >= 0))))
+          error ('scalerecords: Weights must be a vector of weights, none negative, or a function handle.');
+        end
+        opts.weights = value;
+      case 'limits'
+        if (~(isNumber && numel (value) == 2 && isfinite (value(1)) && value(1) >= 0 ...
+              && value(1) <= value(2) && value(2) > 0))
+          error ('scalerecords: Limits must be [fmin fmax] with 0 <= fmin <= fmax and fmax > 0.');
+        end
+        opts.limits = double (value(:).');
+      case 'count'
+        if (~(isNumber && isscalar (value) && value >= 1 && value == fix (value)))
+          error ('scalerecords: Count must be a whole number, at least 1.');
+        end
+        opts.count = double (value);
+      case 'floor'
+        if (~(isNumber && isscalar (value) && isfinite (value) && value >= 0))
+          error ('scalerecords: Floor must be a fraction of the target, at least 0.');
+        end
+        opts.floor = double (value);
+      case 'output'
+        if (~(ischar (value) && ~isempty (value)))
+          error ('scalerecords: Output must be a file name.');
+        end
+        opts.output = value;
+      case 'plot'
+        if (~(ischar (value) && ~isempty (value)))
+          error ('scalerecords: Plot must be the name of a PNG file.');
+        end
+        opts.plot = value;
+      otherwise
+        error ('scalerecords: unknown option "%s" (Measure, Damping, Range, Weights, Limits, Count, Floor, Output, Plot).', name);
+    end
+  end
+end
+
+% The weights of the periods in the range, normalised to sum to 1.
+function w = weightsOf (weights, periods, inRange)
+  n = nnz (inRange);
+  if (isempty (weights))
+    w = ones (1, n);
+  elseif (isa (weights, 'function_handle'))
+    w = weights (periods(inRange));
+    if (~(isnumeric (w) && isreal (w) && numel (w) == n && all (isfinite (w(:))) && all (w(:) >= 0)))
+      error ('scalerecords: the Weights function must give %d weights, none negative, for the %d periods of the range.', n, n);
+    end
+  elseif (numel (weights) == n)
+    w = weights;
+  elseif (numel (weights) == numel (periods))
+    w = weights(inRange);
+  else
+    error ('scalerecords: Weights holds %d weights; the range holds %d of the table''s %d periods.', ...
+           numel (weights), n, numel (periods));
+  end
+  w = double (w(:).');
+  if (sum (w) <= 0)
+    error ('scalerecords: the weights of the periods in the range are all 0.');
+  end
+  w = w / sum (w);
+end
+
+% Why a record's spectrum cannot be matched: its first bad entries.
+function text = badEntries (values, bad, names)
+  v = values(bad(1));
+  if (isnan (v))
+    what = 'missing';
+  elseif (isinf (v))
+    what = sprintf ('%g', v);
+  else
+    what = sprintf ('%g (not positive)', v);
+  end
+  text = sprintf ('%s is %s', names{bad(1)}, what);
+  if (numel (bad) > 1)
+    text = sprintf ('%s; %d more entries in the range not positive numbers', text, numel (bad) - 1);
+  end
+end
+
+function text = firstReasons (records, reason)
+  parts = cell (1, min (3, numel (reason)));
+  for i = 1:numel (parts)
+    parts{i} = sprintf ('record %g: %s', records(i).number, reason{i});
+  end
+  text = strjoin (parts, '; ');
+  if (numel (reason) > numel (parts))
+    text = [text '; ...'];
+  end
+end
+
+% What measures and dampings a table holds, for a message.
+function text = heldRows (table)
+  keys = cell (1, numel (table.measure));
+  for k = 1:numel (keys)
+    keys{k} = sprintf ('%s at %g', table.measure{k}, table.damping(k));
+  end
+  keys = unique (keys);
+  if (isempty (keys))
+    text = 'no rows';
+  else
+    text = strjoin (keys, ', ');
+  end
+end
+
+% A table of RECORDTABLE: its periods and column names, its records (in
+% order of first appearance, with their names) and its rows (measure,
+% damping, spectrum, and the record each belongs to).
+function table = readTable (file)
+  fid = fopen (file, 'r');
+  if (fid < 0)
+    error ('scalerecords: cannot open the table %s.', file);
+  end
+  text = fread (fid, Inf, '*char').';
+  fclose (fid);
+  lines = regexp (text, '\r?\n', 'split');
+  if (~isempty (lines) && isempty (lines{end}))
+    lines(end) = [];
+  end
+  first = 1;
+  % A shard of RECORDTABLE begins with one line naming it.
+  if (~isempty (lines) && strncmp (lines{1}, '# recordtable shard', 19))
+    first = 2;
+  end
+  fixed = {'record', 'component1', 'component2', 'damping', 'measure', 'PGA'};
+  if (numel (lines) < first)
+    header = {};
+  else
+    header = regexp (lines{first}, ',', 'split');
+  end
+  tokens = regexp (header, '^T([0-9.]+)S$', 'tokens', 'once');
+  if (numel (header) < 7 || ~isequal (header(1:6), fixed) ...
+      || any (cellfun ('isempty', tokens(7:end))))
+    error ('scalerecords: %s is not a table of RECORDTABLE (its header is not record,component1,component2,damping,measure,PGA,T...S).', file);
+  end
+  table.names = header(7:end);
+  table.periods = cellfun (@(t) str2double (t{1}), tokens(7:end));
+  width = numel (header);
+  rows = lines(first + 1:end);
+  nr = numel (rows);
+  table.measure = cell (1, nr);
+  table.damping = zeros (1, nr);
+  table.values = zeros (nr, width - 6);
+  table.row2record = zeros (1, nr);
+  records = struct ('number', {}, 'component1', {}, 'component2', {});
+  numbers = [];
+  for k = 1:nr
+    fields = csvFields (rows{k});
+    if (numel (fields) ~= width)
+      error ('scalerecords: %s, line %d: %d fields where the header has %d.', file, first + k, numel (fields), width);
+    end
+    number = str2double (fields{1});
+    if (isnan (number))
+      error ('scalerecords: %s, line %d: the record number "%s" is no number.', file, first + k, fields{1});
+    end
+    i = find (numbers == number, 1);
+    if (isempty (i))
+      numbers(end + 1) = number;
+      records(end + 1) = struct ('number', number, 'component1', fields{2}, 'component2', fields{3});
+      i = numel (numbers);
+    end
+    table.row2record(k) = i;
+    table.damping(k) = str2double (fields{4});
+    table.measure{k} = fields{5};
+    table.values(k, :) = str2double (fields(7:end));
+  end
+  table.records = records;
+end
+
+% The fields of one CSV line, quotes removed.
+function fields = csvFields (line)
+  if (~any (line == '"'))
+    fields = regexp (line, ',', 'split');
+    return;
+  end
+  tokens = regexp (line, '(?:^|,)("(?:[^"]|"")*"|[^,]*)', 'tokens');
+  fields = cell (1, numel (tokens));
+  for i = 1:numel (tokens)
+    f = tokens{i}{1};
+    if (~isempty (f) && f(1) == '"')
+      f = strrep (f(2:end - 1), '""', '"');
+    end
+    fields{i} = f;
+  end
+end
+
+% A field as CSV writes it: quoted, with its quotes doubled, when it holds
+% a comma, a quote or a line break, or starts or ends with a blank.
+function text = csvField (text)
+  if (~isempty (regexp (text, '[,"\r\n]|^\s|\s$', 'once')))
+    text = ['"' strrep(text, '"', '""') '"'];
+  end
+end
+
+function text = number (x, format)
+  if (isnan (x))
+    text = '';
+  else
+    text = sprintf (format, x);
+  end
+end
+
+function writeResult (result)
+  out = atomic_open (result.output, 'scalerecords');
+  fprintf (out.fid, 'record,component1,component2,factor,mse,rank,kept,suite_factor,reason\n');
+  suite = sprintf ('%.17g', result.suite_factor);
+  for i = 1:numel (result.record)
+    fprintf (out.fid, '%s,%s,%s,%s,%s,%s,%d,%s,%s\n', sprintf ('%.17g', result.record(i)), ...
+             csvField (result.component1{i}), csvField (result.component2{i}), ...
+             number (result.factor(i), '%.17g'), number (result.mse(i), '%.17g'), ...
+             number (result.rank(i), '%d'), result.kept(i), suite, csvField (result.reason{i}));
+  end
+  atomic_commit (out);
+end
+
+%!shared d, table
+%! % Three records over four periods, the target flat at 1 g: record 1 is
+%! % 0.5 g everywhere (factor 2, no error), record 2 alternates about 1 g
+%! % by exp(+-0.2) (factor 1, error 0.04), record 3 has a zero at 1 s.
+%! d = tempname ();
+%! mkdir (d);
+%! table = fullfile (d, 'spectra.csv');
+%! fid = fopen (table, 'w');
+%! fprintf (fid, 'record,component1,component2,damping,measure,PGA,T0.100S,T0.500S,T1.000S,T2.000S\n');
+%! fprintf (fid, '1,a1.AT2,a2.AT2,0.05,RotD100,0.3,0.5,0.5,0.5,0.5\n');
+%! fprintf (fid, '2,"b, 1.AT2",b2.AT2,0.05,RotD100,0.3,%.17g,%.17g,%.17g,%.17g\n', exp (0.2 * [1 -1 1 -1]));
+%! fprintf (fid, '3,c1.AT2,c2.AT2,0.05,RotD100,0.3,1,1,0,1\n');
+%! fclose (fid);
+%!test
+%! r = [];
+%! evalc ('r = scalerecords (table, [0.1 1; 2 1]);');
+%! assert (r.factor, [2; 1; NaN], 1e-15);
+%! assert (r.mse, [0; 0.04; NaN], 1e-15);
+%! assert (r.rank, [1; 2; NaN]);
+%! assert (r.kept, [true; true; false]);
+%! % The mean (1, exp(-0.2)/2 + 1/2, ...) is above 0.9 everywhere.
+%! assert (r.suite_factor, 1);
+%! assert (r.reason{3}, 'T1.000S is 0 (not positive)');
+%! lines = strsplit (fileread ([table '.scaled.csv']), "\n");
+%! assert (lines{1}, 'record,component1,component2,factor,mse,rank,kept,suite_factor,reason');
+%! assert (lines{3}(1:17), '2,"b, 1.AT2",b2.A');
+%! assert (lines{4}, '3,c1.AT2,c2.AT2,,,,0,1,T1.000S is 0 (not positive)');
+%!test
+%! % Record 2 alone, with the floor at 0.9: its lows of exp(-0.2) need
+%! % 0.9*exp(0.2); factors clamped at 1.5 give record 1 the error ln(4/3)^2.
+%! r = [];
+%! evalc ('r = scalerecords (table, [0.1 1; 2 1], ''Limits'', [0.25 1.5], ''Count'', 1, ''Output'', fullfile (d, ''one.csv''));');
+%! assert (r.factor(1:2), [1.5; 1], 1e-15);
+%! assert (r.mse(1), log (4 / 3) ^ 2, 1e-15);
+%! assert (r.kept, [false; true; false]);
+%! assert (r.suite_factor, 0.9 * exp (0.2), 1e-15);
+%!test
+%! confirm_recursive_rmdir (false, 'local');
+%! rmdir (d, 's');
+%!error <the target must be> scalerecords ('x.csv', 3)
+%!error <pseudo-accelerations must be positive> scalerecords ('x.csv', [0.1 1; 1 0])
+%!error <cannot open the table> scalerecords (fullfile (tempdir (), 'no such table.csv'), [0.1 1; 1 1])
+%!error <Count must be> scalerecords ('x.csv', [0.1 1; 1 1], 'Count', 0)
