@@ -358,19 +358,21 @@ function w = weightsOf (weights, periods, inRange)
   w = w / sum (w);
 end
 
-% Why a record's spectrum cannot be matched: its first bad entries.
+% Why a record's spectrum cannot be matched: its first bad entry, and how
+% many more there are.
 function text = badEntries (values, bad, names)
   v = values(bad(1));
   if (isnan (v))
-    what = 'missing';
+    text = sprintf ('%s is missing', names{bad(1)});
   elseif (isinf (v))
-    what = sprintf ('%g', v);
+    text = sprintf ('%s is not finite (%g)', names{bad(1)}, v);
   else
-    what = sprintf ('%g (not positive)', v);
+    text = sprintf ('%s is not positive (%g)', names{bad(1)}, v);
   end
-  text = sprintf ('%s is %s', names{bad(1)}, what);
-  if (numel (bad) > 1)
-    text = sprintf ('%s; %d more entries in the range not positive numbers', text, numel (bad) - 1);
+  if (numel (bad) == 2)
+    text = [text ' and 1 more entry of the range'];
+  elseif (numel (bad) > 2)
+    text = sprintf ('%s and %d more entries of the range', text, numel (bad) - 1);
   end
 end
 
@@ -488,7 +490,7 @@ function text = csvField (text)
   end
 end
 
-function text = number (x, format)
+function text = numberField (x, format)
   if (isnan (x))
     text = '';
   else
@@ -503,51 +505,60 @@ function writeResult (result)
   for i = 1:numel (result.record)
     fprintf (out.fid, '%s,%s,%s,%s,%s,%s,%d,%s,%s\n', sprintf ('%.17g', result.record(i)), ...
              csvField (result.component1{i}), csvField (result.component2{i}), ...
-             number (result.factor(i), '%.17g'), number (result.mse(i), '%.17g'), ...
-             number (result.rank(i), '%d'), result.kept(i), suite, csvField (result.reason{i}));
+             numberField (result.factor(i), '%.17g'), numberField (result.mse(i), '%.17g'), ...
+             numberField (result.rank(i), '%d'), result.kept(i), suite, csvField (result.reason{i}));
   end
   atomic_commit (out);
 end
 
-%!shared d, table
-%! % Three records over four periods, the target flat at 1 g: record 1 is
-%! % 0.5 g everywhere (factor 2, no error), record 2 alternates about 1 g
-%! % by exp(+-0.2) (factor 1, error 0.04), record 3 has a zero at 1 s.
+%!function table = threeRecords (d)
+%!  % Three records over four periods, for a target flat at 1 g: record 1
+%!  % is 0.5 g everywhere (factor 2, no error), record 2 alternates about
+%!  % 1 g by exp(+-0.2) (factor 1, error 0.04), record 3 has a 0 at 1 s.
+%!  table = fullfile (d, 'spectra.csv');
+%!  fid = fopen (table, 'w');
+%!  fprintf (fid, 'record,component1,component2,damping,measure,PGA,T0.100S,T0.500S,T1.000S,T2.000S\n');
+%!  fprintf (fid, '1,a1.AT2,a2.AT2,0.05,RotD100,0.3,0.5,0.5,0.5,0.5\n');
+%!  fprintf (fid, '2,"b, 1.AT2",b2.AT2,0.05,RotD100,0.3,%.17g,%.17g,%.17g,%.17g\n', exp (0.2 * [1 -1 1 -1]));
+%!  fprintf (fid, '3,c1.AT2,c2.AT2,0.05,RotD100,0.3,1,1,0,1\n');
+%!  fclose (fid);
+%!endfunction
+%!function removeFolder (d)
+%!  confirm_recursive_rmdir (false, 'local');
+%!  rmdir (d, 's');
+%!endfunction
+%!test
 %! d = tempname ();
 %! mkdir (d);
-%! table = fullfile (d, 'spectra.csv');
-%! fid = fopen (table, 'w');
-%! fprintf (fid, 'record,component1,component2,damping,measure,PGA,T0.100S,T0.500S,T1.000S,T2.000S\n');
-%! fprintf (fid, '1,a1.AT2,a2.AT2,0.05,RotD100,0.3,0.5,0.5,0.5,0.5\n');
-%! fprintf (fid, '2,"b, 1.AT2",b2.AT2,0.05,RotD100,0.3,%.17g,%.17g,%.17g,%.17g\n', exp (0.2 * [1 -1 1 -1]));
-%! fprintf (fid, '3,c1.AT2,c2.AT2,0.05,RotD100,0.3,1,1,0,1\n');
-%! fclose (fid);
-%!test
+%! cleanup = onCleanup (@() removeFolder (d));
+%! table = threeRecords (d);
 %! r = [];
 %! evalc ('r = scalerecords (table, [0.1 1; 2 1]);');
 %! assert (r.factor, [2; 1; NaN], 1e-15);
 %! assert (r.mse, [0; 0.04; NaN], 1e-15);
 %! assert (r.rank, [1; 2; NaN]);
 %! assert (r.kept, [true; true; false]);
-%! % The mean (1, exp(-0.2)/2 + 1/2, ...) is above 0.9 everywhere.
+%! % The mean, 1 and (1 + exp(-0.2))/2 = 0.909 by turns, is above 0.9.
 %! assert (r.suite_factor, 1);
-%! assert (r.reason{3}, 'T1.000S is 0 (not positive)');
+%! assert (r.reason{3}, 'T1.000S is not positive (0)');
 %! lines = strsplit (fileread ([table '.scaled.csv']), "\n");
 %! assert (lines{1}, 'record,component1,component2,factor,mse,rank,kept,suite_factor,reason');
 %! assert (lines{3}(1:17), '2,"b, 1.AT2",b2.A');
-%! assert (lines{4}, '3,c1.AT2,c2.AT2,,,,0,1,T1.000S is 0 (not positive)');
+%! assert (lines{4}, '3,c1.AT2,c2.AT2,,,,0,1,T1.000S is not positive (0)');
 %!test
 %! % Record 2 alone, with the floor at 0.9: its lows of exp(-0.2) need
 %! % 0.9*exp(0.2); factors clamped at 1.5 give record 1 the error ln(4/3)^2.
+%! d = tempname ();
+%! mkdir (d);
+%! cleanup = onCleanup (@() removeFolder (d));
+%! table = threeRecords (d);
 %! r = [];
 %! evalc ('r = scalerecords (table, [0.1 1; 2 1], ''Limits'', [0.25 1.5], ''Count'', 1, ''Output'', fullfile (d, ''one.csv''));');
 %! assert (r.factor(1:2), [1.5; 1], 1e-15);
 %! assert (r.mse(1), log (4 / 3) ^ 2, 1e-15);
 %! assert (r.kept, [false; true; false]);
 %! assert (r.suite_factor, 0.9 * exp (0.2), 1e-15);
-%!test
-%! confirm_recursive_rmdir (false, 'local');
-%! rmdir (d, 's');
+%! assert (exist (fullfile (d, 'one.csv'), 'file'), 2);
 %!error <the target must be> scalerecords ('x.csv', 3)
 %!error <pseudo-accelerations must be positive> scalerecords ('x.csv', [0.1 1; 1 0])
 %!error <cannot open the table> scalerecords (fullfile (tempdir (), 'no such table.csv'), [0.1 1; 1 1])

@@ -1,0 +1,447 @@
+## Tests of scalerecords: tables the tests write, whose spectra are the
+## target times known factors and known wiggles, so that each record's
+## factor, error, rank and the suite factor are known in closed form; the
+## CSV read back; every reason a record is left out and every refusal; the
+## picture. Then a table that recordtable makes from the real PEER pairs and
+## scaled copies of them, where the shared data folder is present.
+
+## Writes text to a file and returns its name.
+%!function file = fixture (folder, name, text)
+%!  file = fullfile (folder, name);
+%!  fid = fopen (file, "w");
+%!  fputs (fid, text);
+%!  fclose (fid);
+%!endfunction
+
+%!function removeFolder (d)
+%!  confirm_recursive_rmdir (false, "local");
+%!  rmdir (d, "s");
+%!endfunction
+
+## A recordtable table: the header for the periods, then one line per row,
+## each row {record, component1, component2, damping, measure, values},
+## values a row of numbers written %.17g, and optionally a seventh element:
+## the positions of values written as empty fields.
+%!function file = writeTable (folder, name, periods, entries)
+%!  names = arrayfun (@(T) sprintf ("T%.3fS", T), periods, "UniformOutput", false);
+%!  text = ["record,component1,component2,damping,measure,PGA," strjoin(names, ",") "\n"];
+%!  for i = 1:rows (entries)
+%!    [record, c1, c2, damping, measure, values] = entries{i, 1:6};
+%!    fields = arrayfun (@(v) sprintf ("%.17g", v), [0.3, values], "UniformOutput", false);
+%!    if (columns (entries) >= 7 && ! isempty (entries{i, 7}))
+%!      fields(1 + entries{i, 7}) = {""};
+%!    endif
+%!    text = [text, sprintf("%d,%s,%s,%.17g,%s,", record, c1, c2, damping, measure), ...
+%!            strjoin(fields, ","), "\n"];
+%!  endfor
+%!  file = fixture (folder, name, text);
+%!endfunction
+
+## The fields of one CSV line, unquoted.
+%!function fields = csvFields (line)
+%!  tokens = regexp (line, '(?:^|,)("(?:[^"]|"")*"|[^,]*)', "tokens");
+%!  fields = cellfun (@(t) t{1}, tokens, "UniformOutput", false);
+%!  for i = 1:numel (fields)
+%!    if (! isempty (fields{i}) && fields{i}(1) == '"')
+%!      fields{i} = strrep (fields{i}(2:end-1), '""', '"');
+%!    endif
+%!  endfor
+%!endfunction
+
+## Reads scalerecords' CSV back and asserts that it holds the result,
+## numbers to the bit.
+%!function checkCsv (r)
+%!  text = fileread (r.output);
+%!  assert (text(end), "\n");
+%!  lines = strsplit (text(1:end-1), "\n");
+%!  assert (lines{1}, "record,component1,component2,factor,mse,rank,kept,suite_factor,reason");
+%!  assert (numel (lines), 1 + numel (r.record));
+%!  for i = 1:numel (r.record)
+%!    f = csvFields (lines{i + 1});
+%!    assert (numel (f), 9, lines{i + 1});
+%!    assert (str2double (f{1}), r.record(i));
+%!    assert (f(2:3), {r.component1{i}, r.component2{i}});
+%!    got = str2double (f([4 5 6 8]));
+%!    want = [r.factor(i), r.mse(i), r.rank(i), r.suite_factor];
+%!    assert (isequaln (got, want), "line %d: %s", i + 1, lines{i + 1});
+%!    assert (f{7}, sprintf ("%d", r.kept(i)));
+%!    assert (f{9}, r.reason{i});
+%!    if (isnan (r.factor(i)))
+%!      assert (isempty (f{4}) && isempty (f{5}) && isempty (f{6}));
+%!    endif
+%!  endfor
+%!endfunction
+
+## Runs scalerecords, printing nothing.
+%!function r = quietly (varargin)
+%!  evalc ("r = scalerecords (varargin{:});");
+%!endfunction
+
+## The synthetic set. Periods P, of which 0.1 s to 2 s (six) make the
+## range; the target 0.8*T^-0.6, a power law, taken from a table of its
+## two ends (log-log, so the same law at every period between). Over the
+## range, record k's spectrum is c*target*exp(delta*u) with u = +1, -1,
+## ..., so that ln f = -ln c and the error is delta^2: with the limits,
+## ln f is clamped and the error is (ln f + ln c)^2 + delta^2.
+%!shared d, P, u, inRange, target, law, table, want
+%! d = tempname ();
+%! mkdir (d);
+%! P = [0.05 0.1 0.2 0.3 0.5 1 2 3 5 10];
+%! inRange = P >= 0.1 & P <= 2;
+%! u = zeros (size (P));
+%! u(inRange) = [1 -1 1 -1 1 -1];
+%! law = @(T) 0.8 * T .^ -0.6;
+%! target = designspectrum ("Table", [0.05 10], law ([0.05 10]));
+%! spectrum = @(c, delta) c * law (P) .* exp (delta * u);
+%! nan3 = spectrum (1, 0);  nan3(P == 0.3) = NaN;
+%! neg = spectrum (1, 0);  neg(P == 0.5) = -0.1;  neg(P == 1) = 0;  neg(P == 2) = 0;
+%! inf1 = spectrum (1, 0);  inf1(P == 1) = Inf;
+%! zeroOut = spectrum (1, 0.2);  zeroOut([1 end]) = 0;
+%! rows = {
+%!   1,  "r1a.AT2", "r1b.AT2", 0.02, "RotD50",  spectrum(3, 0)
+%!   1,  "r1a.AT2", "r1b.AT2", 0.02, "RotD100", spectrum(3, 0)
+%!   1,  "r1a.AT2", "r1b.AT2", 0.05, "RotD50",  spectrum(0.7, 0)
+%!   1,  "r1a.AT2", "r1b.AT2", 0.05, "RotD100", spectrum(0.5, 0.1)
+%!   2,  '"r2, a.AT2"', '"r2 ""b"".AT2"', 0.05, "RotD100", spectrum(2, 0.3)
+%!   3,  "r3a.AT2", "r3b.AT2", 0.05, "RotD100", spectrum(1.25, 0)
+%!   4,  "r4a.AT2", "r4b.AT2", 0.05, "RotD100", spectrum(0.1, 0.05)
+%!   5,  "r5.AT2",  "",        0.05, "PSA",     spectrum(1, 0)
+%!   6,  "r6a.AT2", "r6b.AT2", 0.02, "RotD100", spectrum(1, 0)
+%!   6,  "r6a.AT2", "r6b.AT2", 0.05, "RotD50",  spectrum(1, 0)
+%!   7,  "r7a.AT2", "r7b.AT2", 0.05, "RotD100", nan3
+%!   8,  "r8a.AT2", "r8b.AT2", 0.05, "RotD100", spectrum(1, 0)
+%!   9,  "r9a.AT2", "r9b.AT2", 0.05, "RotD100", neg
+%!   10, "r10a.AT2", "r10b.AT2", 0.05, "RotD100", zeroOut
+%!   11, "r11a.AT2", "r11b.AT2", 0.05, "RotD100", inf1
+%! };
+%! rows(:, 7) = {[]};
+%! rows{12, 7} = find (P == 0.2);
+%! table = writeTable (d, "spectra.csv", P, rows);
+%! ## Per record: factor, error, rank, reason, by the closed form.
+%! want.factor = [2; 0.5; 0.8; 4; NaN; NaN; NaN; NaN; NaN; 1; NaN];
+%! want.mse = [0.01; 0.09; 0; log(0.4)^2 + 0.05^2; NaN; NaN; NaN; NaN; NaN; 0.04; NaN];
+%! want.rank = [2; 4; 1; 5; NaN; NaN; NaN; NaN; NaN; 3; NaN];
+%! want.reason = {""; ""; ""; ""; "no RotD100 row at damping 0.05"; "no RotD100 row at damping 0.05"; ...
+%!                "T0.300S is missing"; "T0.200S is missing"; ...
+%!                "T0.500S is not positive (-0.1) and 2 more entries of the range"; ""; ...
+%!                "T1.000S is not finite (Inf)"};
+
+%!test
+%! ## Factors, errors, ranks and reasons as the closed form has them; the
+%! ## suite factor lifts the mean at u = -1, (1 + e^-0.1 + e^-0.2 + e^-0.3 +
+%! ## 0.4*e^-0.05)/5 of the target, onto 0.9 of it.
+%! r = quietly (table, target, "Range", [0.1 2]);
+%! assert (r.record, (1:11).');
+%! assert (r.factor, want.factor, 1e-14);
+%! assert (r.mse, want.mse, 1e-14);
+%! assert (r.rank, want.rank);
+%! assert (r.reason, want.reason);
+%! assert (r.kept, ! isnan (want.rank));
+%! low = (1 + exp (-0.1) + exp (-0.2) + exp (-0.3) + 0.4 * exp (-0.05)) / 5;
+%! assert (r.suite_factor, 0.9 / low, 1e-14);
+%! assert (r.periods, P(inRange));
+%! assert (r.target, law (P(inRange)), 1e-15);
+%! assert (r.weights, ones (1, 6) / 6);
+%! assert (min (r.suite_mean ./ r.target), 0.9, 1e-14);
+%! assert (r.component1([2 5]), {"r2, a.AT2"; "r5.AT2"});
+%! assert (r.component2([2 5]), {'r2 "b".AT2'; ""});
+%! assert (r.output, [table ".scaled.csv"]);
+%! checkCsv (r);
+%! assert (isempty (glob (fullfile (d, ".*.tmp"))), "a temporary file is left");
+
+%!test
+%! ## Count keeps the best ranked; the suite factor is 1 where their mean
+%! ## stays above the floor (for the best three, (1 + e^-0.1 + e^-0.2)/3 =
+%! ## 0.908 at the lows) and lifts it otherwise (Floor 1, the best two).
+%! r = quietly (table, target, "Range", [0.1 2], "Count", 3, "Output", fullfile (d, "three.csv"));
+%! assert (find (r.kept).', [1 3 10]);
+%! assert (r.suite_factor, 1);
+%! checkCsv (r);
+%! r = quietly (table, target, "Range", [0.1 2], "Count", 2, "Floor", 1, "Output", fullfile (d, "two.csv"));
+%! assert (find (r.kept).', [1 3]);
+%! assert (r.suite_factor, 2 / (1 + exp (-0.1)), 1e-14);
+%! ## Floor 0: never lifted.
+%! r = quietly (table, target, "Range", [0.1 2], "Floor", 0, "Output", fullfile (d, "zero.csv"));
+%! assert (r.suite_factor, 1);
+%! ## Count above the records that can be scaled: all kept, with a warning.
+%! lastwarn ("");
+%! r = quietly (table, target, "Range", [0.1 2], "Count", 20, "Output", fullfile (d, "many.csv"));
+%! [msg, id] = lastwarn ();
+%! assert (id, "scalerecords:count");
+%! assert (msg, "Count is 20 but only 5 of the 11 records can be scaled: all 5 are kept.");
+%! assert (nnz (r.kept), 5);
+
+%!test
+%! ## The limits: each factor clamped, its error taken at the clamped factor.
+%! r = quietly (table, target, "Range", [0.1 2], "Limits", [0.6 1.5], "Output", fullfile (d, "lim.csv"));
+%! f = [2; 0.5; 0.8; 10; 1];
+%! clamped = min (max (f, 0.6), 1.5);
+%! delta = [0.1; 0.3; 0; 0.05; 0.2];
+%! k = [1 2 3 4 10];
+%! assert (r.factor(k), clamped, 1e-14);
+%! assert (r.mse(k), log (clamped ./ f) .^ 2 + delta .^ 2, 1e-14);
+%! [~, order] = sort (log (clamped ./ f) .^ 2 + delta .^ 2);
+%! assert (r.rank(k(order)).', 1:5);
+%! ## No limits at all: fmax Inf.
+%! r = quietly (table, target, "Range", [0.1 2], "Limits", [0 Inf], "Output", fullfile (d, "nolim.csv"));
+%! assert (r.factor(4), 10, 1e-14);
+%! assert (r.mse(4), 0.05^2, 1e-14);
+
+%!test
+%! ## Weights 3 at the highs (u = +1) and 1 at the lows, given per period of
+%! ## the range, per period of the table, or by a function: ln f = -ln c -
+%! ## delta/2 and the error 3*delta^2/4.
+%! wRange = [3 1 3 1 3 1];
+%! wAll = [7 3 1 3 1 3 1 0 5 9];
+%! highs = @(T) 1 + 2 * ismember (T, [0.1 0.3 1]);
+%! for w = {wRange, wAll, highs}
+%!   r = quietly (table, target, "Range", [0.1 2], "Weights", w{1}, "Output", fullfile (d, "w.csv"));
+%!   k = [1 2 3 10];
+%!   c = [0.5 2 1.25 1].';
+%!   delta = [0.1 0.3 0 0.2].';
+%!   assert (r.factor(k), exp (-log (c) - delta / 2), 1e-14);
+%!   assert (r.mse(k), 3 * delta .^ 2 / 4, 1e-14);
+%!   assert (r.weights, wRange / 12, 1e-15);
+%! endfor
+
+%!test
+%! ## The default range is the target's, all ten periods: record 10, with
+%! ## zeros at the ends, is left out then; one period alone is a range.
+%! r = quietly (table, target, "Output", fullfile (d, "all.csv"));
+%! assert (r.periods, P);
+%! assert (r.reason{10}, "T0.050S is not positive (0) and 1 more entry of the range");
+%! r = quietly (table, target, "Range", [0.5 0.5], "Output", fullfile (d, "one.csv"));
+%! assert (r.periods, 0.5);
+%! assert (r.mse(1:3), [0; 0; 0], 1e-28);
+%! ## (u is -1 at 0.5 s)
+%! assert (r.factor(1:3), [2 * exp(0.1); 0.5 * exp(0.3); 0.8], 1e-14);
+%! ## Another measure and damping, in any case: RotD50 at 2 % has record 1
+%! ## alone (3 times the target); PSA has record 5.
+%! r = quietly (table, target, "Range", [0.1 2], "Measure", "rotd50", "Damping", 0.02, ...
+%!              "Output", fullfile (d, "d2.csv"));
+%! assert (r.factor(1), 1 / 3, 1e-14);
+%! assert (nnz (r.kept), 1);
+%! assert (r.reason{2}, "no rotd50 row at damping 0.02");
+%! r = quietly (table, target, "Range", [0.1 2], "Measure", "PSA", "Output", fullfile (d, "psa.csv"));
+%! assert (find (r.kept).', 5);
+%! assert (r.factor(5), 1, 1e-14);
+%! ## A target as a two-column matrix, and one whose first point is T = 0
+%! ## (left out) as the formulas give it; a shard's first line is skipped.
+%! r = quietly (table, [0 1; 0.1 1; 2 1], "Range", [0.1 2], "Output", fullfile (d, "flat.csv"));
+%! assert (r.target, ones (1, 6));
+%! assert (r.factor(3), exp (mean (-log (1.25 * law (P(inRange))))), 1e-14);
+%! shard = fixture (d, "shard.csv", ["# recordtable shard 1 of 2, 3 records, run 0123abcd\n" fileread(table)]);
+%! s = quietly (shard, [0 1; 0.1 1; 2 1], "Range", [0.1 2]);
+%! assert (s.factor, r.factor);
+%! assert (exist ([shard ".scaled.csv"], "file"), 2);
+
+%!test
+%! ## The refusals, each leaving no output file.
+%! shortRow = fixture (d, "short.csv", ["record,component1,component2,damping,measure,PGA,T0.100S,T1.000S\n" ...
+%!                                      "1,a,b,0.05,RotD100,0.3,1,1\n2,a,b,0.05,RotD100,0.3,1\n"]);
+%! notTable = fixture (d, "plain.csv", "T,Sa\n0.1,1\n1,0.5\n");
+%! badNumber = fixture (d, "badnum.csv", ["record,component1,component2,damping,measure,PGA,T0.100S\n" ...
+%!                                       "one,a,b,0.05,RotD100,0.3,1\n"]);
+%! lost = writeTable (d, "lost.csv", P, {7, "a", "b", 0.05, "RotD100", [1 1 1 NaN 1 1 1 1 1 1]
+%!                                        8, "a", "b", 0.05, "RotD100", [1 1 1 1 0 1 1 1 1 1]});
+%! out = fullfile (d, "refused.csv");
+%! flat = [0.01 1; 20 1];
+%! cases = {
+%!   {table, target, "Range", [0.25 0.28]},  "no period of the table lies in the range 0.25 s to 0.28 s (the table's run from 0.05 s to 10 s)"
+%!   {table, [0.1 1; 1 1], "Range", [0.1 2]}, "the target does not cover 2 s, a period of the table in the range"
+%!   {table, [0.1 1; 1 1], "Range", [0.05 1]}, "the target does not cover 0.05 s"
+%!   {table, target, "Measure", "RotD84"},   "holds no RotD84 row at damping 0.05 (it holds PSA at 0.05, RotD100 at 0.02, RotD100 at 0.05, RotD50 at 0.02, RotD50 at 0.05)"
+%!   {table, target, "Damping", 0.1},        "holds no RotD100 row at damping 0.1"
+%!   {lost, flat},                           "none of the 2 records of"
+%!   {lost, flat},                           "(record 7: T0.300S is missing; record 8: T0.500S is not positive (0))"
+%!   {shortRow, flat},                       "short.csv, line 3: 7 fields where the header has 8"
+%!   {notTable, flat},                       "plain.csv is not a table of RECORDTABLE"
+%!   {badNumber, flat},                      "badnum.csv, line 2: the record number \"one\" is no number"
+%!   {table, [0.1 1; 1 -1]},                 "pseudo-accelerations must be positive"
+%!   {table, [0.1 1; 1 NaN]},                "pseudo-accelerations must be positive"
+%!   {table, [0.1 1 1]},                     "the target must be a spectrum of DESIGNSPECTRUM"
+%!   {table, struct("periods", 1)},          "the target must be a spectrum of DESIGNSPECTRUM"
+%!   {table, [0 1]},                         "the target has no point at a positive period"
+%!   {table, [-1 1; 1 1]},                   "periods must be finite and not negative"
+%!   {table, [1 1; 1 2]},                    "the target gives a period twice"
+%!   {table, flat, "Range", [2 1]},          "Range must be [Tlo Thi]"
+%!   {table, flat, "Range", [0 1]},          "Range must be [Tlo Thi]"
+%!   {table, flat, "Limits", [2 1]},         "Limits must be [fmin fmax]"
+%!   {table, flat, "Limits", [-1 1]},        "Limits must be [fmin fmax]"
+%!   {table, flat, "Count", 1.5},            "Count must be a whole number"
+%!   {table, flat, "Floor", -0.1},           "Floor must be a fraction"
+%!   {table, flat, "Damping", 1},            "Damping must be a damping ratio"
+%!   {table, flat, "Measure", 100},          "Measure must be the name of a measure"
+%!   {table, flat, "Weights", [1 -1 1 1 1 1 1 1 1 1]}, "Weights must be a vector of weights"
+%!   {table, flat, "Weights", [1 1 1]},      "Weights holds 3 weights; the range holds 10 of the table's 10 periods"
+%!   {table, flat, "Weights", zeros(1, 10)}, "the weights of the periods in the range are all 0"
+%!   {table, flat, "Weights", @(T) -T},      "the Weights function must give 10 weights"
+%!   {table, flat, "Weights", @(T) 1},       "the Weights function must give 10 weights"
+%!   {table, flat, "Plot", 3},               "Plot must be the name of a PNG file"
+%!   {table, flat, "Output", ""},            "Output must be a file name"
+%!   {table, flat, "Count"},                 "options come in pairs"
+%!   {table, flat, "Scale", 2},              "unknown option \"Scale\""
+%!   {3, flat},                              "give the table file (a name), then the target spectrum"
+%! };
+%! for i = 1:rows (cases)
+%!   try
+%!     quietly (cases{i, 1}{1:2}, "Output", out, cases{i, 1}{3:end});
+%!     error ("case %d was not refused", i);
+%!   catch err
+%!     assert (strncmp (err.message, "scalerecords: ", 14), err.message);
+%!     assert (! isempty (strfind (err.message, cases{i, 2})), "case %d: %s", i, err.message);
+%!   end_try_catch
+%!   assert (! exist (out, "file"), "case %d wrote %s", i, out);
+%! endfor
+%! ## An output folder that does not exist.
+%! try
+%!   quietly (table, target, "Output", fullfile (d, "no such folder", "x.csv"));
+%!   error ("not refused");
+%! catch err
+%!   assert (! isempty (strfind (err.message, "cannot write")), err.message);
+%! end_try_catch
+
+%!test
+%! ## A rerun replaces the previous file whole; the summary line.
+%! out = fullfile (d, "rerun.csv");
+%! fixture (d, "rerun.csv", "old contents\n");
+%! text = evalc ("r = scalerecords (table, target, 'Range', [0.1 2], 'Output', out);");
+%! assert (text, sprintf ("scalerecords: 5 of 11 records scaled, 5 kept, suite factor %.4g; written to %s.\n", ...
+%!                        r.suite_factor, out));
+%! checkCsv (r);
+
+%!test
+%! ## The picture: a PNG of 900 by 600 pixels, written where asked, and
+%! ## nothing left open.
+%! png = fullfile (d, "suite.png");
+%! r = quietly (table, target, "Range", [0.1 2], "Count", 4, "Plot", png, "Output", fullfile (d, "pic.csv"));
+%! info = imfinfo (png);
+%! assert ([info.Width, info.Height], [900, 600]);
+%! assert (info.FileSize > 10000);
+%! assert (numel (get (0, "children")), 0);
+
+%!test
+%! ## Names from outside reach gnuplot only as text to draw: a target
+%! ## read from a file whose name holds backquoted commands, quotes and a
+%! ## line break puts that name in the title; the picture's path holds
+%! ## quotes. Nothing may run: no PWNED file appears.
+%! hostile = tempname ();
+%! mkdir (hostile);
+%! here = pwd ();
+%! names = {"t`touch PWNED1`.txt", "t\"; system \"touch PWNED2\"; \"b.txt", ...
+%!          ["t" char(10) "!touch PWNED3" char(10) ".txt"], "t$(touch PWNED4)'x'.txt"};
+%! unwind_protect
+%!   cd (hostile);
+%!   for k = 1:numel (names)
+%!     file = fixture (hostile, names{k}, sprintf ("%.17g %.17g\n", [[0.05 10]; law([0.05 10])]));
+%!     t = designspectrum ("Table", file);
+%!     png = fullfile (hostile, sprintf ("pic%d'; system 'touch PWNED5'; '.png", k));
+%!     quietly (table, t, "Range", [0.1 2], "Plot", png, "Output", fullfile (d, "hostile.csv"));
+%!     info = imfinfo (png);
+%!     assert ([info.Width, info.Height], [900, 600]);
+%!   endfor
+%!   made = glob (fullfile (hostile, "PWNED*"));
+%! unwind_protect_cleanup
+%!   cd (here);
+%!   removeFolder (hostile);
+%! end_unwind_protect
+%! assert (isempty (made), "created: %s", strjoin (made, ", "));
+
+## The real records: the two PEER pairs, a copy of the first scaled by 2,
+## and a copy of the first's RotD100 row with one entry of the range 0;
+## the target an ASCE 7 spectrum at the default periods (the table's).
+%!test
+%! data = fullfile (getenv ("OSC_DATA_DIR"), "peer");
+%! files = sort (glob (fullfile (data, "RSN*.AT2")));
+%! if (numel (files) < 4)
+%!   printf ("skipped: no PEER records in %s\n", data);
+%!   return;
+%! endif
+%! folder = tempname ();
+%! mkdir (folder);
+%! cleanup = onCleanup (@() removeFolder (folder));
+%! ## Each station's components: RSN..._360 (h1) and RSN..._090 (h2).
+%! pairs = {files{2}, files{1}; files{4}, files{3}};
+%! doubled = cell (1, 2);
+%! for c = 1:2
+%!   [p, dt] = readrecord (pairs{1, c});
+%!   text = sprintf (["PEER NGA STRONG MOTION DATABASE RECORD\nScaled copy\n" ...
+%!                    "ACCELERATION TIME SERIES IN UNITS OF G\nNPTS=%7d, DT=%9.4f SEC\n"], numel (p), dt);
+%!   body = sprintf (" %24.16E %24.16E %24.16E %24.16E %24.16E\n", 2 * p);
+%!   doubled{c} = fixture (folder, sprintf ("x2_%d.AT2", c), [text, regexprep(body, "\n\n$", "\n")]);
+%! endfor
+%! list = fixture (folder, "list.txt", sprintf ('"%s" "%s"\n', pairs{1, :}, pairs{2, :}, doubled{:}));
+%! table = fullfile (folder, "spectra.csv");
+%! evalc ("assert (recordtable (list, table, 'Workers', 1), 0);");
+%! ## Record 4: record 1's RotD100 row with its entry at 1 s set to 0.
+%! lines = strsplit (fileread (table), "\n");
+%! header = strsplit (lines{1}, ",");
+%! row = lines{find (strncmp (lines, "1,", 2) & ! cellfun ("isempty", strfind (lines, ",RotD100,")))};
+%! f = strsplit (row, ",");
+%! f{1} = "4";
+%! f{strcmp (header, "T1.000S")} = "0";
+%! fid = fopen (table, "a");
+%! fprintf (fid, "%s\n", strjoin (f, ","));
+%! fclose (fid);
+%! target = designspectrum ("ASCE7", "SDS", 0.4, "SD1", 0.25, "TL", 8);
+%! range = [0.1 3];
+%! png = fullfile (folder, "suite.png");
+%! r = quietly (table, target, "Range", range, "Plot", png);
+%! ## The closed form on the table as read back here.
+%! T = ngaperiods ();
+%! in = T >= range(1) & T <= range(2);
+%! Sa = zeros (3, nnz (in));
+%! for i = 1:3
+%!   line = lines{find (strncmp (lines, sprintf ("%d,", i), 2) & ! cellfun ("isempty", strfind (lines, ",RotD100,")))};
+%!   v = str2double (strsplit (line, ",")(7:end));
+%!   Sa(i, :) = v(in);
+%! endfor
+%! t = target.psa(in);
+%! lnf = mean (log (t) - log (Sa), 2);
+%! mse = mean ((lnf + log (Sa) - log (t)) .^ 2, 2);
+%! assert (all (exp (lnf) > 0.25 & exp (lnf) < 4));
+%! assert (r.factor(1:3), exp (lnf), 1e-13 * exp (lnf));
+%! assert (r.mse(1:3), mse, 1e-12 * mse);
+%! ## The copy scaled by 2: half the factor, the same error.
+%! assert (r.factor(3), r.factor(1) / 2, 4 * eps * r.factor(1));
+%! assert (r.mse(3), r.mse(1), 1e-13 * r.mse(1));
+%! assert (r.reason{4}, "T1.000S is not positive (0)");
+%! assert (isnan (r.rank(4)) && ! r.kept(4));
+%! ## Ranked by error: the second station's last.
+%! [~, order] = sort (r.mse(1:3));
+%! assert (r.rank(order).', 1:3);
+%! assert (r.rank(2), 3);
+%! ## The suite factor from the mean of the three scaled spectra.
+%! m = mean (Sa .* exp (lnf), 1);
+%! assert (r.suite_factor, max ([1, 0.9 * t ./ m]), 1e-12 * r.suite_factor);
+%! assert (r.suite_factor > 1);
+%! assert (min (r.suite_mean ./ t), 0.9, 1e-12);
+%! checkCsv (r);
+%! info = imfinfo (png);
+%! assert ([info.Width, info.Height], [900, 600]);
+%! ## Limits of [0.25 1]: the originals held at 1 (their error at 1), the
+%! ## copy free.
+%! r = quietly (table, target, "Range", range, "Limits", [0.25 1], "Output", fullfile (folder, "lim.csv"));
+%! assert (exp (lnf(1:2)) > 1 && exp (lnf(3)) < 1);
+%! assert (r.factor(1:3), [1; 1; exp(lnf(3))], 1e-13);
+%! assert (r.mse(1:2), mean ((log (Sa(1:2, :)) - log (t)) .^ 2, 2), 1e-12 * r.mse(1:2));
+%! assert (r.rank(3), 1);
+
+%!test
+%! ## The example that draws docs/scaling.png: its table and its picture.
+%! data = fullfile (getenv ("OSC_DATA_DIR"), "peer");
+%! if (numel (glob (fullfile (data, "RSN*.AT2"))) < 4)
+%!   printf ("skipped: no PEER records in %s\n", data);
+%!   return;
+%! endif
+%! addpath (fullfile (getenv ("OSC_SOURCE_DIR"), "examples"));
+%! png = fullfile (d, "example.png");
+%! text = evalc ("scaling_demo (data, png)");
+%! assert (! isempty (regexp (text, '\n +1 +[0-9.]+ +[0-9.]+ +RSN8883_14383980_13849090\n', "once")), text);
+%! assert (! isempty (regexp (text, 'Suite factor 1\.30[01]:', "once")), text);
+%! info = imfinfo (png);
+%! assert ([info.Width, info.Height], [900, 600]);
+
+%!test
+%! ## The last block: remove the synthetic set.
+%! removeFolder (d);
