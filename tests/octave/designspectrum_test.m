@@ -2,19 +2,6 @@
 ## out by hand from the standards' expressions and tables, at the corner
 ## periods and between them; user tables from vectors and files; refusals.
 
-## Writes text to a file and returns its name.
-%!function file = fixture (folder, name, text)
-%!  file = fullfile (folder, name);
-%!  fid = fopen (file, "w");
-%!  fputs (fid, text);
-%!  fclose (fid);
-%!endfunction
-
-%!function removeFolder (d)
-%!  confirm_recursive_rmdir (false, "local");
-%!  rmdir (d, "s");
-%!endfunction
-
 %!test
 %! ## ASCE 7: T0 = 0.2*SD1/SDS, TS = SD1/SDS. Each case: the options, the
 %! ## periods, and the values by hand.
@@ -122,7 +109,7 @@
 %! ## CRLF line ends; the description names the file.
 %! d = tempname ();
 %! mkdir (d);
-%! cleanup = onCleanup (@() removeFolder (d));
+%! cleanup = onCleanup (@() remove_tree (d));
 %! file = fixture (d, "site.csv", ["T (s), Sa (g)\r\n# site-specific, 2475 years\r\n" ...
 %!                                 "0.1, 0.4\r\n0.5  1.0\r\n\r\n%% plateau ends\r\n1\t0.6\r\n2,0.2\r\n"]);
 %! S = designspectrum ("Table", file);

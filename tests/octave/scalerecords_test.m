@@ -5,19 +5,6 @@
 ## picture. Then a table that recordtable makes from the real PEER pairs and
 ## scaled copies of them, where the shared data folder is present.
 
-## Writes text to a file and returns its name.
-%!function file = fixture (folder, name, text)
-%!  file = fullfile (folder, name);
-%!  fid = fopen (file, "w");
-%!  fputs (fid, text);
-%!  fclose (fid);
-%!endfunction
-
-%!function removeFolder (d)
-%!  confirm_recursive_rmdir (false, "local");
-%!  rmdir (d, "s");
-%!endfunction
-
 ## A recordtable table: the header for the periods, then one line per row,
 ## each row {record, component1, component2, damping, measure, values},
 ## values a row of numbers written %.17g, and optionally a seventh element:
@@ -83,9 +70,10 @@
 ## range, record k's spectrum is c*target*exp(delta*u) with u = +1, -1,
 ## ..., so that ln f = -ln c and the error is delta^2: with the limits,
 ## ln f is clamped and the error is (ln f + ln c)^2 + delta^2.
-%!shared d, P, u, inRange, target, law, table, want
+%!shared d, P, u, inRange, target, law, table, want, cleanup
 %! d = tempname ();
 %! mkdir (d);
+%! cleanup = onCleanup (@() remove_tree (d));
 %! P = [0.05 0.1 0.2 0.3 0.5 1 2 3 5 10];
 %! inRange = P >= 0.1 & P <= 2;
 %! u = zeros (size (P));
@@ -343,7 +331,7 @@
 %!   made = glob (fullfile (hostile, "PWNED*"));
 %! unwind_protect_cleanup
 %!   cd (here);
-%!   removeFolder (hostile);
+%!   remove_tree (hostile);
 %! end_unwind_protect
 %! assert (isempty (made), "created: %s", strjoin (made, ", "));
 
@@ -359,7 +347,7 @@
 %! endif
 %! folder = tempname ();
 %! mkdir (folder);
-%! cleanup = onCleanup (@() removeFolder (folder));
+%! cleanup = onCleanup (@() remove_tree (folder));
 %! ## Each station's components: RSN..._360 (h1) and RSN..._090 (h2).
 %! pairs = {files{2}, files{1}; files{4}, files{3}};
 %! doubled = cell (1, 2);
@@ -441,7 +429,3 @@
 %! assert (! isempty (regexp (text, 'Suite factor 1\.30[01]:', "once")), text);
 %! info = imfinfo (png);
 %! assert ([info.Width, info.Height], [900, 600]);
-
-%!test
-%! ## The last block: remove the synthetic set.
-%! removeFolder (d);
