@@ -15,9 +15,10 @@
 %   of a RECORDTABLE table by default); for 'Table', by default the
 %   table's own periods.
 %
-%   'ASCE7': the two-period design spectrum of ASCE 7 (11.4.5), from the
-%   design accelerations SDS and SD1 (in g) and the long-period transition
-%   period TL (in s), all required, with T0 = 0.2*SD1/SDS, TS = SD1/SDS:
+%   'ASCE7': the two-period design spectrum of ASCE 7 (11.4.5 in its 2010
+%   edition, 11.4.6 in 2016), from the design accelerations SDS and SD1
+%   (in g) and the long-period transition period TL (in s), all required,
+%   with T0 = 0.2*SD1/SDS and TS = SD1/SDS:
 %     Sa = SDS*(0.4 + 0.6*T/T0)     for T < T0
 %     Sa = SDS                      for T0 <= T <= TS
 %     Sa = SD1/T                    for TS < T <= TL

@@ -347,7 +347,7 @@
 %! endif
 %! folder = tempname ();
 %! mkdir (folder);
-%! cleanup = onCleanup (@() remove_tree (folder));
+%! removeCopies = onCleanup (@() remove_tree (folder));
 %! ## Each station's components: RSN..._360 (h1) and RSN..._090 (h2).
 %! pairs = {files{2}, files{1}; files{4}, files{3}};
 %! doubled = cell (1, 2);
