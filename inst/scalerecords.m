@@ -436,33 +436,64 @@ function table = readTable (file)
   width = numel (header);
   rows = lines(first + 1:end);
   nr = numel (rows);
-  table.measure = cell (1, nr);
-  table.damping = zeros (1, nr);
-  table.values = zeros (nr, width - 6);
-  table.row2record = zeros (1, nr);
-  records = struct ('number', {}, 'component1', {}, 'component2', {});
-  numbers = [];
-  for k = 1:nr
-    fields = csvFields (rows{k});
-    if (numel (fields) ~= width)
-      error ('scalerecords: %s, line %d: %d fields where the header has %d.', file, first + k, numel (fields), width);
-    end
-    number = str2double (fields{1});
-    if (isnan (number))
-      error ('scalerecords: %s, line %d: the record number "%s" is no number.', file, first + k, fields{1});
-    end
-    i = find (numbers == number, 1);
-    if (isempty (i))
-      numbers(end + 1) = number;
-      records(end + 1) = struct ('number', number, 'component1', fields{2}, 'component2', fields{3});
-      i = numel (numbers);
-    end
-    table.row2record(k) = i;
-    table.damping(k) = str2double (fields{4});
-    table.measure{k} = fields{5};
-    table.values(k, :) = str2double (fields(7:end));
+  % Each row's five leading fields (the names quoted where they hold a
+  % comma or a quote) and the rest, then the numbers of all rows at once:
+  % one pass over the whole table rather than one per row and field.
+  field = '("(?:[^"]|"")*"|[^,"]*),';
+  parts = regexp (rows, ['^' repmat(field, 1, 5) '(.*)$'], 'tokens', 'once');
+  for k = find (cellfun ('isempty', parts))
+    error ('scalerecords: %s, line %d: %d fields where the header has %d.', ...
+           file, first + k, numel (csvFields (rows{k})), width);
   end
-  table.records = records;
+  parts = reshape ([parts{:}], 6, nr);
+  counts = cellfun (@(t) sum (t == ','), parts(6, :)) + 6;
+  k = find (counts ~= width, 1);
+  if (~isempty (k))
+    error ('scalerecords: %s, line %d: %d fields where the header has %d.', file, first + k, counts(k), width);
+  end
+  for j = 1:5
+    quoted = find (strncmp (parts(j, :), '"', 1));
+    for k = quoted
+      parts{j, k} = strrep (parts{j, k}(2:end - 1), '""', '"');
+    end
+  end
+  numbers = str2double (parts(1, :));
+  k = find (isnan (numbers), 1);
+  if (~isempty (k))
+    error ('scalerecords: %s, line %d: the record number "%s" is no number.', file, first + k, parts{1, k});
+  end
+  table.damping = str2double (parts(4, :));
+  table.measure = parts(5, :);
+  if (nr == 0)
+    table.values = zeros (0, width - 6);
+  else
+    values = reshape (numbersOf (strjoin (parts(6, :), ','), nr * (width - 5)), width - 5, nr).';
+    table.values = values(:, 2:end);
+  end
+  % The records in the order they first appear.
+  [~, firstRow, which] = unique (numbers, 'first');
+  [~, order] = sort (firstRow);
+  position(order) = 1:numel (order);
+  table.row2record = position(which(:).');
+  firsts = firstRow(order);
+  table.records = struct ('number', num2cell (numbers(firsts)), 'component1', parts(2, firsts), ...
+                          'component2', parts(3, firsts));
+end
+
+% The count numbers of text, fields separated by commas, NaN for a field
+% that is empty or no number.  Where every field is a plain decimal
+% number (as RECORDTABLE writes them), one sscanf reads them all;
+% otherwise str2double reads each field.
+function values = numbersOf (text, count)
+  decimal = '[-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][-+]?[0-9]+)?';
+  plain = isempty (regexp (text, ['(^|,)(?!' decimal '(,|$))'], 'once'));
+  if (plain)
+    values = sscanf (strrep (text, ',', ' '), '%f');
+  end
+  if (~plain || numel (values) ~= count)
+    values = str2double (regexp (text, ',', 'split'));
+  end
+  values = values(:);
 end
 
 % The fields of one CSV line, quotes removed.

@@ -222,6 +222,11 @@
 %! s = quietly (shard, [0 1; 0.1 1; 2 1], "Range", [0.1 2]);
 %! assert (s.factor, r.factor);
 %! assert (exist ([shard ".scaled.csv"], "file"), 2);
+%! ## The table with CRLF line ends, as a spreadsheet saves it.
+%! crlf = fixture (d, "crlf.csv", strrep (fileread (table), "\n", "\r\n"));
+%! s = quietly (crlf, [0 1; 0.1 1; 2 1], "Range", [0.1 2]);
+%! assert (s.factor, r.factor);
+%! assert (s.reason, r.reason);
 
 %!test
 %! ## The refusals, each leaving no output file.
