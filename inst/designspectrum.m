@@ -32,7 +32,9 @@
 %     'Type'     1 or 2 (default 1): the spectrum for earthquakes of
 %                surface-wave magnitude above 5.5 (1) or not (2)
 %     'Damping'  viscous damping in percent (default 5), giving the
-%                correction eta = sqrt(10/(5 + Damping)), at least 0.55
+%                correction eta = sqrt(10/(5 + Damping)), at least 0.55;
+%                a value between 0 and 1 warns (designspectrum:dampingPercent),
+%                as it is likely a ratio
 %     'S', 'TB', 'TC', 'TD'   the soil factor and corner periods (s) where
 %                a national annex sets its own; by default the
 %                recommended values of the standard's Tables 3.2 (Type 1)
@@ -202,6 +204,12 @@ function S = ec8 (opts)
     error ('designspectrum: Damping must be a damping in percent, at least 0.');
   end
   xi = double (xi);
+  if (xi > 0 && xi < 1)
+    % A damping ratio given where a percentage is asked for would raise
+    % the spectrum by up to 41 % without a word.
+    warning ('designspectrum:dampingPercent', ...
+             'Damping is in percent: %g means %g %%, not %g %%.', xi, xi, 100 * xi);
+  end
   % EN 1998-1, Tables 3.2 (Type 1) and 3.3 (Type 2): S, TB, TC, TD for
   % ground types A to E, the values the standard recommends.
   if (type == 1)

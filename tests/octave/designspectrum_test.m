@@ -85,6 +85,14 @@
 %! S = designspectrum ("EC8", "Ground", "B", "ag", 0.2, "TC", 0.7, "Periods", 0.7);
 %! assert (S.psa, 0.6, 1e-15);
 %! assert (! isempty (strfind (S.description, "TC = 0.7 s")));
+%! ## A damping ratio where the percentage belongs: computed as given, with
+%! ## a warning.
+%! lastwarn ("");
+%! S = designspectrum ("EC8", "Ground", "A", "ag", 0.2, "Damping", 0.05, "Periods", 0.3);
+%! [msg, id] = lastwarn ();
+%! assert (id, "designspectrum:dampingPercent");
+%! assert (msg, "Damping is in percent: 0.05 means 0.05 %, not 5 %.");
+%! assert (S.psa, 0.2 * 2.5 * sqrt (10 / 5.05), 1e-15);
 
 %!test
 %! ## A table from vectors, in any order: its own periods by default, exact
