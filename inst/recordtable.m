@@ -15,7 +15,11 @@
 %   written in double or single quotes.  Blank lines and lines whose first
 %   character (after blanks) is # or % are skipped, and an unquoted word
 %   that starts with # or % ends the line (a comment after the names).  A
-%   name that is not absolute is taken relative to the list's folder.
+%   name that is not absolute is taken relative to the list's folder.  The
+%   list is read as bytes: names are passed on and written to the table
+%   byte for byte, in UTF-8, Latin-1 or any other encoding that keeps
+%   ASCII as ASCII; a NUL byte (a binary or UTF-16 file) is refused with
+%   its line before any work.
 %   Each file is read with READRECORD, in its own unit.  A single name for
 %   a file of several channels, two of them horizontal accelerations (as
 %   READRECORD reports them in info.horizontal), makes a pair of those two;
@@ -30,7 +34,8 @@
 %                    spectrum instead, as measure PSA
 %     'Workers'      processes computing records at once (default: all cores
 %                    where Octave's parallel package is installed and loads,
-%                    else 1); above 1 needs that package
+%                    else 1); above 1 needs that package.  The summary names
+%                    the most that ran at once (never more than the records)
 %     'Shard'        [k n]: only the records k, k+n, k+2n, ... of the list
 %                    (counting records, not lines), for one task of n;
 %                    RECORDTABLE_MERGE joins the n shard files
@@ -55,20 +60,37 @@
 %   same bits.  Lines end with a line feed.  Names holding a comma or a
 %   quote are quoted as CSV quotes them.
 %
+%   Periods, damping ratios and percentiles must not repeat; -0 is taken
+%   as 0 (no value of the table is written as -0).
+%
 %   The errors file has the columns record, component1, component2,
-%   message: a file that is missing or malformed, components of different
-%   steps or lengths, a line naming more than two files.  It is written
-%   on every run, with the header alone when nothing failed.
+%   message, warning: one row for each record that failed (message: a
+%   file that is missing or malformed, components of different steps or
+%   lengths, a line naming more than two files) or whose reading warned
+%   (warning: READRECORD's warnings for it, such as a peak or step that
+%   disagrees with the header, joined by '; ').  A record that warned but
+%   was computed has its rows in the table and an empty message; failed
+%   counts the rows with a message.  The warnings also go to standard
+%   error.  The file is written on every run, with the header alone when
+%   nothing failed or warned.
 %
 %   The table is the same, byte for byte, whatever the number of workers,
 %   and whether written in one run or by shards and RECORDTABLE_MERGE:
 %   each record is computed on its own and the rows are written in list
-%   order.  A shard's file begins with one line more, naming the shard
-%   and the run, which the merge checks and leaves out.
+%   order.  A shard's file begins with one line more, which the merge
+%   checks and leaves out:
+%     # recordtable shard K of N, R records, D damping ratios, P percentiles, run H
+%   R counts the list's records, H is the SHA-256 of the list's bytes and
+%   the options (docs/records.md gives its exact input); RECORDTABLE_MERGE
+%   checks each shard whole against it.
 %
-%   Each file is written under a temporary name in the destination folder
-%   and renamed once complete, so that a run that is stopped leaves the
-%   previous file or none (and, if killed, a hidden .tmp file).  On runs
+%   Before any work, the output is refused if it is '', '.', a folder, or
+%   if writing it or its errors file would replace the list or a file the
+%   list names.  Each file is written under a temporary name in the
+%   destination folder, and the two are renamed together once complete
+%   (the table first; never one beside the other's previous version), so
+%   that a run that is stopped leaves the previous files or none (and, if
+%   killed, a hidden .tmp file).  On runs
 %   longer than a few seconds, a progress line goes to standard error
 %   every five seconds or so: records done, total, time elapsed and an
 %   estimate of the time left.
@@ -85,23 +107,27 @@ function failed = recordtable (listfile, outfile, varargin)
     error ('recordtable: the list file and the output file must be given as names.');
   end
   opts = options (varargin);
-  [records, fingerprint] = readList (listfile);
+  [records, listBytes] = readList (listfile);
   folder = fileparts (listfile);
   total = numel (records);
   chosen = opts.shard(1):opts.shard(2):total;
   header = headerRow (opts.periods);
+  errorsName = [outfile '.errors.csv'];
+  refuseOutputs (outfile, errorsName, listfile, records, folder);
 
   table = atomic_open (outfile, 'recordtable');
-  errors = atomic_open ([outfile '.errors.csv'], 'recordtable');
+  errors = atomic_open (errorsName, 'recordtable');
   if (opts.sharded)
-    fprintf (table.fid, '# recordtable shard %d of %d, %d records, run %s\n', ...
-             opts.shard(1), opts.shard(2), total, ...
-             checksum ([fingerprint, sprintf('%.17g,', opts.periods, opts.zetas, opts.percentiles)]));
+    fprintf (table.fid, '# recordtable shard %d of %d, %d records, %d damping ratios, %d percentiles, run %s\n', ...
+             opts.shard(1), opts.shard(2), total, numel (opts.zetas), numel (opts.percentiles), ...
+             sha256_hex (runIdentity (listBytes, opts)));
   end
   fprintf (table.fid, '%s\n', header);
-  fprintf (errors.fid, 'record,component1,component2,message\n');
+  fprintf (errors.fid, 'record,component1,component2,message,warning\n');
 
   failed = 0;
+  warned = 0;
+  used = 1;
   done = 0;
   todo = numel (chosen);
   started = tic;
@@ -119,6 +145,8 @@ function failed = recordtable (listfile, outfile, varargin)
     end
     batch = records(chosen(done+1:min (done + n, todo)));
     if (opts.workers > 1)
+      % parcellfun starts no more processes than it has records.
+      used = max (used, min (opts.workers, numel (batch)));
       % A plain handle: the workers cannot reach a subfunction through an
       % anonymous function.
       m = numel (batch);
@@ -137,7 +165,15 @@ function failed = recordtable (listfile, outfile, varargin)
         fprintf (table.fid, '%s', r.rows);
       else
         failed = failed + 1;
-        fprintf (errors.fid, '%s,%s\n', r.prefix, csvField (r.message));
+      end
+      if (~isempty (r.warning))
+        warned = warned + 1;
+        for w = 1:numel (r.warnings)
+          fprintf (2, 'warning: %s\n', r.warnings{w});
+        end
+      end
+      if (~isempty (r.message) || ~isempty (r.warning))
+        fprintf (errors.fid, '%s,%s,%s\n', r.prefix, csvField (r.message), csvField (r.warning));
       end
     end
     done = done + numel (batch);
@@ -150,20 +186,48 @@ function failed = recordtable (listfile, outfile, varargin)
     end
   end
 
-  atomic_commit (errors);
-  atomic_commit (table);
+  atomic_commit (table, errors);
   if (opts.sharded)
     what = sprintf ('shard %d of %d, %d of %d records', opts.shard(1), opts.shard(2), todo, total);
   else
     what = sprintf ('%d records', todo);
   end
-  if (opts.workers > 1)
-    how = sprintf (' on %d workers', opts.workers);
+  if (used > 1)
+    how = sprintf (' on %d workers', used);
   else
     how = '';
   end
-  fprintf ('recordtable: %s, %d written to %s, %d failed (listed in %s), %s%s.\n', ...
-           what, todo - failed, outfile, failed, errors.name, duration (toc (started)), how);
+  if (warned > 0)
+    failures = sprintf ('%d failed, %d warned', failed, warned);
+  else
+    failures = sprintf ('%d failed', failed);
+  end
+  fprintf ('recordtable: %s, %d written to %s, %s (listed in %s), %s%s.\n', ...
+           what, todo - failed, outfile, failures, errors.name, duration (toc (started)), how);
+end
+
+% Refuses, before any work, an output that is no file name or whose writing
+% (or its errors file's) would replace the list or a file the list names.
+function refuseOutputs (outfile, errorsName, listfile, records, folder)
+  inputs = {listfile};
+  roles = {'the list'};
+  for i = 1:numel (records)
+    for j = 1:numel (records(i).names)
+      inputs{end + 1} = resolve (records(i).names{j}, folder);
+      roles{end + 1} = sprintf ('a record of the list (line %d)', records(i).line);
+    end
+  end
+  check_outputs ('recordtable', {outfile, errorsName}, inputs, roles);
+end
+
+% What identifies a run to the merge of its shards: the list's bytes and
+% the options as they are written, each part labelled and the list's
+% length given, so that no two runs share the text.
+function text = runIdentity (listBytes, opts)
+  numbers = @(x) strjoin (arrayfun (@(v) sprintf ('%.17g', v), x, 'UniformOutput', false), ',');
+  text = [sprintf('recordtable run\nlist %d bytes\n', numel (listBytes)), listBytes, ...
+          sprintf('\nperiods %s\ndamping %s\npercentiles %s\n', numbers (opts.periods), ...
+                  numbers (opts.zetas), numbers (opts.percentiles))];
 end
 
 % The options, checked, with their defaults.
@@ -195,12 +259,12 @@ function opts = options (args)
         if (~(isVector && all (value >= 0 & value < 1)))
           error ('recordtable: Damping must be a vector of damping ratios, each at least 0 and below 1.');
         end
-        opts.zetas = double (value(:).');
+        opts.zetas = double (value(:).') + 0;
       case 'percentiles'
         if (~(isVector && all (value >= 0 & value <= 100)))
           error ('recordtable: Percentiles must be a vector of values from 0 to 100.');
         end
-        opts.percentiles = double (value(:).');
+        opts.percentiles = double (value(:).') + 0;
       case 'workers'
         if (~(isVector && isscalar (value) && value >= 1 && value == fix (value)))
           error ('recordtable: Workers must be a whole number, at least 1.');
@@ -220,6 +284,13 @@ function opts = options (args)
   names = periodNames (opts.periods);
   if (numel (unique (names)) < numel (names))
     error ('recordtable: Periods repeat a period.');
+  end
+  % (-0 is 0 here: x + 0 turns -0 into 0 and leaves every other value.)
+  if (numel (unique (opts.zetas)) < numel (opts.zetas))
+    error ('recordtable: Damping repeats a damping ratio.');
+  end
+  if (numel (unique (opts.percentiles)) < numel (opts.percentiles))
+    error ('recordtable: Percentiles repeat a percentile.');
   end
   if (isempty (opts.workers))
     if (parallelLoads ())
@@ -262,30 +333,46 @@ function text = headerRow (periods)
 end
 
 % The records of the list: for each, its line number, the names as given,
-% and what is wrong with the line, if anything.  The fingerprint of the
-% list identifies it to the merge of shards.
-function [records, fingerprint] = readList (listfile)
+% and what is wrong with the line, if anything; and the list's bytes, which
+% identify it to the merge of shards.  The list is bytes: the patterns run
+% on a copy whose bytes above 127 are a letter (never a blank, quote or
+% comment mark), and the names are cut from the bytes themselves.
+function [records, bytes] = readList (listfile)
   fid = fopen (listfile, 'r');
   if (fid < 0)
     error ('recordtable: cannot open the list %s.', listfile);
   end
-  text = fread (fid, Inf, '*char').';
+  bytes = fread (fid, Inf, 'uint8=>char').';
   fclose (fid);
-  fingerprint = text;
+  text = bytes;
   % A byte-order mark, as editors on Windows write one, is not a name.
   if (numel (text) >= 3 && all (double (text(1:3)) == [239 187 191]))
     text = text(4:end);
   end
-  lines = regexp (text, '\r?\n|\r', 'split');
+  plain = asciiCopy (text);
+  [breaks, breakEnds] = regexp (plain, '\r?\n|\r', 'start', 'end');
+  starts = [1, breakEnds + 1];
+  stops = [breaks - 1, numel(text)];
+  nul = find (double (text) == 0, 1);
+  if (~isempty (nul))
+    error ('recordtable: %s, line %d: a NUL byte; a list is text (ASCII, UTF-8 or Latin-1), not UTF-16 or binary.', ...
+           listfile, find (starts <= nul, 1, 'last'));
+  end
   % A word is a quoted name or a run of characters that are neither blanks
   % nor quotes; between words there must be blanks.
   word = '"[^"]*"|''[^'']*''|[^\s"'']+';
-  numbers = zeros (1, numel (lines));
-  names = cell (1, numel (lines));
-  problems = cell (1, numel (lines));
+  count = numel (starts);
+  numbers = zeros (1, count);
+  names = cell (1, count);
+  problems = cell (1, count);
   count = 0;
-  for k = 1:numel (lines)
-    [words, gaps] = regexp (lines{k}, word, 'match', 'split');
+  for k = 1:numel (starts)
+    line = text(starts(k):stops(k));
+    [first, last, gaps] = regexp (plain(starts(k):stops(k)), word, 'start', 'end', 'split');
+    words = cell (1, numel (first));
+    for w = 1:numel (first)
+      words{w} = line(first(w):last(w));
+    end
     problem = '';
     for w = 1:numel (words)
       if (any (words{w}(1) == '#%'))
@@ -326,6 +413,14 @@ function [records, fingerprint] = readList (listfile)
                     'problem', problems(1:count));
 end
 
+% The text with every byte above 127 made 'x', for the patterns: those
+% bytes are never blanks, quotes, commas or line ends, and the patterns
+% then see no invalid UTF-8.
+function plain = asciiCopy (text)
+  plain = text;
+  plain(double (text) > 127) = 'x';
+end
+
 % One record's rows of the table, or the message of what went wrong.
 function r = computeRecord (record, folder, opts)
   names = record.names;
@@ -340,11 +435,14 @@ function r = computeRecord (record, folder, opts)
   r.prefix = sprintf ('%d,%s,%s', record.line, csvField (first), csvField (second));
   r.rows = '';
   r.message = '';
+  r.warnings = {};
+  r.warning = '';
   try
     if (~isempty (record.problem))
       error ('recordtable:list', '%s', record.problem);
     end
-    [p1, p2, dt] = readComponents (names, folder);
+    [p1, p2, dt, r.warnings] = readWarned (names, folder);
+    r.warning = strjoin (r.warnings, '; ');
     if (~isempty (p2) && numel (names) == 1)
       r.prefix = sprintf ('%d,%s,%s', record.line, csvField (first), csvField (first));
     end
@@ -369,16 +467,68 @@ function r = computeRecord (record, folder, opts)
     end
     r.rows = [rows{:}];
   catch err
-    r.message = regexprep (err.message, '\s*[\r\n]+\s*', ' ');
+    r.message = oneLine (err.message);
     if (isempty (r.message))
       r.message = 'failed without a message';
     end
   end
 end
 
+% READCOMPONENTS with the warnings it raises captured: those of the readers
+% (their text begins "readrecord:") are returned, one line each, for the
+% errors file and standard error; any other goes to standard error as it
+% came.  The backtrace is off meanwhile, so that each warning is its text.
+function [p1, p2, dt, warnings] = readWarned (names, folder)
+  p1 = [];
+  p2 = [];
+  dt = [];
+  failure = [];
+  backtrace = warning ('query', 'backtrace');
+  warning ('off', 'backtrace');
+  restore = onCleanup (@() warning (backtrace.state, 'backtrace'));
+  text = evalc ('try, [p1, p2, dt] = readComponents (names, folder); catch failure, end');
+  clear restore;
+  warnings = {};
+  other = '';
+  ends = find (text == sprintf ('\n'));
+  starts = [1, ends + 1];
+  stops = [ends - 1, numel(text)];
+  for i = 1:numel (starts)
+    line = text(starts(i):stops(i));
+    if (isempty (line) && i == numel (starts))
+      break;
+    end
+    head = regexp (asciiCopy (line), '^warning: ', 'end', 'once', 'ignorecase');
+    if (~isempty (head) && strncmp (line(head + 1:end), 'readrecord:', 11))
+      warnings{end + 1} = oneLine (line(head + 1:end));
+    elseif (isempty (head) && ~isempty (warnings) && ~isempty (regexp (asciiCopy (line), '^\s', 'once')))
+      warnings{end} = oneLine ([warnings{end} ' ' line]);
+    else
+      other = [other, line, sprintf('\n')];
+    end
+  end
+  if (~isempty (other))
+    fprintf (2, '%s', other);
+  end
+  if (~isempty (failure))
+    rethrow (failure);
+  end
+end
+
+% A message on one line: each line break, with the blanks around it, one
+% blank.
+function text = oneLine (text)
+  [first, last] = regexp (asciiCopy (text), '\s*[\r\n]+\s*', 'start', 'end');
+  for i = numel (first):-1:1
+    text = [text(1:first(i) - 1), ' ', text(last(i) + 1:end)];
+  end
+  text = strtrim (text);
+end
+
+% (x + 0 is x, except that -0 becomes 0: no value is written as -0.)
 function text = row (prefix, zeta, measure, pga, spectrum)
-  text = [prefix, sprintf(',%.17g,', zeta), measure, ...
-          sprintf(',%.17g', pga, spectrum), sprintf('\n')];
+  text = [prefix, sprintf(',%.17g,', zeta + 0), measure, ...
+          sprintf(',%.17g', [pga; spectrum(:)] + 0), sprintf('\n')];
 end
 
 % The components of a record: two files, or one file with two horizontal
@@ -426,7 +576,7 @@ function sameCheck (dt1, dt2, n1, n2)
 end
 
 function path = resolve (name, folder)
-  absolute = ~isempty (regexp (name, '^([/\\~]|[A-Za-z]:[/\\])', 'once'));
+  absolute = ~isempty (regexp (asciiCopy (name), '^([/\\~]|[A-Za-z]:[/\\])', 'once'));
   if (absolute || isempty (folder))
     path = name;
   else
@@ -481,19 +631,9 @@ end
 % A field as CSV writes it: quoted, with its quotes doubled, when it holds
 % a comma, a quote or a line break, or starts or ends with a blank.
 function text = csvField (text)
-  if (~isempty (regexp (text, '[,"\r\n]|^\s|\s$', 'once')))
+  if (~isempty (regexp (asciiCopy (text), '[,"\r\n]|^\s|\s$', 'once')))
     text = ['"' strrep(text, '"', '""') '"'];
   end
-end
-
-% Adler-32 of the text, as eight hexadecimal digits.
-function s = checksum (text)
-  b = double (text(:));
-  n = numel (b);
-  a = mod (1 + sum (b), 65521);
-  w = mod (n - (1:n).' + 1, 65521);
-  c = mod (n + sum (w .* b), 65521);
-  s = sprintf ('%04x%04x', c, a);
 end
 
 function text = duration (seconds)

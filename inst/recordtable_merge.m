@@ -11,14 +11,43 @@
 %   records that failed, and prints a one-line summary.
 %
 %   Refuses, writing nothing, unless the files are every shard of one run
-%   exactly once: all of the same n, of the same list and options, each k
-%   from 1 to n once, each with its errors file.  Messages:
+%   exactly once, each whole.  The rules, checked in this order:
+%     - the output is a file name ('', '.' and folders are refused) and
+%       writing it or its errors file replaces no shard or errors file
+%       given (see RECORDTABLE);
+%     - each shard file begins with its shard line (K of N, R records, D
+%       damping ratios, P percentiles, the run's SHA-256) and the table's
+%       header, its errors file with the errors header; both end with a
+%       line feed (a file cut short does not);
+%     - every row has the header's fields: a record number, two names,
+%       a damping ratio, a measure (PSA or RotDnn) and numbers as %.17g
+%       writes them; an errors row has five fields, a message or a warning;
+%     - a shard's rows are in list order, each record's together: D rows
+%       for a single component, D*P for a pair, one per damping ratio and
+%       measure, the same damping ratios and measures for every record;
+%       its errors rows in list order, one per record;
+%     - a record that failed has no rows, one that only warned has rows;
+%       the records with rows and those that failed are, together, as many
+%       as shard K of R records has (R - K) / N + 1, rounded down;
+%     - all files are of one run (the same N, R, D, P, run and headers),
+%       each K from 1 to N once, with its errors file;
+%     - all records together, in list order, are shard 1's, 2's, ..., N's,
+%       1's, ... in turn: no record in two shards, none in the wrong one.
+%   Messages:
+%     the output file name is empty. / the output NAME is a folder ...
+%     writing NAME would replace NAME, a shard (or: the errors file of ...).
 %     NAME is not a shard file of recordtable.
+%     NAME does not end with a line feed: it is cut short.
+%     NAME, line L: ... (a row that is not one, rows out of order, a record
+%       of the wrong rows, a failed record with rows, ...)
+%     NAME holds C records; shard K of N of R records has M.
 %     NAME and NAME are of different runs (...).
 %     shard K of N is missing.
 %     shard K of N is given twice: NAME and NAME.
-%   Each file is written under a temporary name in the destination folder
-%   and renamed once complete.
+%     NAME and NAME both hold record L.
+%     NAME holds record L, the list's record I, which is shard J's.
+%   Both files are written under temporary names in the destination folder
+%   and renamed together once complete (as RECORDTABLE's are).
 %
 %   Example: three tasks, then the merge.
 %     for k = 1:3
@@ -45,6 +74,11 @@ function failed = recordtable_merge (outfile, varargin)
   if (isempty (files))
     error ('recordtable_merge: no shard files given.');
   end
+  errorsName = [outfile '.errors.csv'];
+  inputs = [files, cellfun(@(f) [f '.errors.csv'], files, 'UniformOutput', false)];
+  roles = [repmat({'a shard'}, 1, numel (files)), ...
+           cellfun(@(f) ['the errors file of the shard ' f], files, 'UniformOutput', false)];
+  check_outputs ('recordtable_merge', {outfile, errorsName}, inputs, roles);
 
   shards = cell (1, numel (files));
   for i = 1:numel (files)
@@ -54,7 +88,7 @@ function failed = recordtable_merge (outfile, varargin)
   for i = 2:numel (shards)
     s = shards{i};
     if (~strcmp (s.run, first.run) || s.n ~= first.n || s.total ~= first.total ...
-        || ~strcmp (s.header, first.header))
+        || s.nd ~= first.nd || s.np ~= first.np || ~strcmp (s.header, first.header))
       error ('recordtable_merge: %s and %s are of different runs (shard %d of %d of %d records, run %s; shard %d of %d of %d records, run %s).', ...
              first.file, s.file, first.k, first.n, first.total, first.run, s.k, s.n, s.total, s.run);
     end
@@ -71,85 +105,273 @@ function failed = recordtable_merge (outfile, varargin)
     end
   end
 
+  % Every record's rows alike: the damping ratios and measures of the first
+  % pair and the first single component are those of all.
+  reference = struct ('zetas', {{}}, 'measures', {{}});
+  for i = 1:numel (shards)
+    reference = sameRows (shards{i}, reference);
+  end
+
+  % The records of all shards, in list order, are the shards' in turn.
+  lines = [];
+  owner = [];
+  for i = 1:numel (shards)
+    lines = [lines, shards{i}.all];
+    owner = [owner, repmat(i, 1, numel (shards{i}.all))];
+  end
+  [lines, order] = sort (lines);
+  owner = owner(order);
+  twice = find (diff (lines) == 0, 1);
+  if (~isempty (twice))
+    error ('recordtable_merge: %s and %s both hold record %d.', ...
+           shards{owner(twice)}.file, shards{owner(twice + 1)}.file, lines(twice));
+  end
+  for i = 1:numel (lines)
+    k = mod (i - 1, n) + 1;
+    if (shards{owner(i)}.k ~= k)
+      error ('recordtable_merge: %s holds record %d, the list''s record %d, which is shard %d''s.', ...
+             shards{owner(i)}.file, lines(i), i, k);
+    end
+  end
+
   % Each shard's rows are in list order; the rows of all, ordered by record
   % (a stable sort keeps each record's own rows in their order).
   rows = struct ('text', {{}}, 'record', []);
   errors = rows;
+  failed = 0;
+  warned = 0;
   for i = 1:numel (shards)
     rows.text = [rows.text, shards{i}.rows.text];
     rows.record = [rows.record, shards{i}.rows.record];
     errors.text = [errors.text, shards{i}.errors.text];
     errors.record = [errors.record, shards{i}.errors.record];
+    failed = failed + numel (shards{i}.failed);
+    warned = warned + shards{i}.warned;
   end
-  writeSorted (outfile, first.header, rows);
-  writeSorted ([outfile '.errors.csv'], first.errorsHeader, errors);
-  failed = numel (errors.record);
-  fprintf ('recordtable_merge: %d shards, %d records, %d written to %s, %d failed (listed in %s).\n', ...
-           n, first.total, first.total - failed, outfile, failed, [outfile '.errors.csv']);
+  table = atomic_open (outfile, 'recordtable_merge');
+  errorsFile = atomic_open (errorsName, 'recordtable_merge');
+  writeSorted (table, first.header, rows);
+  writeSorted (errorsFile, first.errorsHeader, errors);
+  atomic_commit (table, errorsFile);
+  if (warned > 0)
+    failures = sprintf ('%d failed, %d warned', failed, warned);
+  else
+    failures = sprintf ('%d failed', failed);
+  end
+  fprintf ('recordtable_merge: %d shards, %d records, %d written to %s, %s (listed in %s).\n', ...
+           n, first.total, first.total - failed, outfile, failures, errorsName);
 end
 
-% A shard file and its errors file: which shard of which run, the header
-% rows, and the data rows with the record number that each begins with.
+% A shard file and its errors file, each checked whole: which shard of which
+% run, the header rows, the data rows with the record number that each
+% begins with, each record's damping ratios and measures, the records that
+% failed, and all of its records.
 function s = readShard (file)
-  lines = fileLines (file);
+  [text, lines] = fileLines (file);
   s.file = file;
   got = [];
   if (~isempty (lines))
-    got = regexp (lines{1}, '^# recordtable shard (\d+) of (\d+), (\d+) records, run (\w+)$', ...
+    got = regexp (lines{1}, ['^# recordtable shard (\d+) of (\d+), (\d+) records, ' ...
+                             '(\d+) damping ratios, (\d+) percentiles, run ([0-9a-f]{64})$'], ...
                   'tokens', 'once');
   end
-  if (isempty (got) || numel (lines) < 2)
+  if (isempty (got) || numel (lines) < 2 ...
+      || ~strncmp (lines{2}, 'record,component1,component2,damping,measure,PGA', 48))
     error ('recordtable_merge: %s is not a shard file of recordtable.', file);
   end
+  wholeFile (file, text);
   s.k = str2double (got{1});
   s.n = str2double (got{2});
   s.total = str2double (got{3});
-  s.run = got{4};
+  s.nd = str2double (got{4});
+  s.np = str2double (got{5});
+  s.run = got{6};
+  if (~(s.k >= 1 && s.k <= s.n && s.nd >= 1))
+    error ('recordtable_merge: %s is not a shard file of recordtable.', file);
+  end
   s.header = lines{2};
-  s.rows = numbered (file, lines(3:end));
+  columns = numel (strfind (s.header, ',')) + 1;
+  % A row: its record number, two names, a damping ratio, a measure and
+  % the PGA and periods' numbers, as recordtable writes them.
+  number = '(?:-?(?:\d+(?:\.\d+)?(?:e[-+]\d+)?|Inf)|-?NaN)';
+  pattern = sprintf ('^([1-9]\\d*),%s,%s,(%s),(PSA|RotD\\d+(?:\\.\\d+)?)(?:,%s){%d}$', ...
+                     csvPattern (), csvPattern (), number, number, columns - 5);
+  [s.rows, tokens] = rowsOf (file, lines(3:end), 2, pattern);
+  % Each record's rows together, the records in list order.
+  s.rowsAt = find (diff ([0, s.rows.record]) ~= 0);
+  inOrder (file, s.rows.record(s.rowsAt), s.rowsAt + 2, 'rows out of the list''s order, or a record''s rows apart');
+  s.records = s.rows.record(s.rowsAt);
+  s.zetas = cell (1, numel (tokens));
+  s.measures = cell (1, numel (tokens));
+  for i = 1:numel (tokens)
+    s.zetas{i} = tokens{i}{1};
+    s.measures{i} = tokens{i}{2};
+  end
+
   errorsFile = [file '.errors.csv'];
   if (exist (errorsFile, 'file') ~= 2)
     error ('recordtable_merge: %s has no errors file %s.', file, errorsFile);
   end
-  errorLines = fileLines (errorsFile);
+  [text, errorLines] = fileLines (errorsFile);
   if (isempty (errorLines))
     error ('recordtable_merge: %s is empty.', errorsFile);
   end
   s.errorsHeader = errorLines{1};
-  s.errors = numbered (errorsFile, errorLines(2:end));
+  if (~strcmp (s.errorsHeader, 'record,component1,component2,message,warning'))
+    error ('recordtable_merge: %s is not the errors file of a shard of recordtable.', errorsFile);
+  end
+  wholeFile (errorsFile, text);
+  field = csvPattern ();
+  pattern = sprintf ('^([1-9]\\d*),%s,%s,(%s),(%s)$', field, field, field, field);
+  [s.errors, tokens] = rowsOf (errorsFile, errorLines(2:end), 1, pattern);
+  inOrder (errorsFile, s.errors.record, (1:numel (s.errors.record)) + 1, ...
+           'rows out of the list''s order, or a record in two rows');
+  failed = false (1, numel (tokens));
+  for i = 1:numel (tokens)
+    failed(i) = ~isempty (tokens{i}{1});
+    if (~failed(i) && isempty (tokens{i}{2}))
+      error ('recordtable_merge: %s, line %d: a row with neither a message nor a warning.', ...
+             errorsFile, i + 1);
+    end
+  end
+  s.failed = s.errors.record(failed);
+  s.warned = sum (~failed);
+  both = intersect (s.failed, s.records);
+  if (~isempty (both))
+    error ('recordtable_merge: %s, line %d: record %d failed, yet %s has its rows.', ...
+           errorsFile, 1 + find (s.errors.record == both(1), 1), both(1), file);
+  end
+  lone = setdiff (s.errors.record(~failed), s.records);
+  if (~isempty (lone))
+    error ('recordtable_merge: %s, line %d: record %d warned but did not fail, yet %s has no rows of it.', ...
+           errorsFile, 1 + find (s.errors.record == lone(1), 1), lone(1), file);
+  end
+  expected = numel (s.k:s.n:s.total);
+  count = numel (s.records) + numel (s.failed);
+  if (count ~= expected)
+    error ('recordtable_merge: %s holds %d records (%d with rows, %d failed); shard %d of %d of %d records has %d.', ...
+           file, count, numel (s.records), numel (s.failed), s.k, s.n, s.total, expected);
+  end
+  s.all = sort ([s.records, s.failed]);
 end
 
-% The lines of a file, without their line feeds.
-function lines = fileLines (file)
+% Whether each record's rows are those of every other: for a single
+% component (PSA) one per damping ratio, for a pair one per damping ratio
+% and percentile, in that order; the same ratios and measures throughout.
+function reference = sameRows (s, reference)
+  first = s.rowsAt;
+  last = [first(2:end) - 1, numel(s.rows.record)];
+  for r = 1:numel (first)
+    at = first(r):last(r);
+    zetas = s.zetas(at);
+    measures = s.measures(at);
+    line = 2 + first(r);
+    if (strcmp (measures{1}, 'PSA'))
+      ok = numel (at) == s.nd && all (strcmp (measures, 'PSA'));
+      z = zetas;
+      m = {};
+    else
+      ok = numel (at) == s.nd * s.np && ~any (strcmp (measures, 'PSA'));
+      z = zetas(1:s.np:end);
+      m = measures(1:min (s.np, end));
+      if (ok)
+        ok = isequal (zetas, reshape (repmat (z, s.np, 1), 1, [])) ...
+             && isequal (measures, repmat (m, 1, s.nd)) && numel (unique (m)) == s.np;
+      end
+    end
+    ok = ok && numel (unique (z)) == s.nd;
+    if (ok && isempty (reference.zetas))
+      reference.zetas = z;
+    end
+    if (ok && ~isempty (m) && isempty (reference.measures))
+      reference.measures = m;
+    end
+    ok = ok && isequal (z, reference.zetas) && (isempty (m) || isequal (m, reference.measures));
+    if (~ok)
+      error (['recordtable_merge: %s, line %d: record %d has %d rows, not one for each of the run''s ' ...
+              '%d damping ratios (and %d percentiles for a pair), alike for every record.'], ...
+             s.file, line, s.rows.record(first(r)), numel (at), s.nd, s.np);
+    end
+  end
+end
+
+% A field as recordtable writes it: quoted (quotes doubled) or without
+% commas and quotes.
+function p = csvPattern ()
+  p = '(?:"(?:[^"]|"")*"|[^,"]*)';
+end
+
+% The rows of a file (after its first skip lines), each matched by the
+% pattern (its first token the record number), with the tokens after it
+% (taken from a copy with bytes above 127 made 'x': only the damping
+% ratios, measures and whether a field is empty are used).
+function [rows, tokens] = rowsOf (file, lines, skip, pattern)
+  rows.text = lines;
+  rows.record = zeros (1, numel (lines));
+  tokens = cell (1, numel (lines));
+  for i = 1:numel (lines)
+    got = regexp (asciiCopy (lines{i}), pattern, 'tokens', 'once');
+    if (isempty (got))
+      error (['recordtable_merge: %s, line %d: not a row of recordtable (its fields are not those of ' ...
+              'the header, or not a record number, names, a damping ratio, a measure and numbers).'], ...
+             file, skip + i);
+    end
+    rows.record(i) = str2double (got{1});
+    tokens{i} = got(2:end);
+  end
+end
+
+% Record numbers that must rise, one per line of lines: rows out of order.
+function inOrder (file, records, lines, what)
+  back = find (diff (records) <= 0, 1);
+  if (~isempty (back))
+    error ('recordtable_merge: %s, line %d: record %d after record %d: %s.', ...
+           file, lines(back + 1), records(back + 1), records(back), what);
+  end
+end
+
+% A file that is not cut short: it ends with a line feed.
+function wholeFile (file, text)
+  if (isempty (text) || text(end) ~= sprintf ('\n'))
+    error ('recordtable_merge: %s does not end with a line feed: it is cut short.', file);
+  end
+end
+
+% The bytes of a file and its lines, without their line feeds.
+function [text, lines] = fileLines (file)
   fid = fopen (file, 'r');
   if (fid < 0)
     error ('recordtable_merge: cannot open %s.', file);
   end
-  text = fread (fid, Inf, '*char').';
+  text = fread (fid, Inf, 'uint8=>char').';
   fclose (fid);
-  lines = strsplit (text, sprintf ('\n'));
-  if (isempty (lines{end}))
-    lines(end) = [];
+  ends = find (text == sprintf ('\n'));
+  starts = [1, ends + 1];
+  stops = [ends - 1, numel(text)];
+  if (~isempty (text) && text(end) == sprintf ('\n'))
+    starts(end) = [];
+    stops(end) = [];
+  end
+  if (isempty (text))
+    starts = [];
+    stops = [];
+  end
+  lines = cell (1, numel (starts));
+  for i = 1:numel (starts)
+    lines{i} = text(starts(i):stops(i));
   end
 end
 
-function rows = numbered (file, lines)
-  rows.text = lines;
-  rows.record = zeros (1, numel (lines));
-  for i = 1:numel (lines)
-    number = regexp (lines{i}, '^\d+', 'match', 'once');
-    if (isempty (number))
-      error ('recordtable_merge: %s: a row does not begin with its record number.', file);
-    end
-    rows.record(i) = str2double (number);
-  end
+% The text with every byte above 127 made 'x', for the patterns (such a
+% byte is never a comma, quote or digit).
+function plain = asciiCopy (text)
+  plain = text;
+  plain(double (text) > 127) = 'x';
 end
 
-% Writes the header and the rows, ordered by record, under a temporary name
-% that is then renamed to file.
-function writeSorted (file, header, rows)
+% Writes the header and the rows, ordered by record, to a file opened by
+% ATOMIC_OPEN.
+function writeSorted (f, header, rows)
   [~, order] = sort (rows.record);
-  f = atomic_open (file, 'recordtable_merge');
   fprintf (f.fid, '%s\n', header, rows.text{order});
-  atomic_commit (f);
 end

@@ -6,7 +6,8 @@
 %   ATOMIC_COMMIT closes it and renames it to name, so that name is only
 %   ever the previous file or the complete new one.  If f is cleared first
 %   (an error, an interrupt), the temporary file is closed and removed.
-%   caller names the function in messages.
+%   caller names the function in messages.  Text is written as bytes:
+%   MATLAB's chars 0 to 255 as ISO-8859-1 (Octave's chars are bytes).
 
 function f = atomic_open (name, caller)
   [folder, base, ext] = fileparts (name);
@@ -14,7 +15,11 @@ function f = atomic_open (name, caller)
   f.name = name;
   f.temp = fullfile (folder, ['.' base ext '.' tag '.tmp']);
   f.caller = caller;
-  f.fid = fopen (f.temp, 'w');
+  if (exist ('OCTAVE_VERSION', 'builtin') ~= 0)
+    f.fid = fopen (f.temp, 'w');
+  else
+    f.fid = fopen (f.temp, 'w', 'n', 'ISO-8859-1');
+  end
   if (f.fid < 0)
     error ('%s: cannot write %s (in the folder of %s).', caller, f.temp, name);
   end

@@ -206,7 +206,7 @@
 %! assert (failed, numel (broken));
 %! checkRows (table, good, zetas, periods, percentiles);
 %! errors = strsplit (bytes ([table ".errors.csv"]), "\n");
-%! assert (errors{1}, "record,component1,component2,message");
+%! assert (errors{1}, "record,component1,component2,message,warning");
 %! assert (isempty (errors{end}));
 %! errors = errors(2:end-1);
 %! assert (numel (errors), numel (broken));
@@ -302,7 +302,7 @@
 %! empty = fixture (d, "empty.txt", "# nothing\n\n");
 %! assert (quietly (empty, out, "Workers", 1, opts{:}), 0);
 %! assert (bytes (out), [strjoin(readTable (fullfile (d, "one.csv")), ","), "\n"]);
-%! assert (bytes ([out ".errors.csv"]), "record,component1,component2,message\n");
+%! assert (bytes ([out ".errors.csv"]), "record,component1,component2,message,warning\n");
 %! ## An output folder that does not exist: an error.
 %! try
 %!   quietly (list, fullfile (d, "no such folder", "x.csv"), "Workers", 1);
