@@ -441,8 +441,11 @@ function r = computeRecord (record, folder, opts)
     if (~isempty (record.problem))
       error ('recordtable:list', '%s', record.problem);
     end
-    [p1, p2, dt, r.warnings] = readWarned (names, folder);
+    [p1, p2, dt, r.warnings, failure] = readWarned (names, folder);
     r.warning = strjoin (r.warnings, '; ');
+    if (~isempty (failure))
+      rethrow (failure);
+    end
     if (~isempty (p2) && numel (names) == 1)
       r.prefix = sprintf ('%d,%s,%s', record.line, csvField (first), csvField (first));
     end
@@ -478,7 +481,9 @@ end
 % (their text begins "readrecord:") are returned, one line each, for the
 % errors file and standard error; any other goes to standard error as it
 % came.  The backtrace is off meanwhile, so that each warning is its text.
-function [p1, p2, dt, warnings] = readWarned (names, folder)
+% An error is returned too (failure, empty if none), after the warnings
+% raised before it.
+function [p1, p2, dt, warnings, failure] = readWarned (names, folder)
   p1 = [];
   p2 = [];
   dt = [];
@@ -509,9 +514,6 @@ function [p1, p2, dt, warnings] = readWarned (names, folder)
   end
   if (~isempty (other))
     fprintf (2, '%s', other);
-  end
-  if (~isempty (failure))
-    rethrow (failure);
   end
 end
 
@@ -580,7 +582,7 @@ function path = resolve (name, folder)
   if (absolute || isempty (folder))
     path = name;
   else
-    path = fullfile (folder, name);
+    path = join_path (folder, name);
   end
 end
 

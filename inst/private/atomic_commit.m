@@ -30,7 +30,7 @@ function atomic_commit (f, g)
   if (exist (g.name, 'file') == 2 && ~isfolder (g.name))
     [folder, base, ext] = fileparts (g.name);
     [~, tag] = fileparts (tempname ());
-    aside = fullfile (folder, ['.' base ext '.' tag '.tmp']);
+    aside = join_path (folder, ['.' base ext '.' tag '.tmp']);
     move (g.name, aside, g);
   end
   try

@@ -38,7 +38,7 @@ function check_outputs (caller, outputs, inputs, roles)
     if (isempty (real) || ~isfolder (folder))
       error ('%s: cannot write %s: its folder %s does not exist.', caller, name, folder);
     end
-    entries{i} = fullfile (real, own);
+    entries{i} = join_path (real, own);
   end
   folders = struct ('name', {{}}, 'real', {{}});
   for j = 1:numel (inputs)
@@ -55,7 +55,7 @@ function check_outputs (caller, outputs, inputs, roles)
     end
     own = '';
     if (~isempty (folders.real{at}))
-      own = fullfile (folders.real{at}, [base ext]);
+      own = join_path (folders.real{at}, [base ext]);
     end
     target = realPath (inputs{j});
     for i = 1:numel (entries)
@@ -90,7 +90,7 @@ function real = realPath (name)
     return;
   end
   if (isempty (regexp (name, '^([/\\]|[A-Za-z]:[/\\])', 'once')))
-    name = fullfile (pwd (), name);
+    name = join_path (pwd (), name);
   end
   if (usejava ('jvm'))
     real = char (java.io.File (name).getCanonicalPath ());
