@@ -5,7 +5,8 @@
 #
 # Runs once every task of the array has succeeded; writes OUT and
 # OUT.errors.csv, byte for byte what one run over the whole list writes,
-# and refuses if a shard is missing. The shard files are left in place.
+# and refuses if a shard is missing or damaged. The shard files are left in
+# place. N is a whole number (03 is 3), as recordtable_array.sbatch takes it.
 #SBATCH --job-name=recordtable-merge
 #SBATCH --cpus-per-task=1
 #SBATCH --output=recordtable-merge-%j.out
@@ -15,9 +16,23 @@ if [ $# -lt 2 ]; then
   echo "usage: sbatch --dependency=afterok:ARRAYJOB $0 OUT N" >&2
   exit 2
 fi
-export RT_OUT=$1 RT_N=$2 RT_BASE=${1%.csv}
+# A count given as digits, at least 1; leading zeros are dropped (03 is 3),
+# so that the shards' names and the merge's agree.
+count() {
+  case $2 in
+    '' | *[!0-9]*) echo "$0: $1 must be a whole number, at least 1, not '$2'" >&2; return 2 ;;
+  esac
+  if [ ${#2} -gt 9 ] || [ $((10#$2)) -lt 1 ]; then
+    echo "$0: $1 must be a whole number from 1 to 999999999, not '$2'" >&2
+    return 2
+  fi
+  echo $((10#$2))
+}
+RT_N=$(count N "$2") || exit 2
+export RT_OUT=$1 RT_N RT_BASE=${1%.csv}
 
 exec octave-cli --no-gui --quiet --no-history --eval "
+  crash_dumps_octave_core (false); sighup_dumps_octave_core (false); sigterm_dumps_octave_core (false);
   if (~isempty (getenv ('OSCSPECTRA_DIR'))), addpath (getenv ('OSCSPECTRA_DIR')); end
   n = str2double (getenv ('RT_N'));
   shards = arrayfun (@(k) sprintf ('%s.shard-%d-of-%d.csv', getenv ('RT_BASE'), k, n), ...

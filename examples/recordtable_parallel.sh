@@ -12,8 +12,22 @@ if [ $# -lt 3 ]; then
   echo "usage: $0 LIST OUT N [JOBS]" >&2
   exit 2
 fi
+# A count given as digits, at least 1; leading zeros are dropped (03 is 3),
+# so that the shards' names and the merge's agree.
+count() {
+  case $2 in
+    '' | *[!0-9]*) echo "$0: $1 must be a whole number, at least 1, not '$2'" >&2; return 2 ;;
+  esac
+  if [ ${#2} -gt 9 ] || [ $((10#$2)) -lt 1 ]; then
+    echo "$0: $1 must be a whole number from 1 to 999999999, not '$2'" >&2
+    return 2
+  fi
+  echo $((10#$2))
+}
 here=$(cd "$(dirname "$0")" && pwd)
-list=$1 out=$2 n=$3 jobs=${4:-$(nproc)}
+list=$1 out=$2
+n=$(count N "$3") || exit 2
+jobs=$(count JOBS "${4:-$(nproc)}") || exit 2
 parallel --will-cite --quote --halt now,fail=1 --jobs "$jobs" \
   bash "$here/recordtable_array.sbatch" "$list" "$out" "$n" {} ::: $(seq 1 "$n")
 bash "$here/recordtable_merge.sbatch" "$out" "$n"

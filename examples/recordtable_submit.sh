@@ -11,8 +11,21 @@ if [ $# -lt 3 ]; then
   echo "usage: $0 LIST OUT N [sbatch options...]" >&2
   exit 2
 fi
+# A count given as digits, at least 1; leading zeros are dropped (03 is 3),
+# so that the shards' names and the merge's agree.
+count() {
+  case $2 in
+    '' | *[!0-9]*) echo "$0: $1 must be a whole number, at least 1, not '$2'" >&2; return 2 ;;
+  esac
+  if [ ${#2} -gt 9 ] || [ $((10#$2)) -lt 1 ]; then
+    echo "$0: $1 must be a whole number from 1 to 999999999, not '$2'" >&2
+    return 2
+  fi
+  echo $((10#$2))
+}
 here=$(cd "$(dirname "$0")" && pwd)
-list=$1 out=$2 n=$3
+list=$1 out=$2
+n=$(count N "$3") || exit 2
 shift 3
 array=$(sbatch --parsable --array="1-$n" "$@" "$here/recordtable_array.sbatch" "$list" "$out" "$n")
 array=${array%%;*}

@@ -175,3 +175,38 @@ rows=$(($(wc -l <"$work/one.csv") - 1))
 failed=$(($(wc -l <"$work/one.csv.errors.csv") - 1))
 [ "$rows" -gt 0 ] && [ "$failed" -ge 2 ] || { echo "unexpected table: $rows rows, $failed failed"; exit 1; }
 echo "the $mode launcher's merged table equals one run: $rows rows, $failed records failed"
+
+if [ "$mode" = parallel ]; then
+  # N with a leading zero names the shards as the merge looks for them.
+  bash "$examples/recordtable_parallel.sh" "$work/records/list.txt" "$work/zero.csv" 03 2
+  for suffix in "" .errors.csv; do
+    cmp "$work/one.csv$suffix" "$work/zero.csv$suffix"
+  done
+  ls "$work"/zero.shard-3-of-3.csv >/dev/null
+  # A count that is no whole number from 1 is refused before any shard runs.
+  for bad in 0 00 -1 3x "" 1.5 " 3"; do
+    status=0
+    bash "$examples/recordtable_parallel.sh" "$work/records/list.txt" "$work/bad.csv" "$bad" 2 \
+      2>"$work/bad.log" || status=$?
+    [ "$status" -eq 2 ] && grep -q "N must be a whole number" "$work/bad.log" \
+      || { echo "N='$bad' was not refused (status $status)"; cat "$work/bad.log"; exit 1; }
+  done
+  [ -z "$(ls "$work" | grep '^bad')" ] || [ "$(ls "$work" | grep '^bad')" = bad.log ] \
+    || { echo "a refused count wrote files"; ls "$work"; exit 1; }
+  # SIGTERM, as Slurm sends it at a time limit or on scancel, stops a task
+  # without an octave-workspace file in its working folder.
+  mkdir "$work/term"
+  for _ in $(seq 4000); do echo '"rec 01_1.txt" "rec 01_2.txt"'; done >"$work/records/long.txt"
+  (cd "$work/term" && exec bash "$examples/recordtable_array.sbatch" "$work/records/long.txt" \
+     "$work/term/long.csv" 1 1 >"$work/term.log" 2>&1) &
+  task=$!
+  sleep 3
+  kill -0 "$task" 2>/dev/null || { echo "the long task ended before the signal"; cat "$work/term.log"; exit 1; }
+  kill -TERM "$task"
+  status=0
+  wait "$task" || status=$?
+  [ "$status" -ne 0 ] || { echo "the terminated task exited 0"; exit 1; }
+  [ ! -e "$work/term/octave-workspace" ] || { echo "SIGTERM left octave-workspace"; exit 1; }
+  [ ! -e "$work/term/long.shard-1-of-1.csv" ] || { echo "SIGTERM left a shard file"; exit 1; }
+  echo "counts with leading zeros merge, bad counts are refused, SIGTERM leaves no workspace"
+fi
