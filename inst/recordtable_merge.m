@@ -375,3 +375,52 @@ function writeSorted (f, header, rows)
   [~, order] = sort (rows.record);
   fprintf (f.fid, '%s\n', header, rows.text{order});
 end
+
+%!function removeFolder (d)
+%!  confirm_recursive_rmdir (false, "local");
+%!  rmdir (d, "s");
+%!endfunction
+
+%!test
+%! ## Two shards of three records merge to one run's bytes; a shard cut
+%! ## short and a shard of another run (other periods) are refused, writing
+%! ## nothing.
+%! d = tempname ();
+%! mkdir (d);
+%! cleanup = onCleanup (@() removeFolder (d));
+%! t = (0:299) * 0.01;
+%! for k = 1:3
+%!   fid = fopen ([d "/r" num2str(k) ".txt"], "w");
+%!   fprintf (fid, "%.2f %.17g\n", [t; sin(2 * pi * k * t) .* exp(-t)]);
+%!   fclose (fid);
+%! endfor
+%! list = [d "/list.txt"];
+%! fid = fopen (list, "w");
+%! fprintf (fid, "r1.txt r2.txt\nr3.txt\nr2.txt\n");
+%! fclose (fid);
+%! o = {"Periods", [0.1 1], "Workers", 1};
+%! s = @(name) [d "/" name];
+%! evalc ("recordtable (list, s ('one.csv'), o{:});");
+%! for k = 1:2
+%!   evalc ("recordtable (list, s (sprintf ('s%d.csv', k)), 'Shard', [k 2], o{:});");
+%! endfor
+%! evalc ("recordtable (list, s ('other.csv'), 'Shard', [2 2], 'Periods', [0.1 2], 'Workers', 1);");
+%! evalc ("recordtable_merge (s ('m.csv'), s ('s1.csv'), s ('s2.csv'));");
+%! assert (fileread (s ("m.csv")), fileread (s ("one.csv")));
+%! assert (fileread (s ("m.csv.errors.csv")), fileread (s ("one.csv.errors.csv")));
+%! text = fileread (s ("s1.csv"));
+%! fid = fopen (s ("cut.csv"), "w");
+%! fputs (fid, text(1:end-20));
+%! fclose (fid);
+%! copyfile (s ("s1.csv.errors.csv"), s ("cut.csv.errors.csv"));
+%! cases = {{s("cut.csv"), s("s2.csv")},   "cut.csv does not end with a line feed"
+%!          {s("s1.csv"), s("other.csv")}, "are of different runs"};
+%! for i = 1:rows (cases)
+%!   try
+%!     evalc ("recordtable_merge (s ('x.csv'), cases{i, 1}{:})");
+%!     error ("case %d was not refused", i);
+%!   catch err
+%!     assert (! isempty (strfind (err.message, cases{i, 2})), err.message);
+%!   end_try_catch
+%!   assert (! exist (s ("x.csv"), "file") && ! exist (s ("x.csv.errors.csv"), "file"));
+%! endfor

@@ -86,3 +86,38 @@ function varargout = rotdpeaks (varargin)
          'this file only holds its help.  Build it with build_plugins in the inst ' ...
          'folder (or bash scripts/build.sh, which writes build/octave).']);
 end
+
+%!test
+%! ## The definition by brute force, case by case: the peak response to the
+%! ## pair rotated by each whole degree, 180 oscpeaks calls, sorted, and
+%! ## the percentile interpolated at nn/100*180 + 0.5.  Rotating the record
+%! ## rather than the response changes only the rounding.
+%! t = @(n, dt) (0:n-1) * dt;
+%! wave = @(n, dt, f, d, ph) exp (-d * t (n, dt)) .* sin (2 * pi * f * t (n, dt) + ph);
+%! cases = {
+%!   ## dt    zetas          periods            nn             p1                                      p2
+%!   0.01,  [0, 0.05],     [0.05, 0.5, 2],    [0, 50, 100],  wave(600, 0.01, 1.3, 0.3, 0),           wave(600, 0.01, 0.7, 0.2, 1) + 0.3 * wave(600, 0.01, 4.1, 0.5, 2)
+%!   0.02,  0.2,           [0.01, 0.3, 5],    [30, 84.3],    wave(400, 0.02, 2.2, 0.1, 0.5),         wave(400, 0.02, 2.2, 0.1, 0.5 + pi / 3)
+%!   0.005, [0.02, 0.7],   [0.1, 1],          [0, 10, 99.9], wave(900, 0.005, 3, 0.4, 0),            0.25 * wave(900, 0.005, 3, 0.4, 0)
+%!   0.01,  0.05,          [0.2, 1.5],        [50, 100],     [1, zeros(1, 299)],                     [0, -2, zeros(1, 298)]
+%! };
+%! for c = 1:rows (cases)
+%!   [dt, zetas, periods, nn, p1, p2] = cases{c, :};
+%!   R = zeros (numel (periods), numel (zetas), 180);
+%!   for k = 0:179
+%!     theta = k * pi / 180;
+%!     R(:, :, k + 1) = oscpeaks (dt, zetas, periods, p1 * cos (theta) + p2 * sin (theta));
+%!   endfor
+%!   R = sort (R, 3);
+%!   want = zeros (numel (periods), numel (zetas), numel (nn));
+%!   for q = 1:numel (nn)
+%!     pos = nn(q) / 100 * 180 + 0.5;
+%!     lo = min (max (floor (pos), 1), 179);
+%!     f = min (max (pos - lo, 0), 1);
+%!     want(:, :, q) = (1 - f) * R(:, :, lo) + f * R(:, :, lo + 1);
+%!   endfor
+%!   got = rotdpeaks (dt, zetas, periods, p1, p2, nn);
+%!   scale = max (R, [], 3);
+%!   err = max (max (max (abs (got - want) ./ scale)));
+%!   assert (err < 1e-12, "case %d: relative error %g", c, err);
+%! endfor
