@@ -107,13 +107,13 @@ function failed = recordtable (listfile, outfile, varargin)
     error ('recordtable: the list file and the output file must be given as names.');
   end
   opts = options (varargin);
-  [records, listBytes] = readList (listfile);
   folder = fileparts (listfile);
+  [records, listBytes] = readList (listfile, folder);
   total = numel (records);
   chosen = opts.shard(1):opts.shard(2):total;
   header = headerRow (opts.periods);
   errorsName = [outfile '.errors.csv'];
-  refuseOutputs (outfile, errorsName, listfile, records, folder);
+  refuseOutputs (outfile, errorsName, listfile, records);
 
   table = atomic_open (outfile, 'recordtable');
   errors = atomic_open (errorsName, 'recordtable');
@@ -208,16 +208,23 @@ end
 
 % Refuses, before any work, an output that is no file name or whose writing
 % (or its errors file's) would replace the list or a file the list names.
-function refuseOutputs (outfile, errorsName, listfile, records, folder)
-  inputs = {listfile};
-  roles = {'the list'};
+function refuseOutputs (outfile, errorsName, listfile, records)
+  files = [records.files];
+  lines = zeros (1, numel (files));
+  at = cumsum ([1, cellfun('numel', {records.files})]);
   for i = 1:numel (records)
-    for j = 1:numel (records(i).names)
-      inputs{end + 1} = resolve (records(i).names{j}, folder);
-      roles{end + 1} = sprintf ('a record of the list (line %d)', records(i).line);
-    end
+    lines(at(i):at(i + 1) - 1) = records(i).line;
   end
-  check_outputs ('recordtable', {outfile, errorsName}, inputs, roles);
+  role = @(j) roleOf (j, lines);
+  check_outputs ('recordtable', {outfile, errorsName}, [{listfile}, files], role);
+end
+
+function text = roleOf (j, lines)
+  if (j == 1)
+    text = 'the list';
+  else
+    text = sprintf ('a record of the list (line %d)', lines(j - 1));
+  end
 end
 
 % What identifies a run to the merge of its shards: the list's bytes and
@@ -333,16 +340,18 @@ function text = headerRow (periods)
 end
 
 % The records of the list: for each, its line number, the names as given,
-% and what is wrong with the line, if anything; and the list's bytes, which
-% identify it to the merge of shards.  The list is bytes: the patterns run
-% on a copy whose bytes above 127 are a letter (never a blank, quote or
-% comment mark), and the names are cut from the bytes themselves.
-function [records, bytes] = readList (listfile)
+% the files they name (resolved from the list's folder) and what is wrong
+% with the line, if anything; and the list's bytes, which identify it to
+% the merge of shards.  The list is bytes: the patterns run on a copy whose
+% bytes above 127 are a letter (never a blank, quote or comment mark), and
+% the names are cut from the bytes themselves.  All lines are split at
+% once: the words of the whole text, each given its line.
+function [records, bytes] = readList (listfile, folder)
   fid = fopen (listfile, 'r');
   if (fid < 0)
     error ('recordtable: cannot open the list %s.', listfile);
   end
-  bytes = fread (fid, Inf, 'uint8=>char').';
+  bytes = reshape (fread (fid, Inf, 'uint8=>char'), 1, []);
   fclose (fid);
   text = bytes;
   % A byte-order mark, as editors on Windows write one, is not a name.
@@ -350,67 +359,90 @@ function [records, bytes] = readList (listfile)
     text = text(4:end);
   end
   plain = asciiCopy (text);
+  n = numel (text);
   [breaks, breakEnds] = regexp (plain, '\r?\n|\r', 'start', 'end');
   starts = [1, breakEnds + 1];
-  stops = [breaks - 1, numel(text)];
+  stops = [breaks - 1, n];
   nul = find (double (text) == 0, 1);
   if (~isempty (nul))
     error ('recordtable: %s, line %d: a NUL byte; a list is text (ASCII, UTF-8 or Latin-1), not UTF-16 or binary.', ...
            listfile, find (starts <= nul, 1, 'last'));
   end
-  % A word is a quoted name or a run of characters that are neither blanks
-  % nor quotes; between words there must be blanks.
-  word = '"[^"]*"|''[^'']*''|[^\s"'']+';
-  count = numel (starts);
-  numbers = zeros (1, count);
-  names = cell (1, count);
-  problems = cell (1, count);
-  count = 0;
-  for k = 1:numel (starts)
-    line = text(starts(k):stops(k));
-    [first, last, gaps] = regexp (plain(starts(k):stops(k)), word, 'start', 'end', 'split');
-    words = cell (1, numel (first));
-    for w = 1:numel (first)
-      words{w} = line(first(w):last(w));
+  mark = zeros (1, n + 1);
+  mark(starts) = 1;
+  lineAt = cumsum (mark);                 % the line of each byte
+  % A word is a quoted name (within its line) or a run of characters that
+  % are neither blanks nor quotes; between words there must be blanks.
+  [ws, we] = regexp (plain, '"[^"\r\n]*"|''[^''\r\n]*''|[^\s"'']+', 'start', 'end');
+  lineOf = lineAt(ws);
+  % An unquoted word that starts with # or % ends its line.
+  ignored = false (1, n + 1);             % bytes after a comment mark
+  kept = true (size (ws));
+  for c = find (plain(ws) == '#' | plain(ws) == '%')
+    if (kept(c))
+      kept(lineOf == lineOf(c) & ws >= ws(c)) = false;
+      ignored(ws(c):stops(lineOf(c))) = true;
     end
-    problem = '';
-    for w = 1:numel (words)
-      if (any (words{w}(1) == '#%'))
-        words = words(1:w-1);
-        gaps = [gaps(1:w-1), {''}];
-        break;
-      end
-    end
-    if (isempty (words))
-      if (isempty (regexp (gaps{1}, '\S', 'once')))
-        continue;
-      end
-      problem = 'a quote is not closed';
-    end
-    inner = gaps(2:end-1);
-    if (~all (cellfun (@(g) ~isempty (g) && isempty (regexp (g, '\S', 'once')), inner)) ...
-        || ~isempty (regexp ([gaps{1} gaps{end}], '\S', 'once')))
-      problem = 'a quote is not closed, or a name runs into a quoted one';
-    end
-    for w = 1:numel (words)
-      if (any (words{w}(1) == '"'''))
-        words{w} = words{w}(2:end-1);
-      end
-    end
-    if (isempty (problem) && numel (words) > 2)
-      problem = sprintf (['the line names %d files; a record is one file (a single ' ...
-                          'component) or two (the horizontal components)'], numel (words));
-    end
-    if (isempty (problem) && any (cellfun ('isempty', words)))
-      problem = 'a quoted name is empty';
-    end
-    count = count + 1;
-    numbers(count) = k;
-    names{count} = words;
-    problems{count} = problem;
   end
-  records = struct ('line', num2cell (numbers(1:count)), 'names', names(1:count), ...
-                    'problem', problems(1:count));
+  ws = ws(kept);
+  we = we(kept);
+  lineOf = lineOf(kept);
+  % What is neither a word nor a blank (a lone quote) or words that touch
+  % make their line's problem.
+  cover = zeros (1, n + 1);
+  cover(ws) = 1;
+  cover(we + 1) = cover(we + 1) - 1;
+  stray = ~isspace (plain) & ~cumsum (cover(1:n)) & ~ignored(1:n);
+  bad = false (1, numel (starts));
+  bad(lineAt(stray)) = true;
+  touch = find (lineOf(2:end) == lineOf(1:end-1) & ws(2:end) == we(1:end-1) + 1);
+  bad(lineOf(touch)) = true;
+  % The words' bytes, quotes taken off.
+  quoted = plain(ws) == '"' | plain(ws) == '''';
+  edges = [ws + quoted; we + 1 - quoted];
+  pieces = mat2cell (text, 1, diff ([1, edges(:).', n + 1]));
+  words = pieces(2:2:end);
+  % A name that is not absolute is taken relative to the list's folder.
+  files = words;
+  if (~isempty (folder))
+    s0 = ws + quoted;
+    first = plain([s0, 1]);
+    second = plain([min(s0 + 1, n), 1]);
+    third = plain([min(s0 + 2, n), 1]);
+    letter = (first >= 'A' & first <= 'Z') | (first >= 'a' & first <= 'z');
+    absolute = first == '/' | first == '\' | first == '~' ...
+               | (letter & second == ':' & (third == '/' | third == '\') & [s0 + 2 <= we - quoted, true]);
+    relative = find (~absolute(1:end-1));
+    if (any (folder(end) == ['/' filesep]))
+      prefix = {folder};
+    else
+      prefix = {[folder filesep]};
+    end
+    files(relative) = cellfun (@horzcat, repmat (prefix, size (relative)), words(relative), ...
+                               'UniformOutput', false);
+  end
+  % The records: lines with a word or a problem, in order.
+  count = accumarray (lineOf(:), 1, [numel(starts), 1]).';
+  lines = find (count > 0 | bad);
+  firstWord = cumsum ([1, count(1:end-1)]);
+  records = struct ('line', num2cell (lines), 'names', {{}}, 'files', {{}}, 'problem', '');
+  for r = 1:numel (lines)
+    k = lines(r);
+    at = firstWord(k):firstWord(k) + count(k) - 1;
+    records(r).names = words(at);
+    records(r).files = files(at);
+    if (bad(k))
+      problem = 'a quote is not closed, or a name runs into a quoted one';
+    elseif (count(k) > 2)
+      problem = sprintf (['the line names %d files; a record is one file (a single ' ...
+                          'component) or two (the horizontal components)'], count(k));
+    elseif (any (we(at) - ws(at) == 1 & quoted(at)))
+      problem = 'a quoted name is empty';
+    else
+      problem = '';
+    end
+    records(r).problem = problem;
+  end
 end
 
 % The text with every byte above 127 made 'x', for the patterns: those
@@ -441,7 +473,7 @@ function r = computeRecord (record, folder, opts)
     if (~isempty (record.problem))
       error ('recordtable:list', '%s', record.problem);
     end
-    [p1, p2, dt, r.warnings, failure] = readWarned (names, folder);
+    [p1, p2, dt, r.warnings, failure] = readWarned (record.files);
     r.warning = strjoin (r.warnings, '; ');
     if (~isempty (failure))
       rethrow (failure);
@@ -483,7 +515,7 @@ end
 % came.  The backtrace is off meanwhile, so that each warning is its text.
 % An error is returned too (failure, empty if none), after the warnings
 % raised before it.
-function [p1, p2, dt, warnings, failure] = readWarned (names, folder)
+function [p1, p2, dt, warnings, failure] = readWarned (files)
   p1 = [];
   p2 = [];
   dt = [];
@@ -491,7 +523,7 @@ function [p1, p2, dt, warnings, failure] = readWarned (names, folder)
   backtrace = warning ('query', 'backtrace');
   warning ('off', 'backtrace');
   restore = onCleanup (@() warning (backtrace.state, 'backtrace'));
-  text = evalc ('try, [p1, p2, dt] = readComponents (names, folder); catch failure, end');
+  text = evalc ('try, [p1, p2, dt] = readComponents (files); catch failure, end');
   clear restore;
   warnings = {};
   other = '';
@@ -535,15 +567,15 @@ end
 
 % The components of a record: two files, or one file with two horizontal
 % channels (a pair), or one file with one component (p2 empty).
-function [p1, p2, dt] = readComponents (names, folder)
+function [p1, p2, dt] = readComponents (files)
   p2 = [];
-  if (numel (names) == 2)
-    [p1, dt] = readrecord (resolve (names{1}, folder));
-    [p2, dt2] = readrecord (resolve (names{2}, folder));
+  if (numel (files) == 2)
+    [p1, dt] = readrecord (files{1});
+    [p2, dt2] = readrecord (files{2});
     sameCheck (dt, dt2, numel (p1), numel (p2));
     return;
   end
-  file = resolve (names{1}, folder);
+  file = files{1};
   try
     [p1, dt] = readrecord (file);
   catch err
@@ -577,14 +609,6 @@ function sameCheck (dt1, dt2, n1, n2)
   end
 end
 
-function path = resolve (name, folder)
-  absolute = ~isempty (regexp (asciiCopy (name), '^([/\\~]|[A-Za-z]:[/\\])', 'once'));
-  if (absolute || isempty (folder))
-    path = name;
-  else
-    path = join_path (folder, name);
-  end
-end
 
 % The RotD percentiles of the peak absolute sample: for each angle
 % theta_k = (k*pi)/180, k = 0..179, the peak of |p1*cos(theta_k) +
