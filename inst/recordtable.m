@@ -19,8 +19,7 @@
 %   list is read as bytes: names are passed on and written to the table
 %   byte for byte, in UTF-8, Latin-1 or any other encoding that keeps
 %   ASCII as ASCII; a NUL byte (a binary or UTF-16 file) is refused with
-%   its line before any work.
-%   Each file is read with READRECORD, in its own unit.  A single name for
+%   its line before any work.  Each file is read with READRECORD, in its own unit.  A single name for
 %   a file of several channels, two of them horizontal accelerations (as
 %   READRECORD reports them in info.horizontal), makes a pair of those two;
 %   both component columns then give that name.
@@ -90,10 +89,9 @@
 %   destination folder, and the two are renamed together once complete
 %   (the table first; never one beside the other's previous version), so
 %   that a run that is stopped leaves the previous files or none (and, if
-%   killed, a hidden .tmp file).  On runs
-%   longer than a few seconds, a progress line goes to standard error
-%   every five seconds or so: records done, total, time elapsed and an
-%   estimate of the time left.
+%   killed, a hidden .tmp file).  On runs longer than a few seconds, a
+%   progress line goes to standard error every five seconds or so: records
+%   done, total, time elapsed and an estimate of the time left.
 %
 %   Example:
 %     % records.txt:   RSN8883_14383980_13849360.AT2  RSN8883_14383980_13849090.AT2

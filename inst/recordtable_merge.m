@@ -11,7 +11,8 @@
 %   records that failed, and prints a one-line summary.
 %
 %   Refuses, writing nothing, unless the files are every shard of one run
-%   exactly once, each whole.  The rules, checked in this order:
+%   exactly once, each whole.  The rules, checked in this order (the second
+%   to the fifth for each shard file in turn, with its errors file):
 %     - the output is a file name ('', '.' and folders are refused) and
 %       writing it or its errors file replaces no shard or errors file
 %       given (see RECORDTABLE);
@@ -22,18 +23,18 @@
 %     - every row has the header's fields: a record number, two names,
 %       a damping ratio, a measure (PSA or RotDnn) and numbers as %.17g
 %       writes them; an errors row has five fields, a message or a warning;
-%     - a shard's rows are in list order, each record's together: D rows
-%       for a single component, D*P for a pair, one per damping ratio and
-%       measure, the same damping ratios and measures for every record;
-%       its errors rows in list order, one per record;
+%       rows are in list order, each record's together, the errors rows one
+%       per record;
 %     - a record that failed has no rows, one that only warned has rows;
 %       the records with rows and those that failed are, together, as many
-%       as shard K of R records has (R - K) / N + 1, rounded down;
+%       as shard K of R records has, floor ((R - K) / N) + 1;
 %     - all files are of one run (the same N, R, D, P, run and headers),
 %       each K from 1 to N once, with its errors file;
+%     - each record has D rows (a single component) or D*P (a pair), one
+%       per damping ratio and measure, the same for every record;
 %     - all records together, in list order, are shard 1's, 2's, ..., N's,
 %       1's, ... in turn: no record in two shards, none in the wrong one.
-%   Messages:
+%   (docs/records.md in the sources gives each rule in full.)  Messages:
 %     the output file name is empty. / the output NAME is a folder ...
 %     writing NAME would replace NAME, a shard (or: the errors file of ...).
 %     NAME is not a shard file of recordtable.
