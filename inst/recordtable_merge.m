@@ -236,7 +236,7 @@ function s = readShard (file)
     end
   end
   s.failed = s.errors.record(failed);
-  s.warned = sum (~failed);
+  s.warned = sum (cellfun (@(t) ~isempty (t{2}), tokens));
   both = intersect (s.failed, s.records);
   if (~isempty (both))
     error ('recordtable_merge: %s, line %d: record %d failed, yet %s has its rows.', ...

@@ -807,6 +807,7 @@
 %! endfor
 %! text = evalc ("recordtable_merge (fullfile (f, 'm.csv'), fullfile (f, 's1.csv'), fullfile (f, 's2.csv'));");
 %! assert (! isempty (strfind (text, "3 records, 1 written to")), text);
+%! assert (! isempty (strfind (text, ", 2 failed, 2 warned (listed in")), text);
 %! for suffix = {"", ".errors.csv"}
 %!   assert (strcmp (bytes (fullfile (f, ["m.csv" suffix{1}])), bytes ([out suffix{1}])));
 %! endfor
