@@ -67,7 +67,8 @@
 %   file that is missing or malformed, components of different steps or
 %   lengths, a line naming more than two files) or whose reading warned
 %   (warning: READRECORD's warnings for it, such as a peak or step that
-%   disagrees with the header, joined by '; ').  A record that warned but
+%   disagrees with the header, joined by '; '; those not turned off with
+%   warning ('off', id)).  A record that warned but
 %   was computed has its rows in the table and an empty message; failed
 %   counts the rows with a message.  The warnings also go to standard
 %   error.  The file is written on every run, with the header alone when

@@ -802,6 +802,12 @@
 %! assert (numel (linesOf (bytes (out))), 3);
 %! assert (! isempty (strfind (text, ["warning: " warned{2}])), text);
 %! assert (! isempty (regexp (text, "3 records, 1 written to .*, 2 failed, 2 warned \\(listed in", "once")), text);
+%! if (! isempty (pkg ("list", "parallel")))
+%!   quietly (list, fullfile (f, "w.csv"), "Periods", 1, "Workers", 2);
+%!   for suffix = {"", ".errors.csv"}
+%!     assert (strcmp (bytes (fullfile (f, ["w.csv" suffix{1}])), bytes ([out suffix{1}])));
+%!   endfor
+%! endif
 %! for k = 1:2
 %!   quietly (list, fullfile (f, sprintf ("s%d.csv", k)), "Shard", [k 2], "Periods", 1, "Workers", 1);
 %! endfor
