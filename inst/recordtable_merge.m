@@ -258,48 +258,77 @@ end
 
 % Whether each record's rows are those of every other: for a single
 % component (PSA) one per damping ratio, for a pair one per damping ratio
-% and percentile, in that order; the same ratios and measures throughout.
+% and percentile, in that order; the same ratios and measures throughout
+% (those of the first record of each kind), all rows compared at once.
 function reference = sameRows (s, reference)
+  nr = numel (s.rows.record);
+  if (nr == 0)
+    return;
+  end
   first = s.rowsAt;
-  last = [first(2:end) - 1, numel(s.rows.record)];
-  for r = 1:numel (first)
-    at = first(r):last(r);
-    zetas = s.zetas(at);
-    measures = s.measures(at);
-    line = 2 + first(r);
-    if (strcmp (measures{1}, 'PSA'))
-      ok = numel (at) == s.nd && all (strcmp (measures, 'PSA'));
-      z = zetas;
-      m = {};
-    else
-      ok = numel (at) == s.nd * s.np && ~any (strcmp (measures, 'PSA'));
-      z = zetas(1:s.np:end);
-      m = measures(1:min (s.np, end));
-      if (ok)
-        ok = isequal (zetas, reshape (repmat (z, s.np, 1), 1, [])) ...
-             && isequal (measures, repmat (m, 1, s.nd)) && numel (unique (m)) == s.np;
+  counts = diff ([first, nr + 1]);
+  mark = zeros (1, nr);
+  mark(first) = 1;
+  recordOf = cumsum (mark);                 % each row's record
+  within = (1:nr) - first(recordOf) + 1;    % its place among that record's rows
+  single = strcmp (s.measures(first), 'PSA');
+  wrong = counts ~= s.nd * (single + ~single * s.np);
+  % The reference ratios and measures, from the first records of right
+  % counts, each list without repeats.
+  if (isempty (reference.zetas))
+    r = find (~wrong, 1);
+    if (~isempty (r))
+      at = first(r):first(r) + counts(r) - 1;
+      if (single(r))
+        z = s.zetas(at);
+      else
+        z = s.zetas(at(1:s.np:end));
+      end
+      if (numel (unique (z)) == s.nd)
+        reference.zetas = z;
       end
     end
-    ok = ok && numel (unique (z)) == s.nd;
-    if (ok && isempty (reference.zetas))
-      reference.zetas = z;
+  end
+  if (isempty (reference.measures))
+    r = find (~wrong & ~single, 1);
+    if (~isempty (r))
+      m = s.measures(first(r):first(r) + s.np - 1);
+      if (numel (unique (m)) == s.np)
+        reference.measures = m;
+      end
     end
-    if (ok && ~isempty (m) && isempty (reference.measures))
-      reference.measures = m;
-    end
-    ok = ok && isequal (z, reference.zetas) && (isempty (m) || isequal (m, reference.measures));
-    if (~ok)
-      error (['recordtable_merge: %s, line %d: record %d has %d rows, not one for each of the run''s ' ...
-              '%d damping ratios (and %d percentiles for a pair), alike for every record.'], ...
-             s.file, line, s.rows.record(first(r)), numel (at), s.nd, s.np);
-    end
+  end
+  % Each row against what its place calls for.
+  ok = ~wrong(recordOf) & ~isempty (reference.zetas);
+  if (any (~single) && isempty (reference.measures))
+    ok(~single(recordOf)) = false;
+  end
+  rows = find (ok);
+  pair = ~single(recordOf(rows));
+  place = within(rows);
+  z = place;
+  z(pair) = ceil (place(pair) / s.np);
+  if (~isempty (reference.zetas))
+    ok(rows) = strcmp (s.zetas(rows), reference.zetas(z));
+  end
+  m = repmat ({'PSA'}, 1, numel (rows));
+  if (~isempty (reference.measures))
+    m(pair) = reference.measures(mod (place(pair) - 1, s.np) + 1);
+  end
+  ok(rows) = ok(rows) & strcmp (s.measures(rows), m);
+  bad = find (~ok, 1);
+  if (~isempty (bad))
+    r = recordOf(bad);
+    error (['recordtable_merge: %s, line %d: record %d has %d rows, not one for each of the run''s ' ...
+            '%d damping ratios (and %d percentiles for a pair), alike for every record.'], ...
+           s.file, 2 + first(r), s.rows.record(first(r)), counts(r), s.nd, s.np);
   end
 end
 
 % A field as recordtable writes it: quoted (quotes doubled) or without
 % commas and quotes.
 function p = csvPattern ()
-  p = '(?:"(?:[^"]|"")*"|[^,"]*)';
+  p = '(?:"(?:[^"\n]|"")*"|[^,"\n]*)';
 end
 
 % The rows of a file (after its first skip lines), each matched by the
@@ -310,16 +339,24 @@ function [rows, tokens] = rowsOf (file, lines, skip, pattern)
   rows.text = lines;
   rows.record = zeros (1, numel (lines));
   tokens = cell (1, numel (lines));
-  for i = 1:numel (lines)
-    got = regexp (asciiCopy (lines{i}), pattern, 'tokens', 'once');
-    if (isempty (got))
-      error (['recordtable_merge: %s, line %d: not a row of recordtable (its fields are not those of ' ...
-              'the header, or not a record number, names, a damping ratio, a measure and numbers).'], ...
-             file, skip + i);
-    end
-    rows.record(i) = str2double (got{1});
-    tokens{i} = got(2:end);
+  if (isempty (lines))
+    return;
   end
+  % All rows at once: the pattern is anchored at each line's ends, and no
+  % field it matches holds a line feed, so each match is one whole line.
+  body = [lines; repmat({sprintf('\n')}, 1, numel (lines))];
+  body = asciiCopy ([body{:}]);
+  starts = cumsum ([1, cellfun('length', lines(1:end-1)) + 1]);
+  [got, at] = regexp (body, pattern, 'tokens', 'start', 'lineanchors');
+  whole = ismember (starts, at);
+  if (numel (got) ~= numel (lines) || ~all (whole))
+    error (['recordtable_merge: %s, line %d: not a row of recordtable (its fields are not those of ' ...
+            'the header, or not a record number, names, a damping ratio, a measure and numbers).'], ...
+           file, skip + find (~whole, 1));
+  end
+  first = cellfun (@(t) t{1}, got, 'UniformOutput', false);
+  rows.record = str2double (first);
+  tokens = cellfun (@(t) t(2:end), got, 'UniformOutput', false);
 end
 
 % Record numbers that must rise, one per line of lines: rows out of order.
