@@ -403,15 +403,15 @@ function [records, bytes] = readList (listfile, folder)
   words = pieces(2:2:end);
   % A name that is not absolute is taken relative to the list's folder.
   files = words;
-  if (~isempty (folder))
+  if (~isempty (folder) && ~isempty (ws))
     s0 = ws + quoted;
-    first = plain([s0, 1]);
-    second = plain([min(s0 + 1, n), 1]);
-    third = plain([min(s0 + 2, n), 1]);
+    first = plain(s0);
+    second = plain(min (s0 + 1, n));
+    third = plain(min (s0 + 2, n));
     letter = (first >= 'A' & first <= 'Z') | (first >= 'a' & first <= 'z');
     absolute = first == '/' | first == '\' | first == '~' ...
-               | (letter & second == ':' & (third == '/' | third == '\') & [s0 + 2 <= we - quoted, true]);
-    relative = find (~absolute(1:end-1));
+               | (letter & second == ':' & (third == '/' | third == '\') & s0 + 2 <= we - quoted);
+    relative = find (~absolute);
     if (any (folder(end) == ['/' filesep]))
       prefix = {folder};
     else

@@ -301,6 +301,8 @@
 %! assert (! isempty (regexp (text, want, "once")), text);
 %! empty = fixture (d, "empty.txt", "# nothing\n\n");
 %! assert (quietly (empty, out, "Workers", 1, opts{:}), 0);
+%! assert (quietly (fixture (d, "nothing.txt", ""), [out "2"], "Workers", 1, opts{:}), 0);
+%! assert (bytes ([out "2"]), bytes (out));
 %! assert (bytes (out), [strjoin(readTable (fullfile (d, "one.csv")), ","), "\n"]);
 %! assert (bytes ([out ".errors.csv"]), "record,component1,component2,message,warning\n");
 %! ## An output folder that does not exist: an error.
