@@ -409,8 +409,16 @@ function table = readTable (file)
   if (fid < 0)
     error ('scalerecords: cannot open the table %s.', file);
   end
-  text = fread (fid, Inf, '*char').';
+  text = fread (fid, Inf, 'uint8=>char').';
   fclose (fid);
+  % Names are bytes (RECORDTABLE keeps a list's Latin-1 or UTF-8 names
+  % byte for byte). Octave's regexp reads its chars as UTF-8 only: there
+  % they are read as Latin-1, every byte a letter of its own, and turned
+  % back into their bytes below; MATLAB's chars are those bytes already.
+  bytes = exist ('OCTAVE_VERSION', 'builtin') ~= 0 && any (text > 127);
+  if (bytes)
+    text = native2unicode (uint8 (text), 'ISO-8859-1');
+  end
   lines = regexp (text, '\r?\n', 'split');
   if (~isempty (lines) && isempty (lines{end}))
     lines(end) = [];
@@ -478,6 +486,12 @@ function table = readTable (file)
   firsts = firstRow(order);
   table.records = struct ('number', num2cell (numbers(firsts)), 'component1', parts(2, firsts), ...
                           'component2', parts(3, firsts));
+  if (bytes)
+    for i = 1:numel (table.records)
+      table.records(i).component1 = char (unicode2native (table.records(i).component1, 'ISO-8859-1'));
+      table.records(i).component2 = char (unicode2native (table.records(i).component2, 'ISO-8859-1'));
+    end
+  end
 end
 
 % The count numbers of text, fields separated by commas, NaN for a field
@@ -516,7 +530,11 @@ end
 % A field as CSV writes it: quoted, with its quotes doubled, when it holds
 % a comma, a quote or a line break, or starts or ends with a blank.
 function text = csvField (text)
-  if (~isempty (regexp (text, '[,"\r\n]|^\s|\s$', 'once')))
+  % Looked at as ASCII: a byte above 127 (a name's Latin-1 or UTF-8) never
+  % asks for quotes, and Octave's regexp would refuse it as UTF-8.
+  plain = text;
+  plain(plain > 127) = 'x';
+  if (~isempty (regexp (plain, '[,"\r\n]|^\s|\s$', 'once')))
     text = ['"' strrep(text, '"', '""') '"'];
   end
 end

@@ -115,6 +115,21 @@
 %!                "T1.000S is not finite (Inf)"};
 
 %!test
+%! ## Names are bytes, as recordtable keeps them: Latin-1 and UTF-8 names
+%! ## come back, in the result and the CSV, byte for byte.
+%! latin = ["r", char(233), "a.AT2"];
+%! utf8 = ["r", char([195 169]), "b.AT2"];
+%! named = writeTable (d, "named.csv", P, {1, latin, utf8, 0.05, "RotD100", 2 * law(P)});
+%! r = quietly (named, target, "Range", [0.1 2], "Output", fullfile (d, "named.scaled.csv"));
+%! assert (r.component1, {latin});
+%! assert (r.component2, {utf8});
+%! assert (r.factor, 0.5, 1e-15);
+%! fid = fopen (r.output, "r");
+%! written = fread (fid, Inf, "uint8=>char").';
+%! fclose (fid);
+%! assert (! isempty (strfind (written, ["\n1," latin "," utf8 ","])), written);
+
+%!test
 %! ## Factors, errors, ranks and reasons as the closed form has them; the
 %! ## suite factor lifts the mean at u = -1, (1 + e^-0.1 + e^-0.2 + e^-0.3 +
 %! ## 0.4*e^-0.05)/5 of the target, onto 0.9 of it.
