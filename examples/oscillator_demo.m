@@ -107,11 +107,13 @@ function text = printable (text)
 end
 
 % Text for a title that gnuplot reads inside a double-quoted string: every
-% character but letters, digits and blanks as an octal escape, which gnuplot
-% turns back into that character only after it has looked for backquoted
+% character but letters and blanks as an octal escape, which gnuplot turns
+% back into that character only after it has looked for backquoted
 % commands, quotes and line ends, so that the text can only be drawn.
+% Digits are escaped too: gnuplot would read a digit after an escape as
+% part of it (\0564 is not a point and a 4).
 function text = gnuplotText (text)
-  safe = isletter (text) | (text >= '0' & text <= '9') | text == ' ';
+  safe = isletter (text) | text == ' ';
   safe = safe & text < 128;
   parts = cell (1, numel (text));
   for i = 1:numel (text)
