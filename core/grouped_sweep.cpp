@@ -1,12 +1,14 @@
-// The spectrum sweep by groups of oscillators: those sharing a substep count
-// share the excitation of every substep, formed once for a whole batch;
-// the others fill the vectors with different counts.
+// The spectrum sweep, and the five response spectra, by groups of
+// oscillators: those sharing a substep count share the excitation of every
+// substep, formed once for a whole batch; the others fill the vectors with
+// different counts.
 #include "grouped_sweep.h"
 
 #include <algorithm>
 #include <limits>
 
 #include "peak_response_sweep_scalar.h"
+#include "response_spectra_scalar.h"
 #include "step_coefficients.h"
 #include "substep_count.h"
 #include "two_pi.h"
@@ -45,12 +47,16 @@ bool restRunsMixed(const SweepKernels* kernels, long long rest, int n)
 }
 
 // Up to BATCH_CAPACITY oscillators laid out as the kernels read them, with
-// their substep counts and where each one's entry goes.
+// their substep counts and where each one's entry goes: the sweep's
+// kernels' layout, or with SPECTRA the spectra kernels' (sweep_kernel.h).
+template <bool SPECTRA>
 struct Batch {
-    alignas(64) double coef[8 * BATCH_CAPACITY];
+    static constexpr int ROWS = SPECTRA ? SPECTRA_COEFFICIENTS : 8;
+    static constexpr int PEAKS = SPECTRA ? SPECTRA_PEAKS : 1;
+    alignas(64) double coef[ROWS * BATCH_CAPACITY];
     alignas(64) double x[BATCH_CAPACITY];
     alignas(64) double v[BATCH_CAPACITY];
-    alignas(64) double peak[BATCH_CAPACITY];
+    alignas(64) double peak[PEAKS * BATCH_CAPACITY];
     alignas(64) double n[BATCH_CAPACITY];
     double omega[BATCH_CAPACITY];
     long long entry[BATCH_CAPACITY];
@@ -58,8 +64,10 @@ struct Batch {
 };
 
 // Appends the oscillator (zeta, T) at rest, with n substeps per interval:
-// omega, h and the coefficients exactly as peakPseudoAcceleration forms them.
-void addOscillator(Batch* b, double dt, double zeta, double T, int n, long long entry)
+// omega, h and the coefficients exactly as peakPseudoAcceleration forms them
+// (and the spectra's two more as oscillatorSpectra does).
+template <bool SPECTRA>
+void addOscillator(Batch<SPECTRA>* b, double dt, double zeta, double T, int n, long long entry)
 {
     const int o = b->count++;
     const double omega = TWO_PI / T;
@@ -70,9 +78,15 @@ void addOscillator(Batch* b, double dt, double zeta, double T, int n, long long 
     for (int r = 0; r < 8; ++r) {
         b->coef[r * BATCH_CAPACITY + o] = row[r];
     }
+    if constexpr (SPECTRA) {
+        b->coef[SPECTRA_OMEGA * BATCH_CAPACITY + o] = omega;
+        b->coef[SPECTRA_DAMPING * BATCH_CAPACITY + o] = spectraDampingTerm(zeta, omega);
+    }
     b->x[o] = 0.0;
     b->v[o] = 0.0;
-    b->peak[o] = 0.0;
+    for (int r = 0; r < Batch<SPECTRA>::PEAKS; ++r) {
+        b->peak[r * BATCH_CAPACITY + o] = 0.0;
+    }
     b->n[o] = n;
     b->omega[o] = omega;
     b->entry[o] = entry;
@@ -81,27 +95,37 @@ void addOscillator(Batch* b, double dt, double zeta, double T, int n, long long 
 // Fills the last vector up with copies of the last oscillator, so that the
 // spare lanes do ordinary arithmetic; their results are dropped. Returns the
 // count the kernels run.
-int padToLanes(Batch* b, int lanes)
+template <bool SPECTRA>
+int padToLanes(Batch<SPECTRA>* b, int lanes)
 {
     int count = b->count;
     const int last = count - 1;
     for (; count % lanes != 0; ++count) {
-        for (int r = 0; r < 8; ++r) {
+        for (int r = 0; r < Batch<SPECTRA>::ROWS; ++r) {
             b->coef[r * BATCH_CAPACITY + count] = b->coef[r * BATCH_CAPACITY + last];
         }
         b->x[count] = 0.0;
         b->v[count] = 0.0;
-        b->peak[count] = 0.0;
+        for (int r = 0; r < Batch<SPECTRA>::PEAKS; ++r) {
+            b->peak[r * BATCH_CAPACITY + count] = 0.0;
+        }
         b->n[count] = b->n[last];
     }
     return count;
 }
 
-// Writes the entries of the batch's oscillators and empties it.
-void writeEntries(Batch* b, double* table)
+// Writes the entries of the batch's oscillators and empties it: the
+// sweep's table, tables[0], or the five spectra (response_spectra.h).
+template <bool SPECTRA>
+void writeEntries(Batch<SPECTRA>* b, double* const* tables)
 {
     for (int o = 0; o < b->count; ++o) {
-        table[b->entry[o]] = (b->peak[o] * b->omega[o]) * b->omega[o];
+        if constexpr (SPECTRA) {
+            writeSpectra(b->peak[o], b->peak[BATCH_CAPACITY + o], b->peak[2 * BATCH_CAPACITY + o],
+                         b->omega[o], tables, b->entry[o]);
+        } else {
+            tables[0][b->entry[o]] = (b->peak[o] * b->omega[o]) * b->omega[o];
+        }
     }
     b->count = 0;
 }
@@ -109,10 +133,12 @@ void writeEntries(Batch* b, double* table)
 // Steps a batch whose oscillators all have n substeps per interval through
 // the whole record and writes their entries; empties the batch. Returns
 // false, with the entries not written, when stop asked it to stop.
-bool runOneCount(const SweepKernels* kernels, Batch* b, int n, const double* record, int nr,
-                 double* table, StopCheck stop)
+template <bool SPECTRA>
+bool runOneCount(const SweepKernels* kernels, Batch<SPECTRA>* b, int n, const double* record,
+                 int nr, double* const* tables, StopCheck stop)
 {
     const int count = padToLanes(b, kernels->lanes);
+    const OneCountKernel kernel = SPECTRA ? kernels->oneCountSpectra : kernels->oneCount;
     alignas(64) double excitation[2 * EXCITATION_CHUNK];
     int k = 0;
     int m = 0;
@@ -121,14 +147,14 @@ bool runOneCount(const SweepKernels* kernels, Batch* b, int n, const double* rec
         if (substeps == 0) {
             break;
         }
-        kernels->oneCount(b->coef, b->x, b->v, b->peak, count, excitation, substeps);
+        kernel(b->coef, b->x, b->v, b->peak, count, excitation, substeps);
         // At most EXCITATION_CHUNK * BATCH_CAPACITY oscillator-substeps apart.
         if (stop != nullptr && stop()) {
             b->count = 0;
             return false;
         }
     }
-    writeEntries(b, table);
+    writeEntries(b, tables);
     return true;
 }
 
@@ -136,43 +162,58 @@ bool runOneCount(const SweepKernels* kernels, Batch* b, int n, const double* rec
 // record with the mixed-count kernel and writes their entries; empties the
 // batch. Returns false, with the entries not written, when stop asked it to
 // stop.
-bool runMixedCounts(const SweepKernels* kernels, Batch* b, const double* record, int nr,
-                    double* table, StopCheck stop)
+template <bool SPECTRA>
+bool runMixedCounts(const SweepKernels* kernels, Batch<SPECTRA>* b, const double* record, int nr,
+                    double* const* tables, StopCheck stop)
 {
     const int count = padToLanes(b, kernels->lanes);
+    const MixedCountKernel kernel = SPECTRA ? kernels->mixedCountSpectra : kernels->mixedCount;
     // Substeps per call: at most STOP_CHECK_SUBSTEPS oscillator-substeps
     // between two checks.
     const long long ticks = std::max(1LL, STOP_CHECK_SUBSTEPS / kernels->mixedCountUnit);
     MixedProgress progress = {1, 0, {}, {}, {}};
-    while (!kernels->mixedCount(b->coef, b->x, b->v, b->peak, b->n, count, record, nr - 1,
-                                &progress, ticks)) {
+    while (!kernel(b->coef, b->x, b->v, b->peak, b->n, count, record, nr - 1, &progress, ticks)) {
         if (stop != nullptr && stop()) {
             b->count = 0;
             return false;
         }
     }
-    writeEntries(b, table);
+    writeEntries(b, tables);
     return true;
 }
 
-}  // namespace
-
-void groupedSweep(const SweepKernels* kernels, double dt, const double* zetas, int nd,
-                  const double* periods, int np, const double* record, int nr, double* table,
-                  StopCheck stop)
+// The entries of a pair that needs no stepping: a refused period (NaN), no
+// substep, or no record interval.
+template <bool SPECTRA>
+void writeUnstepped(bool fits, double T, double* const* tables, long long entry)
 {
-    if (nd <= 0 || np <= 0) {
-        return;
+    if constexpr (SPECTRA) {
+        if (!fits) {
+            for (int s = 0; s < SPECTRA_COUNT; ++s) {
+                tables[s][entry] = std::numeric_limits<double>::quiet_NaN();
+            }
+            return;
+        }
+        writeSpectra(0.0, 0.0, 0.0, TWO_PI / T, tables, entry);
+    } else {
+        double value = std::numeric_limits<double>::quiet_NaN();
+        if (fits) {
+            const double omega = TWO_PI / T;
+            value = (0.0 * omega) * omega;
+        }
+        tables[0][entry] = value;
     }
-    // A single pair runs as the plain loop: alone in a vector it would only
-    // wait longer on each substep.
-    if (nd == 1 && np == 1) {
-        peakResponseSweepScalar(dt, zetas, nd, periods, np, record, nr, table, stop);
-        return;
-    }
-    Batch oneCount;
+}
+
+// The sweep (tables[0]) or the five spectra through a path's kernels.
+template <bool SPECTRA>
+void sweepGroups(const SweepKernels* kernels, double dt, const double* zetas, int nd,
+                 const double* periods, int np, const double* record, int nr,
+                 double* const* tables, StopCheck stop)
+{
+    Batch<SPECTRA> oneCount;
     oneCount.count = 0;
-    Batch mixed;
+    Batch<SPECTRA> mixed;
     mixed.count = 0;
     // Sort key of a period to be stepped: its substep count, then its index.
     unsigned long long keys[SORT_BLOCK];
@@ -190,13 +231,8 @@ void groupedSweep(const SweepKernels* kernels, double dt, const double* zetas, i
                                   static_cast<unsigned long long>(j);
                 continue;
             }
-            double value = std::numeric_limits<double>::quiet_NaN();
-            if (fits) {
-                const double omega = TWO_PI / T;
-                value = (0.0 * omega) * omega;
-            }
             for (int i = 0; i < nd; ++i) {
-                table[static_cast<long long>(i) * np + j] = value;
+                writeUnstepped<SPECTRA>(fits, T, tables, static_cast<long long>(i) * np + j);
             }
         }
         std::sort(keys, keys + stepped);
@@ -217,26 +253,59 @@ void groupedSweep(const SweepKernels* kernels, double dt, const double* zetas, i
             for (long long q = 0; q < pairs; ++q) {
                 const int j = static_cast<int>(keys[a + q / nd] & 0xffffffffULL);
                 const int i = static_cast<int>(q % nd);
-                Batch* batch = (q < shared) ? &oneCount : &mixed;
+                Batch<SPECTRA>* batch = (q < shared) ? &oneCount : &mixed;
                 addOscillator(batch, dt, zetas[i], periods[j], n, static_cast<long long>(i) * np + j);
                 if (batch->count < BATCH_CAPACITY) {
                     continue;
                 }
                 const bool done = (q < shared)
-                                      ? runOneCount(kernels, batch, n, record, nr, table, stop)
-                                      : runMixedCounts(kernels, batch, record, nr, table, stop);
+                                      ? runOneCount(kernels, batch, n, record, nr, tables, stop)
+                                      : runMixedCounts(kernels, batch, record, nr, tables, stop);
                 if (!done) {
                     return;
                 }
             }
-            if (oneCount.count > 0 && !runOneCount(kernels, &oneCount, n, record, nr, table, stop)) {
+            if (oneCount.count > 0 && !runOneCount(kernels, &oneCount, n, record, nr, tables, stop)) {
                 return;
             }
             a = b;
         }
         // The mixed batch holds counts in order only within a block.
-        if (mixed.count > 0 && !runMixedCounts(kernels, &mixed, record, nr, table, stop)) {
+        if (mixed.count > 0 && !runMixedCounts(kernels, &mixed, record, nr, tables, stop)) {
             return;
         }
     }
+}
+
+}  // namespace
+
+void groupedSweep(const SweepKernels* kernels, double dt, const double* zetas, int nd,
+                  const double* periods, int np, const double* record, int nr, double* table,
+                  StopCheck stop)
+{
+    if (nd <= 0 || np <= 0) {
+        return;
+    }
+    // A single pair runs as the plain loop: alone in a vector it would only
+    // wait longer on each substep.
+    if (nd == 1 && np == 1) {
+        peakResponseSweepScalar(dt, zetas, nd, periods, np, record, nr, table, stop);
+        return;
+    }
+    double* const tables[1] = {table};
+    sweepGroups<false>(kernels, dt, zetas, nd, periods, np, record, nr, tables, stop);
+}
+
+void groupedSpectra(const SweepKernels* kernels, double dt, const double* zetas, int nd,
+                    const double* periods, int np, const double* record, int nr,
+                    double* const* tables, StopCheck stop)
+{
+    if (nd <= 0 || np <= 0) {
+        return;
+    }
+    if (nd == 1 && np == 1) {
+        responseSpectraScalar(dt, zetas, nd, periods, np, record, nr, tables, stop);
+        return;
+    }
+    sweepGroups<true>(kernels, dt, zetas, nd, periods, np, record, nr, tables, stop);
 }

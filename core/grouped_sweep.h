@@ -1,4 +1,5 @@
-// The spectrum sweep through a path's vector kernels.
+// The spectrum sweep and the five response spectra through a path's vector
+// kernels.
 #pragma once
 
 #include "stop_check.h"
@@ -13,3 +14,10 @@
 void groupedSweep(const SweepKernels* kernels, double dt, const double* zetas, int nd,
                   const double* periods, int np, const double* record, int nr, double* table,
                   StopCheck stop);
+
+// The five tables of responseSpectraScalar (response_spectra_scalar.h), bit
+// for bit, computed in the same way with the path's spectra kernels. Same
+// arguments and contract as responseSpectra, stop included.
+void groupedSpectra(const SweepKernels* kernels, double dt, const double* zetas, int nd,
+                    const double* periods, int np, const double* record, int nr,
+                    double* const* tables, StopCheck stop);

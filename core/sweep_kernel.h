@@ -88,6 +88,17 @@ typedef bool (*MixedCountKernel)(const double* coef, double* x, double* v, doubl
                                  const double* n, int count, const double* record, int intervals,
                                  MixedProgress* progress, long long ticks);
 
+// The spectra kernels (responseSpectra, response_spectra.h) are the same
+// two kernels, of the same types, with the peaks of the velocity and of the
+// total acceleration besides: coef holds two more rows, the circular
+// frequency w (row SPECTRA_OMEGA) and c = 2*zeta*w (row SPECTRA_DAMPING),
+// and peak three, the peaks of |x'| (row 0), of |v'| (row 1) and of
+// |(x'*w)*w + c*v'| (row 2), each row BATCH_CAPACITY long.
+constexpr int SPECTRA_OMEGA = 8;
+constexpr int SPECTRA_DAMPING = 9;
+constexpr int SPECTRA_COEFFICIENTS = 10;
+constexpr int SPECTRA_PEAKS = 3;
+
 // A path's kernels, their lanes, and each one's unit: its vectors in
 // flight times its lanes.
 struct SweepKernels {
@@ -97,6 +108,8 @@ struct SweepKernels {
     int lanes;
     int oneCountUnit;
     int mixedCountUnit;
+    OneCountKernel oneCountSpectra;
+    MixedCountKernel mixedCountSpectra;
 };
 
 // Two lanes, SSE2.
@@ -123,3 +136,19 @@ void sweepKernelAvx512(const double* coef, double* x, double* v, double* peak, i
 bool sweepKernelAvx512Mixed(const double* coef, double* x, double* v, double* peak,
                             const double* n, int count, const double* record, int intervals,
                             MixedProgress* progress, long long ticks);
+// The spectra kernels of each instruction set.
+void sweepKernelSse2Spectra(const double* coef, double* x, double* v, double* peak, int count,
+                            const double* excitation, int substeps);
+bool sweepKernelSse2MixedSpectra(const double* coef, double* x, double* v, double* peak,
+                                 const double* n, int count, const double* record, int intervals,
+                                 MixedProgress* progress, long long ticks);
+void sweepKernelAvxSpectra(const double* coef, double* x, double* v, double* peak, int count,
+                           const double* excitation, int substeps);
+bool sweepKernelAvxMixedSpectra(const double* coef, double* x, double* v, double* peak,
+                                const double* n, int count, const double* record, int intervals,
+                                MixedProgress* progress, long long ticks);
+void sweepKernelAvx512Spectra(const double* coef, double* x, double* v, double* peak, int count,
+                              const double* excitation, int substeps);
+bool sweepKernelAvx512MixedSpectra(const double* coef, double* x, double* v, double* peak,
+                                   const double* n, int count, const double* record,
+                                   int intervals, MixedProgress* progress, long long ticks);

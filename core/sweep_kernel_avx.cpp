@@ -26,4 +26,18 @@ bool sweepKernelAvxMixed(const double* coef, double* x, double* v, double* peak,
 {
     return mixedCountKernel<MIXED_COUNT_CHAINS>(coef, x, v, peak, n, count, record, intervals, progress, ticks);
 }
+
+void sweepKernelAvxSpectra(const double* coef, double* x, double* v, double* peak, int count,
+                           const double* excitation, int substeps)
+{
+    oneCountKernel<ONE_COUNT_CHAINS, true>(coef, x, v, peak, count, excitation, substeps);
+}
+
+bool sweepKernelAvxMixedSpectra(const double* coef, double* x, double* v, double* peak,
+                                const double* n, int count, const double* record, int intervals,
+                                MixedProgress* progress, long long ticks)
+{
+    return mixedCountKernel<MIXED_COUNT_CHAINS, true>(coef, x, v, peak, n, count, record, intervals,
+                                                      progress, ticks);
+}
 #endif

@@ -28,4 +28,18 @@ bool sweepKernelAvx512Mixed(const double* coef, double* x, double* v, double* pe
 {
     return mixedCountKernel<MIXED_COUNT_CHAINS>(coef, x, v, peak, n, count, record, intervals, progress, ticks);
 }
+
+void sweepKernelAvx512Spectra(const double* coef, double* x, double* v, double* peak, int count,
+                              const double* excitation, int substeps)
+{
+    oneCountKernel<ONE_COUNT_CHAINS, true>(coef, x, v, peak, count, excitation, substeps);
+}
+
+bool sweepKernelAvx512MixedSpectra(const double* coef, double* x, double* v, double* peak,
+                                   const double* n, int count, const double* record, int intervals,
+                                   MixedProgress* progress, long long ticks)
+{
+    return mixedCountKernel<MIXED_COUNT_CHAINS, true>(coef, x, v, peak, n, count, record, intervals,
+                                                      progress, ticks);
+}
 #endif

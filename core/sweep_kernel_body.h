@@ -37,6 +37,29 @@ inline void substep(const Vec* k, Vec& x, Vec& v, Vec& peak, Vec as, Vec ae)
     v = vn;
 }
 
+// The ordinate the acceleration spectrum takes the peak of, in the plain
+// loop's order: (x*w)*w + c*v, with w the circular frequency and c = 2*zeta*w
+// (oscillatorSpectra in response_spectra_scalar.cpp).
+inline Vec totalAcceleration(Vec x, Vec v, Vec w, Vec c)
+{
+    return add(mul(mul(x, w), w), mul(c, v));
+}
+
+// One substep of one vector of oscillators with the peaks of all three
+// spectra, |x'|, |v'| and |(x'*w)*w + c*v'|, in the plain loop's order; the
+// rule of each is that of the displacement's.
+inline void spectraSubstep(const Vec* k, Vec w, Vec c, Vec& x, Vec& v, Vec& px, Vec& pv,
+                           Vec& pa, Vec as, Vec ae)
+{
+    Vec xn, vn;
+    recurrence(k, x, v, as, ae, xn, vn);
+    px = larger(magnitude(xn), px);
+    pv = larger(magnitude(vn), pv);
+    pa = larger(magnitude(totalAcceleration(xn, vn, w, c)), pa);
+    x = xn;
+    v = vn;
+}
+
 // The same substep where live, nothing elsewhere (lanes whose interval has
 // fewer substeps, waiting for the others).
 inline void substepWhere(Mask live, const Vec* k, Vec& x, Vec& v, Vec& peak, Vec as, Vec ae)
@@ -48,6 +71,20 @@ inline void substepWhere(Mask live, const Vec* k, Vec& x, Vec& v, Vec& peak, Vec
     x = select(live, xn, x);
     v = select(live, vn, v);
     peak = larger(magnitude(x), peak);
+}
+
+// spectraSubstep where live, nothing elsewhere: a waiting lane keeps x and
+// v, whose three ordinates are already in its peaks (or are NaN).
+inline void spectraSubstepWhere(Mask live, const Vec* k, Vec w, Vec c, Vec& x, Vec& v, Vec& px,
+                                Vec& pv, Vec& pa, Vec as, Vec ae)
+{
+    Vec xn, vn;
+    recurrence(k, x, v, as, ae, xn, vn);
+    x = select(live, xn, x);
+    v = select(live, vn, v);
+    px = larger(magnitude(x), px);
+    pv = larger(magnitude(v), pv);
+    pa = larger(magnitude(totalAcceleration(x, v, w, c)), pa);
 }
 
 // Every loop over the vectors in flight is unrolled, so that their arrays
@@ -95,18 +132,46 @@ inline void storeState(double* x, double* v, double* peak, const Vec* xs, const 
 // excitation. Every substep waits for the one before it (a multiplication
 // and three additions), so independent vectors are interleaved to keep the
 // arithmetic units busy while each waits.
-template <int CHAINS>
+//
+// With SPECTRA, the layout of the spectra kernels (sweep_kernel.h): rows
+// SPECTRA_OMEGA and SPECTRA_DAMPING of coef, and the peaks of |v| and of the
+// total acceleration in rows 1 and 2 of peak.
+template <int CHAINS, bool SPECTRA>
 void advanceOneCount(const double* coef, double* x, double* v, double* peak,
                      const double* excitation, int substeps)
 {
     Vec k[CHAINS][8], xs[CHAINS], vs[CHAINS], ps[CHAINS];
     loadState<CHAINS>(coef, x, v, peak, k, xs, vs, ps);
-    for (int s = 0; s < substeps; ++s) {
-        const Vec as = broadcastFrom(excitation + s);
-        const Vec ae = broadcastFrom(excitation + EXCITATION_CHUNK + s);
+    if constexpr (SPECTRA) {
+        Vec ws[CHAINS], cs[CHAINS], pvs[CHAINS], pas[CHAINS];
         #pragma GCC unroll 8
         for (int c = 0; c < CHAINS; ++c) {
-            substep(k[c], xs[c], vs[c], ps[c], as, ae);
+            ws[c] = load(coef + SPECTRA_OMEGA * BATCH_CAPACITY + LANES * c);
+            cs[c] = load(coef + SPECTRA_DAMPING * BATCH_CAPACITY + LANES * c);
+            pvs[c] = load(peak + BATCH_CAPACITY + LANES * c);
+            pas[c] = load(peak + 2 * BATCH_CAPACITY + LANES * c);
+        }
+        for (int s = 0; s < substeps; ++s) {
+            const Vec as = broadcastFrom(excitation + s);
+            const Vec ae = broadcastFrom(excitation + EXCITATION_CHUNK + s);
+            #pragma GCC unroll 8
+            for (int c = 0; c < CHAINS; ++c) {
+                spectraSubstep(k[c], ws[c], cs[c], xs[c], vs[c], ps[c], pvs[c], pas[c], as, ae);
+            }
+        }
+        #pragma GCC unroll 8
+        for (int c = 0; c < CHAINS; ++c) {
+            store(peak + BATCH_CAPACITY + LANES * c, pvs[c]);
+            store(peak + 2 * BATCH_CAPACITY + LANES * c, pas[c]);
+        }
+    } else {
+        for (int s = 0; s < substeps; ++s) {
+            const Vec as = broadcastFrom(excitation + s);
+            const Vec ae = broadcastFrom(excitation + EXCITATION_CHUNK + s);
+            #pragma GCC unroll 8
+            for (int c = 0; c < CHAINS; ++c) {
+                substep(k[c], xs[c], vs[c], ps[c], as, ae);
+            }
         }
     }
     storeState<CHAINS>(x, v, peak, xs, vs, ps);
@@ -114,9 +179,13 @@ void advanceOneCount(const double* coef, double* x, double* v, double* peak,
 
 // Vector `vector` of the batch into one of the vectors in flight, with its
 // shortest and longest counts.
+// With SPECTRA also its frequencies, damping terms and the peaks of the
+// other two spectra, into e[0 .. EXTRAS-1]; without, e is untouched.
+enum { EXTRA_OMEGA, EXTRA_DAMPING, EXTRA_PEAK_V, EXTRA_PEAK_A, EXTRAS };
+template <bool SPECTRA>
 inline void takeVector(const double* coef, const double* x, const double* v, const double* peak,
                        const double* n, int vector, Vec* k, Vec& xs, Vec& vs, Vec& ps, Vec& ns,
-                       int* shortest, int* longest)
+                       Vec* e, int* shortest, int* longest)
 {
     const int o = LANES * vector;
     for (int r = 0; r < 8; ++r) {
@@ -126,6 +195,14 @@ inline void takeVector(const double* coef, const double* x, const double* v, con
     vs = load(v + o);
     ps = load(peak + o);
     ns = load(n + o);
+    if constexpr (SPECTRA) {
+        e[EXTRA_OMEGA] = load(coef + SPECTRA_OMEGA * BATCH_CAPACITY + o);
+        e[EXTRA_DAMPING] = load(coef + SPECTRA_DAMPING * BATCH_CAPACITY + o);
+        e[EXTRA_PEAK_V] = load(peak + BATCH_CAPACITY + o);
+        e[EXTRA_PEAK_A] = load(peak + 2 * BATCH_CAPACITY + o);
+    } else {
+        (void)e;
+    }
     double lo = n[o];
     double hi = n[o];
     for (int l = 1; l < LANES; ++l) {
@@ -139,21 +216,37 @@ inline void takeVector(const double* coef, const double* x, const double* v, con
 // A vector in flight with nothing to do: zero coefficients, state and
 // excitation, so that it goes on computing zeros (never subnormal numbers,
 // which are slow) and waits for nothing.
+template <bool SPECTRA>
 inline void idleVector(Vec* k, Vec& xs, Vec& vs, Vec& ps, Vec& ns, Vec& da, Vec& base, Vec& as,
-                       Vec& mv)
+                       Vec& mv, Vec* e)
 {
     for (int r = 0; r < 8; ++r) {
         k[r] = broadcast(0.0);
     }
     xs = vs = ps = ns = da = base = as = mv = broadcast(0.0);
+    if constexpr (SPECTRA) {
+        for (int r = 0; r < EXTRAS; ++r) {
+            e[r] = broadcast(0.0);
+        }
+    } else {
+        (void)e;
+    }
 }
 
-inline void putVector(double* x, double* v, double* peak, int vector, Vec xs, Vec vs, Vec ps)
+template <bool SPECTRA>
+inline void putVector(double* x, double* v, double* peak, int vector, Vec xs, Vec vs, Vec ps,
+                      const Vec* e)
 {
     const int o = LANES * vector;
     store(x + o, xs);
     store(v + o, vs);
     store(peak + o, ps);
+    if constexpr (SPECTRA) {
+        store(peak + BATCH_CAPACITY + o, e[EXTRA_PEAK_V]);
+        store(peak + 2 * BATCH_CAPACITY + o, e[EXTRA_PEAK_A]);
+    } else {
+        (void)e;
+    }
 }
 
 // Substep mm of interval kk: the quotient and the start of the excitation,
@@ -182,8 +275,9 @@ inline void enterInterval(const double* record, int intervals, int kk, int mm, b
 // fewer substeps wait, so that stretch runs with the waiting masked. Within
 // an interval the ae of substep m is the as of substep m+1 (the same
 // operations on the same operands), so it is carried over rather than
-// formed again.
-template <int CHAINS>
+// formed again. With SPECTRA, the layout of the spectra kernels, as in
+// advanceOneCount.
+template <int CHAINS, bool SPECTRA>
 bool advanceMixedCounts(const double* coef, double* x, double* v, double* peak, const double* n,
                         int count, const double* record, int intervals, MixedProgress* p,
                         long long ticks)
@@ -200,6 +294,11 @@ bool advanceMixedCounts(const double* coef, double* x, double* v, double* peak, 
     }
     Vec kc[CHAINS][8], xs[CHAINS], vs[CHAINS], ps[CHAINS], ns[CHAINS];
     Vec da[CHAINS], daNext[CHAINS], base[CHAINS], as[CHAINS], mv[CHAINS];
+    // The spectra's frequencies, damping terms and other peaks. Without
+    // SPECTRA none: the helpers get a null pointer in their place (ex[c] is
+    // then never evaluated), which leaves the sweep's kernels the code they
+    // had before the spectra kernels were written beside them.
+    Vec ex[SPECTRA ? CHAINS : 1][EXTRAS];
     int held[CHAINS], kk[CHAINS], mm[CHAINS], shortest[CHAINS], longest[CHAINS];
 #pragma GCC unroll 8
     for (int c = 0; c < CHAINS; ++c) {
@@ -208,17 +307,21 @@ bool advanceMixedCounts(const double* coef, double* x, double* v, double* peak, 
         mm[c] = p->m[c];
         shortest[c] = longest[c] = 0;
         if (held[c] >= 0) {
-            takeVector(coef, x, v, peak, n, held[c], kc[c], xs[c], vs[c], ps[c], ns[c], &shortest[c],
-                       &longest[c]);
+            takeVector<SPECTRA>(coef, x, v, peak, n, held[c], kc[c], xs[c], vs[c], ps[c], ns[c],
+                                (SPECTRA ? ex[c] : nullptr), &shortest[c], &longest[c]);
             enterInterval(record, intervals, kk[c], mm[c], false, ns[c], da[c], daNext[c], base[c],
                           as[c], mv[c]);
         } else {
             daNext[c] = broadcast(0.0);
-            idleVector(kc[c], xs[c], vs[c], ps[c], ns[c], da[c], base[c], as[c], mv[c]);
+            idleVector<SPECTRA>(kc[c], xs[c], vs[c], ps[c], ns[c], da[c], base[c], as[c], mv[c],
+                                (SPECTRA ? ex[c] : nullptr));
         }
     }
     const Vec one = broadcast(1.0);
     bool done = false;
+    // Where the kept values of each vector in flight sit in memory: the
+    // peak, m, da and the interval's start; with SPECTRA the extras after.
+    constexpr int KEPT = SPECTRA ? 4 + EXTRAS : 4;
     while (ticks > 0) {
         long long run = ticks;
         bool any = false;
@@ -239,14 +342,19 @@ bool advanceMixedCounts(const double* coef, double* x, double* v, double* peak, 
         // The peak, m, da and the interval's start of each vector in flight
         // wait in memory (they are read once a substep, off the chain from
         // one substep to the next), so that the registers hold the state
-        // of more vectors.
-        alignas(64) double kept[CHAINS][4][LANES];
+        // of more vectors; so do the spectra's extras.
+        alignas(64) double kept[CHAINS][KEPT][LANES];
 #pragma GCC unroll 8
         for (int c = 0; c < CHAINS; ++c) {
             store(kept[c][0], ps[c]);
             store(kept[c][1], mv[c]);
             store(kept[c][2], da[c]);
             store(kept[c][3], base[c]);
+            if constexpr (SPECTRA) {
+                for (int r = 0; r < EXTRAS; ++r) {
+                    store(kept[c][4 + r], ex[c][r]);
+                }
+            }
         }
         if (waiting) {
             for (long long t = 0; t < run; ++t) {
@@ -257,7 +365,17 @@ bool advanceMixedCounts(const double* coef, double* x, double* v, double* peak, 
                     store(kept[c][1], next);
                     const Vec ae = add(mul(next, load(kept[c][2])), load(kept[c][3]));
                     Vec pc = load(kept[c][0]);
-                    substepWhere(below(m0, ns[c]), kc[c], xs[c], vs[c], pc, as[c], ae);
+                    if constexpr (SPECTRA) {
+                        Vec pv = load(kept[c][4 + EXTRA_PEAK_V]);
+                        Vec pa = load(kept[c][4 + EXTRA_PEAK_A]);
+                        spectraSubstepWhere(below(m0, ns[c]), kc[c], load(kept[c][4 + EXTRA_OMEGA]),
+                                            load(kept[c][4 + EXTRA_DAMPING]), xs[c], vs[c], pc, pv,
+                                            pa, as[c], ae);
+                        store(kept[c][4 + EXTRA_PEAK_V], pv);
+                        store(kept[c][4 + EXTRA_PEAK_A], pa);
+                    } else {
+                        substepWhere(below(m0, ns[c]), kc[c], xs[c], vs[c], pc, as[c], ae);
+                    }
                     store(kept[c][0], pc);
                     as[c] = ae;
                 }
@@ -271,7 +389,17 @@ bool advanceMixedCounts(const double* coef, double* x, double* v, double* peak, 
                     store(kept[c][1], next);
                     const Vec ae = add(mul(next, load(kept[c][2])), load(kept[c][3]));
                     Vec pc = load(kept[c][0]);
-                    substep(kc[c], xs[c], vs[c], pc, as[c], ae);
+                    if constexpr (SPECTRA) {
+                        Vec pv = load(kept[c][4 + EXTRA_PEAK_V]);
+                        Vec pa = load(kept[c][4 + EXTRA_PEAK_A]);
+                        spectraSubstep(kc[c], load(kept[c][4 + EXTRA_OMEGA]),
+                                       load(kept[c][4 + EXTRA_DAMPING]), xs[c], vs[c], pc, pv, pa,
+                                       as[c], ae);
+                        store(kept[c][4 + EXTRA_PEAK_V], pv);
+                        store(kept[c][4 + EXTRA_PEAK_A], pa);
+                    } else {
+                        substep(kc[c], xs[c], vs[c], pc, as[c], ae);
+                    }
                     store(kept[c][0], pc);
                     as[c] = ae;
                 }
@@ -282,6 +410,10 @@ bool advanceMixedCounts(const double* coef, double* x, double* v, double* peak, 
         for (int c = 0; c < CHAINS; ++c) {
             ps[c] = load(kept[c][0]);
             mv[c] = load(kept[c][1]);
+            if constexpr (SPECTRA) {
+                ex[c][EXTRA_PEAK_V] = load(kept[c][4 + EXTRA_PEAK_V]);
+                ex[c][EXTRA_PEAK_A] = load(kept[c][4 + EXTRA_PEAK_A]);
+            }
         }
         ticks -= run;
 #pragma GCC unroll 8
@@ -297,16 +429,17 @@ bool advanceMixedCounts(const double* coef, double* x, double* v, double* peak, 
             bool ahead = true;
             if (++kk[c] == intervals) {
                 ahead = false;
-                putVector(x, v, peak, held[c], xs[c], vs[c], ps[c]);
+                putVector<SPECTRA>(x, v, peak, held[c], xs[c], vs[c], ps[c], (SPECTRA ? ex[c] : nullptr));
                 kk[c] = 0;
                 held[c] = p->next;
                 if (held[c] < 0) {
-                    idleVector(kc[c], xs[c], vs[c], ps[c], ns[c], da[c], base[c], as[c], mv[c]);
+                    idleVector<SPECTRA>(kc[c], xs[c], vs[c], ps[c], ns[c], da[c], base[c], as[c],
+                                        mv[c], (SPECTRA ? ex[c] : nullptr));
                     continue;
                 }
                 --p->next;
-                takeVector(coef, x, v, peak, n, held[c], kc[c], xs[c], vs[c], ps[c], ns[c],
-                           &shortest[c], &longest[c]);
+                takeVector<SPECTRA>(coef, x, v, peak, n, held[c], kc[c], xs[c], vs[c], ps[c], ns[c],
+                                    (SPECTRA ? ex[c] : nullptr), &shortest[c], &longest[c]);
             }
             enterInterval(record, intervals, kk[c], mm[c], ahead, ns[c], da[c], daNext[c], base[c],
                           as[c], mv[c]);
@@ -315,7 +448,7 @@ bool advanceMixedCounts(const double* coef, double* x, double* v, double* peak, 
 #pragma GCC unroll 8
     for (int c = 0; c < CHAINS; ++c) {
         if (held[c] >= 0) {
-            putVector(x, v, peak, held[c], xs[c], vs[c], ps[c]);
+            putVector<SPECTRA>(x, v, peak, held[c], xs[c], vs[c], ps[c], (SPECTRA ? ex[c] : nullptr));
         }
         p->vector[c] = held[c];
         p->k[c] = kk[c];
@@ -388,7 +521,7 @@ inline int fillExcitation(const double* record, int intervals, int n, int* k, in
 }
 
 // The one-count kernel's entry: units of CHAINS vectors, then what is left.
-template <int CHAINS>
+template <int CHAINS, bool SPECTRA = false>
 void oneCountKernel(const double* coef, double* x, double* v, double* peak, int count,
                     const double* excitation, int substeps)
 {
@@ -396,31 +529,34 @@ void oneCountKernel(const double* coef, double* x, double* v, double* peak, int 
     constexpr int UNIT = LANES * CHAINS;
     int o = 0;
     for (; o + UNIT <= count; o += UNIT) {
-        advanceOneCount<CHAINS>(coef + o, x + o, v + o, peak + o, excitation, substeps);
+        advanceOneCount<CHAINS, SPECTRA>(coef + o, x + o, v + o, peak + o, excitation, substeps);
     }
     const int rest = (count - o) / LANES;
     if (rest == 3) {
-        advanceOneCount<(CHAINS > 3 ? 3 : 1)>(coef + o, x + o, v + o, peak + o, excitation, substeps);
+        advanceOneCount<(CHAINS > 3 ? 3 : 1), SPECTRA>(coef + o, x + o, v + o, peak + o, excitation,
+                                                       substeps);
     } else if (rest == 2) {
-        advanceOneCount<2>(coef + o, x + o, v + o, peak + o, excitation, substeps);
+        advanceOneCount<2, SPECTRA>(coef + o, x + o, v + o, peak + o, excitation, substeps);
     } else if (rest == 1) {
-        advanceOneCount<1>(coef + o, x + o, v + o, peak + o, excitation, substeps);
+        advanceOneCount<1, SPECTRA>(coef + o, x + o, v + o, peak + o, excitation, substeps);
     }
 }
 
 // The mixed-count kernel's entry: CHAINS vectors in flight, or one when the
 // batch has fewer.
-template <int CHAINS>
+template <int CHAINS, bool SPECTRA = false>
 bool mixedCountKernel(const double* coef, double* x, double* v, double* peak, const double* n,
                       int count, const double* record, int intervals, MixedProgress* progress,
                       long long ticks)
 {
     static_assert(CHAINS >= 1 && CHAINS <= MIXED_CHAINS_MAX, "vectors in flight");
     if (count / LANES >= CHAINS) {
-        return advanceMixedCounts<CHAINS>(coef, x, v, peak, n, count, record, intervals, progress,
-                                          ticks);
+        return advanceMixedCounts<CHAINS, SPECTRA>(coef, x, v, peak, n, count, record, intervals,
+                                                   progress, ticks);
     }
-    return advanceMixedCounts<1>(coef, x, v, peak, n, count, record, intervals, progress, ticks);
+    return advanceMixedCounts<1, SPECTRA>(coef, x, v, peak, n, count, record, intervals, progress,
+                                          ticks);
 }
 
 }  // namespace
+

@@ -24,4 +24,18 @@ bool sweepKernelSse2Mixed(const double* coef, double* x, double* v, double* peak
 {
     return mixedCountKernel<MIXED_COUNT_CHAINS>(coef, x, v, peak, n, count, record, intervals, progress, ticks);
 }
+
+void sweepKernelSse2Spectra(const double* coef, double* x, double* v, double* peak, int count,
+                            const double* excitation, int substeps)
+{
+    oneCountKernel<SSE2_ONE_COUNT_CHAINS, true>(coef, x, v, peak, count, excitation, substeps);
+}
+
+bool sweepKernelSse2MixedSpectra(const double* coef, double* x, double* v, double* peak,
+                                 const double* n, int count, const double* record, int intervals,
+                                 MixedProgress* progress, long long ticks)
+{
+    return mixedCountKernel<MIXED_COUNT_CHAINS, true>(coef, x, v, peak, n, count, record, intervals,
+                                                      progress, ticks);
+}
 #endif

@@ -4,6 +4,7 @@
 
 #include "grouped_sweep.h"
 #include "peak_response_sweep_scalar.h"
+#include "response_spectra_scalar.h"
 #include "sweep_kernel.h"
 
 namespace {
@@ -24,14 +25,17 @@ bool hasFeature(SweepPath path)
 }
 
 const SweepKernels AVX_KERNELS = {sweepExcitationAvx, sweepKernelAvx, sweepKernelAvxMixed, 4, 4 * ONE_COUNT_CHAINS,
-                                  4 * MIXED_COUNT_CHAINS};
+                                  4 * MIXED_COUNT_CHAINS, sweepKernelAvxSpectra,
+                                  sweepKernelAvxMixedSpectra};
 const SweepKernels AVX512_KERNELS = {sweepExcitationAvx512, sweepKernelAvx512, sweepKernelAvx512Mixed, 8,
-                                     8 * ONE_COUNT_CHAINS, 8 * MIXED_COUNT_CHAINS};
+                                     8 * ONE_COUNT_CHAINS, 8 * MIXED_COUNT_CHAINS,
+                                     sweepKernelAvx512Spectra, sweepKernelAvx512MixedSpectra};
 #endif
 
 #if defined(OSC_SWEEP_SSE2_KERNEL)
 const SweepKernels SSE2_KERNELS = {sweepExcitationSse2, sweepKernelSse2, sweepKernelSse2Mixed, 2,
-                                   2 * SSE2_ONE_COUNT_CHAINS, 2 * MIXED_COUNT_CHAINS};
+                                   2 * SSE2_ONE_COUNT_CHAINS, 2 * MIXED_COUNT_CHAINS,
+                                   sweepKernelSse2Spectra, sweepKernelSse2MixedSpectra};
 #endif
 
 // The kernels of an available vector path; null for the plain loop.
@@ -111,4 +115,16 @@ void peakResponseSweepOn(SweepPath path, double dt, const double* zetas, int nd,
         return;
     }
     groupedSweep(kernels, dt, zetas, nd, periods, np, record, nr, table, stop);
+}
+
+void responseSpectraOn(SweepPath path, double dt, const double* zetas, int nd,
+                       const double* periods, int np, const double* record, int nr,
+                       double* const* tables, StopCheck stop)
+{
+    const SweepKernels* kernels = sweepPathAvailable(path) ? kernelsOf(path) : nullptr;
+    if (kernels == nullptr) {
+        responseSpectraScalar(dt, zetas, nd, periods, np, record, nr, tables, stop);
+        return;
+    }
+    groupedSpectra(kernels, dt, zetas, nd, periods, np, record, nr, tables, stop);
 }

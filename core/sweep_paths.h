@@ -1,5 +1,6 @@
-// The ways the spectrum sweep can run, for the dispatcher, the tests and the
-// benchmarks: each vector path is compared bit for bit with the plain loop.
+// The ways the spectrum sweep and the five response spectra can run, for the
+// dispatchers, the tests and the benchmarks: each vector path is compared bit
+// for bit with the plain loop.
 #pragma once
 
 #include "stop_check.h"
@@ -29,3 +30,10 @@ SweepPath fastestSweepPath();
 void peakResponseSweepOn(SweepPath path, double dt, const double* zetas, int nd,
                          const double* periods, int np, const double* record, int nr,
                          double* table, StopCheck stop = nullptr);
+
+// responseSpectra (response_spectra.h) through the given path, or through the
+// plain loop responseSpectraScalar when sweepPathAvailable(path) is false.
+// Same arguments, same tables.
+void responseSpectraOn(SweepPath path, double dt, const double* zetas, int nd,
+                       const double* periods, int np, const double* record, int nr,
+                       double* const* tables, StopCheck stop = nullptr);
