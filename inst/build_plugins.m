@@ -32,7 +32,7 @@
 %   script is for building inside the host.  MATLAB needs a C++ compiler
 %   chosen with mex -setup C++.
 %
-%   See also OSCSTEP, OSCPEAKS, ROTDPEAKS.
+%   See also OSCSTEP, OSCPEAKS, OSCSPECTRA, ROTDPEAKS.
 
 function build_plugins ()
   here = fileparts (mfilename ('fullpath'));
@@ -111,7 +111,7 @@ function build_plugins ()
   else
     ext = mexext ();
   end
-  fprintf ('build_plugins: built oscstep.%s, oscpeaks.%s and rotdpeaks.%s in %s\n', ext, ext, ext, here);
+  fprintf ('build_plugins: built %s in %s\n', listOf (strcat (names, ['.' ext])), here);
 end
 
 % Whether the host runs on an x86 processor, and whether in 32-bit code.
@@ -154,6 +154,14 @@ function sources = coreSources (manifest, x86)
 end
 
 % The plug-ins' names, one a line of the list (# starts a comment).
+% "a, b and c" of the names in a cell.
+function text = listOf (names)
+  text = names{end};
+  if (numel (names) > 1)
+    text = [sprintf('%s, ', names{1:end-2}), names{end-1}, ' and ', names{end}];
+  end
+end
+
 function names = pluginNames (list)
   fid = fopen (list, 'r');
   if (fid < 0)

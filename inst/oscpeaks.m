@@ -22,6 +22,10 @@
 %   Jennings).  Each interval of the record is cut into equal substeps no
 %   longer than about a tenth of the period, and the peak of |x| is taken
 %   over the substep ends.
+%   For a ground acceleration ag pass p = -ag (or ag: the sign of x
+%   flips, the table does not); x is the displacement relative to the
+%   ground.  oscspectra gives this table together with the displacement,
+%   velocity and total-acceleration spectra.
 %
 %   Accuracy: against the exact response to the piecewise-linear record,
 %   the relative error of an entry grows with the ratio T/dt of its period
@@ -99,7 +103,8 @@
 %     S = oscpeaks (dt, [0.02, 0.05, 0.10], periods, p);
 %     semilogx (periods, S)
 %
-%   See also OSCSTEP, READRECORD.
+%   See also OSCSTEP, OSCSPECTRA, ROTDPEAKS, NGAPERIODS, READRECORD,
+%   RECORDTABLE, RECORDTABLE_MERGE.
 
 % This file holds the help text of the compiled plug-in of the same name,
 % which the host calls in its place when the two share a folder.

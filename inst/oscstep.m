@@ -22,13 +22,21 @@
 %   method (gamma = 1/2, beta = 1/6) in incremental form.  Every build
 %   gives the same results bit for bit.
 %
+%   The signs: u is the displacement relative to the ground, v = u' its
+%   velocity and a = u'' the RELATIVE acceleration, not the total one.  For
+%   a ground acceleration ag pass p = -ag; the total (absolute)
+%   acceleration is then a - p (= a + ag = -(2*zeta*w*v + w^2*u)).
+%   Passing ag itself only flips the signs of u, v and a.  oscspectra gives
+%   the peaks of |u|, |v| and of the total acceleration for many
+%   oscillators at once.
+%
 %   Arguments (real double):
 %     dt     sampling step of the record, a scalar
 %     zeta   damping ratio, a fraction of critical damping (0.05 is 5 %),
 %            a scalar
 %     T      natural period, in the time unit of dt, a scalar
 %     p      the excitation per unit mass, a row vector of N samples,
-%            sample k at time (k-1)*dt
+%            sample k at time (k-1)*dt: minus the ground acceleration
 %
 %   Units are the caller's: time is in the unit of dt and T, and the
 %   outputs follow from the record's unit.  For a ground acceleration in g
@@ -68,7 +76,8 @@
 %     [u, v, a] = oscstep (dt, 0.05, 1.0, p);
 %     plot (t, u)
 %
-%   See also OSCPEAKS, READRECORD.
+%   See also OSCPEAKS, OSCSPECTRA, ROTDPEAKS, NGAPERIODS, READRECORD,
+%   RECORDTABLE, RECORDTABLE_MERGE.
 
 % This file holds the help text of the compiled plug-in of the same name,
 % which the host calls in its place when the two share a folder.

@@ -99,7 +99,8 @@
 %     %                "my records/station 12 EW.AT2"
 %     failed = recordtable ('records.txt', 'spectra.csv', 'Damping', [0.02 0.05]);
 %
-%   See also RECORDTABLE_MERGE, ROTDPEAKS, OSCPEAKS, READRECORD.
+%   See also OSCSTEP, OSCPEAKS, OSCSPECTRA, ROTDPEAKS, NGAPERIODS,
+%   READRECORD, RECORDTABLE_MERGE.
 
 function failed = recordtable (listfile, outfile, varargin)
   if (nargin < 2 || ~ischar (listfile) || ~ischar (outfile))

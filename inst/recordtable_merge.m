@@ -56,7 +56,8 @@
 %     end
 %     recordtable_merge ('spectra.csv', 'part1.csv', 'part2.csv', 'part3.csv');
 %
-%   See also RECORDTABLE.
+%   See also OSCSTEP, OSCPEAKS, OSCSPECTRA, ROTDPEAKS, NGAPERIODS,
+%   READRECORD, RECORDTABLE.
 
 function failed = recordtable_merge (outfile, varargin)
   if (nargin < 2 || ~ischar (outfile))

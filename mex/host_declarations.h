@@ -13,8 +13,10 @@ typedef struct mxArray_tag mxArray;
 
 typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
 
-// An array's dimensions and element counts, int in this host generation.
+// An array's dimensions and element counts, and an element's index, int in
+// this host generation.
 typedef int mwSize;
+typedef int mwIndex;
 
 // The class of a numeric array to create; only double is ever asked for.
 typedef enum { mxDOUBLE_CLASS = 6 } mxClassID;
@@ -41,6 +43,15 @@ mxArray* mxCreateDoubleMatrix(int rows, int columns, mxComplexity flag);
 // once it is placed in an output slot.
 mxArray* mxCreateNumericArray(mwSize ndim, const mwSize* dims, mxClassID classid,
                               mxComplexity flag);
+
+// A new rows-by-columns struct array with the nfields fields named
+// fieldnames[0..nfields-1], every field of every element empty, owned by the
+// host once it is placed in an output slot.
+mxArray* mxCreateStructMatrix(mwSize rows, mwSize columns, int nfields, const char** fieldnames);
+
+// Puts value into the field named fieldname of element index (from 0) of the
+// struct array a, which then owns it; the field must exist.
+void mxSetField(mxArray* a, mwIndex index, const char* fieldname, mxArray* value);
 
 // Raises message as the host's error. Does not return: the host unwinds the
 // call to mexFunction.

@@ -23,6 +23,9 @@
 //                                             output of more than two
 //                                             dimensions has COLS D2xD3...
 //   sparse CLASS ROWS COLS real|complex NNZ (ROW COL V [VI])...   0-based
+//   struct ROWS COLS NFIELDS NAME...         an output struct, then one line
+//                                             per field of each element: an
+//                                             array line, or "empty"
 // CLASS is double, single, int8 ... uint64, logical, char, cell, struct or
 // function; values are the 16 hex digits of a double's bits, converted to the
 // class on the way in. A message has "\" and newlines written as "\\" and "\n".
@@ -203,6 +206,29 @@ void writeArray(std::ostream& out, mxArray* a)
         return;
     }
     const StandinClass c = standinClassOf(a);
+    // A struct: its size and field names on one line, then the value of
+    // each field of each element (element by element, fields in order), one
+    // array line each.
+    if (c == STANDIN_STRUCT) {
+        const int fields = standinFieldCount(a);
+        const int elements = static_cast<int>(mxGetM(a) * mxGetN(a));
+        out << "struct " << mxGetM(a) << ' ' << mxGetN(a) << ' ' << fields;
+        for (int f = 0; f < fields; ++f) {
+            out << ' ' << standinFieldName(a, f);
+        }
+        out << '\n';
+        for (int k = 0; k < elements; ++k) {
+            for (int f = 0; f < fields; ++f) {
+                mxArray* value = standinFieldValue(a, k, f);
+                if (value == nullptr) {
+                    out << "empty\n";
+                } else {
+                    writeArray(out, value);
+                }
+            }
+        }
+        return;
+    }
     if (c != STANDIN_DOUBLE || mxIsSparse(a)) {
         out << "other " << CLASS_NAMES[c] << ' ' << mxGetM(a) << ' ' << mxGetN(a) << '\n';
         return;

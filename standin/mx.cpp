@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,11 @@ struct StandinArray {
     std::vector<int> ir;  // sparse: row of each stored value
     std::vector<int> jc;  // sparse: columns + 1 starts into the stored values
     bool temporary;       // created by a plug-in during the current call
+    // A struct array: its field names, and the value of field f of element
+    // k at [k * names + f] (nullptr while empty), owned by the struct.
+    std::vector<std::string> fieldNames;
+    std::vector<StandinArray*> fieldValues;
+    bool inField;  // the value of a field, freed with its struct
 };
 
 namespace {
@@ -267,6 +273,66 @@ mxArray* mxCreateNumericArray(Size ndim, const Size* dims, mxClassID classid, mx
     return handleOf(newArray(STANDIN_DOUBLE, std::move(d), flag == mxCOMPLEX, false, count));
 }
 
+mxArray* mxCreateStructMatrix(Size rows, Size columns, int nfields, const char** fieldnames)
+{
+    if (nfields < 0 || (nfields > 0 && fieldnames == nullptr)) {
+        fault("mxCreateStructMatrix: bad field list");
+    }
+    std::vector<std::size_t> dims = checkedDims(rows, columns);
+    const std::size_t count = dims[0] * dims[1];
+    StandinArray* a = newArray(STANDIN_STRUCT, std::move(dims), false, false, 0);
+    for (int f = 0; f < nfields; ++f) {
+        if (fieldnames[f] == nullptr) {
+            fault("mxCreateStructMatrix: a null field name");
+        }
+        for (const std::string& name : a->fieldNames) {
+            if (name == fieldnames[f]) {
+                fault("mxCreateStructMatrix: a repeated field name");
+            }
+        }
+        a->fieldNames.push_back(fieldnames[f]);
+    }
+    a->fieldValues.assign(count * static_cast<std::size_t>(nfields), nullptr);
+    return handleOf(a);
+}
+
+void mxSetField(mxArray* a, mwIndex index, const char* fieldname, mxArray* value)
+{
+    checkLive(a);
+    StandinArray* r = recordOf(a);
+    if (r->c != STANDIN_STRUCT) {
+        fault("mxSetField on an array that is not a struct");
+    }
+    const std::size_t names = r->fieldNames.size();
+    std::size_t f = 0;
+    while (f < names && (fieldname == nullptr || r->fieldNames[f] != fieldname)) {
+        ++f;
+    }
+    if (f == names) {
+        fault("mxSetField: no such field");
+    }
+    if (index < 0 || static_cast<std::size_t>(index) * names >= r->fieldValues.size()) {
+        fault("mxSetField: element index out of range");
+    }
+    StandinArray* v = nullptr;
+    if (value != nullptr) {
+        checkLive(value);
+        v = recordOf(value);
+    }
+    if (v != nullptr && (v->inField || v == r)) {
+        fault("mxSetField: the value already belongs to a struct");
+    }
+    StandinArray*& slot = r->fieldValues[static_cast<std::size_t>(index) * names + f];
+    // As the host does, the old value is not freed: the caller may still hold it.
+    if (slot != nullptr) {
+        slot->inField = false;
+    }
+    slot = v;
+    if (v != nullptr) {
+        v->inField = true;
+    }
+}
+
 // --- the stand-in's own API ------------------------------------------------
 
 int standinDimensions(const mxArray* a, int* dims, int maxDims)
@@ -277,6 +343,33 @@ int standinDimensions(const mxArray* a, int* dims, int maxDims)
         dims[k] = static_cast<int>(r->dims[static_cast<std::size_t>(k)]);
     }
     return n;
+}
+
+int standinFieldCount(const mxArray* a)
+{
+    return static_cast<int>(checkLive(a)->fieldNames.size());
+}
+
+const char* standinFieldName(const mxArray* a, int field)
+{
+    const StandinArray* r = checkLive(a);
+    if (field < 0 || static_cast<std::size_t>(field) >= r->fieldNames.size()) {
+        fault("standinFieldName: no such field");
+    }
+    return r->fieldNames[static_cast<std::size_t>(field)].c_str();
+}
+
+mxArray* standinFieldValue(const mxArray* a, int element, int field)
+{
+    const StandinArray* r = checkLive(a);
+    const std::size_t names = r->fieldNames.size();
+    if (field < 0 || static_cast<std::size_t>(field) >= names || element < 0 ||
+        static_cast<std::size_t>(element) * names >= r->fieldValues.size()) {
+        fault("standinFieldValue: no such element or field");
+    }
+    StandinArray* v = r->fieldValues[static_cast<std::size_t>(element) * names +
+                                     static_cast<std::size_t>(field)];
+    return v == nullptr ? nullptr : handleOf(v);
 }
 
 mxArray* standinCreateFull(StandinClass c, int rows, int columns, bool isComplex)
@@ -369,6 +462,12 @@ void standinDestroy(mxArray* a)
     StandinArray* r = recordOf(a);
     checkLive(a);
     live.erase(r);
+    for (StandinArray* value : r->fieldValues) {
+        if (value != nullptr) {
+            value->inField = false;
+            standinDestroy(handleOf(value));
+        }
+    }
     std::free(r->re);
     std::free(r->im);
     delete r;
@@ -444,10 +543,16 @@ int standinEndCall(mxArray* const* kept, int nkept)
             r->temporary = false;
         }
     }
+    // The values of fields are freed with their structs, kept or not.
     std::vector<StandinArray*> unclaimed;
     for (StandinArray* a : live) {
-        if (a->temporary) {
+        if (a->temporary && !a->inField) {
             unclaimed.push_back(a);
+        }
+    }
+    for (StandinArray* a : live) {
+        if (a->inField) {
+            a->temporary = false;
         }
     }
     for (StandinArray* a : unclaimed) {

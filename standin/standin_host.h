@@ -29,7 +29,7 @@
 // A full array stores rows*columns elements of its class's type (double,
 // float, intN_t, 1-byte logical, 16-bit char) in column order, an imaginary
 // part alike when complex, and nothing for cell, struct and function-handle
-// arrays. A sparse array stores only its nonzeros, as the host does, so
+// arrays (a struct made by mxCreateStructMatrix holds its fields' values). A sparse array stores only its nonzeros, as the host does, so
 // mxGetPr on it gives nnz values, not rows*columns. standinCreateClaimed
 // makes a double array of any dimensions that stores fewer elements than it
 // has: it stands for an array too large to make, whose data no call may read.
@@ -125,6 +125,13 @@ STANDIN_MX_API StandinClass standinClassOf(const mxArray* a);
 // of them written to dims. Only arrays made by mxCreateNumericArray have
 // more than two.
 STANDIN_MX_API int standinDimensions(const mxArray* a, int* dims, int maxDims);
+
+// A struct array's fields: how many, the name of field f (0-based), and the
+// value of field f of element k (nullptr while empty). The values belong to
+// the struct: standinDestroy of the struct frees them.
+STANDIN_MX_API int standinFieldCount(const mxArray* a);
+STANDIN_MX_API const char* standinFieldName(const mxArray* a, int field);
+STANDIN_MX_API mxArray* standinFieldValue(const mxArray* a, int element, int field);
 
 // The stored real and imaginary elements (nullptr when there are none) and
 // how many there are (rows*columns for a full array, nnz for a sparse one).

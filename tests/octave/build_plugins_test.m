@@ -65,6 +65,8 @@
 %!    periods = [logspace(-2, 1, 40), 0, -1, 1e-3, 2e6 * dt];
 %!    out{end+1} = oscpeaks (dt, [0, 0.02, 0.05, 0.2, 1, 1.5], periods, p);
 %!    out{end+1} = rotdpeaks (dt, [0, 0.05, 1], periods, p, 0.3 * p(end:-1:1), [0, 37.5, 50, 100]);
+%!    S = oscspectra (dt, [0, 0.02, 0.05, 0.2, 1, 1.5], periods, p);
+%!    out{end+1} = [S.SD, S.PSV, S.PSA, S.SV, S.SA];
 %!  endfor
 %!  try
 %!    oscpeaks (1, 0.05, 1e-12, [0, 1]);
@@ -104,10 +106,10 @@
 
 %!test
 %! ## The plug-ins are left beside their help files, and nothing else.
-%! assert (! isempty (strfind (log, "built oscstep.mex, oscpeaks.mex and rotdpeaks.mex")), log);
+%! assert (! isempty (strfind (log, "built oscstep.mex, oscpeaks.mex, rotdpeaks.mex and oscspectra.mex")), log);
 %! made = setdiff (cellstr (ls (fullfile (root, "inst"))), ...
 %!                 cellstr (ls (fullfile (getenv ("OSC_SOURCE_DIR"), "inst"))));
-%! assert (sort (made), {"oscpeaks.mex"; "oscstep.mex"; "rotdpeaks.mex"});
+%! assert (sort (made), {"oscpeaks.mex"; "oscspectra.mex"; "oscstep.mex"; "rotdpeaks.mex"});
 %! assert (getenv ("CXXFLAGS"), oldFlags);
 
 %!test
@@ -116,6 +118,7 @@
 %! assert (which ("oscstep"), fullfile (plugins, "oscstep.mex"));
 %! assert (which ("oscpeaks"), fullfile (plugins, "oscpeaks.mex"));
 %! assert (which ("rotdpeaks"), fullfile (plugins, "rotdpeaks.mex"));
+%! assert (which ("oscspectra"), fullfile (plugins, "oscspectra.mex"));
 %! want = runCases (records);
 %! addpath (fullfile (root, "inst"), "-begin");
 %! unwind_protect
@@ -123,6 +126,7 @@
 %!   assert (which ("oscstep"), fullfile (root, "inst", "oscstep.mex"));
 %!   assert (which ("oscpeaks"), fullfile (root, "inst", "oscpeaks.mex"));
 %!   assert (which ("rotdpeaks"), fullfile (root, "inst", "rotdpeaks.mex"));
+%!   assert (which ("oscspectra"), fullfile (root, "inst", "oscspectra.mex"));
 %!   got = runCases (records);
 %! unwind_protect_cleanup
 %!   rmpath (fullfile (root, "inst"));

@@ -3,6 +3,8 @@
 ##   [u, v, a] = core_reference ("step", dt, zeta, T, p)
 ##   S = core_reference ("peaks", dt, zetas, periods, p)
 ##   S = core_reference ("peaks-scalar", dt, zetas, periods, p)   (the plain loop)
+##   S = core_reference ("spectra", dt, zetas, periods, p)   (a struct as oscspectra's)
+##   S = core_reference ("spectra-scalar", dt, zetas, periods, p)   (the plain loop)
 ##   S = core_reference ("rotd", dt, zetas, periods, p1, p2, percentiles)
 function varargout = core_reference (routine, varargin)
   tool = getenv ("OSC_REF_TOOL");
@@ -13,7 +15,7 @@ function varargout = core_reference (routine, varargin)
     case "step"
       [dt, zeta, T, p] = varargin{:};
       data = [dt, zeta, T, p(:).'];
-    case {"peaks", "peaks-scalar"}
+    case {"peaks", "peaks-scalar", "spectra", "spectra-scalar"}
       [dt, zetas, periods, p] = varargin{:};
       data = [dt, numel(zetas), numel(periods), numel(p), zetas(:).', periods(:).', p(:).'];
     case "rotd"
@@ -46,6 +48,14 @@ function varargout = core_reference (routine, varargin)
       varargout = {result(1:n), result(n+1:2*n), result(2*n+1:3*n)};
     case {"peaks", "peaks-scalar"}
       varargout = {reshape(result, numel (periods), numel (zetas))};
+    case {"spectra", "spectra-scalar"}
+      tables = reshape (result, numel (periods), numel (zetas), 5);
+      S = struct ();
+      names = {"SD", "PSV", "PSA", "SV", "SA"};
+      for k = 1:5
+        S.(names{k}) = tables(:, :, k);
+      endfor
+      varargout = {S};
     case "rotd"
       varargout = {reshape(result, [numel(periods), numel(zetas), numel(nn)])};
   endswitch

@@ -2,6 +2,9 @@
 //   oscref step  IN OUT   IN: dt zeta T p[0..n-1]            OUT: u v a
 //   oscref peaks IN OUT   IN: dt nd np nr zetas periods record  OUT: table
 //   oscref peaks-scalar IN OUT   the same table from the plain loop
+//   oscref spectra IN OUT   IN as for peaks; OUT: the SD, PSV, PSA, SV and SA
+//                           tables, one after another
+//   oscref spectra-scalar IN OUT   the same tables from the plain loop
 //   oscref rotd  IN OUT   IN: dt nd np nr nq zetas periods p1 p2 percentiles
 //                         OUT: the np-by-nd-by-nq RotD table
 // Files hold raw native doubles.
@@ -12,6 +15,8 @@
 #include "linear_accel_response.h"
 #include "peak_response_sweep.h"
 #include "peak_response_sweep_scalar.h"
+#include "response_spectra.h"
+#include "response_spectra_scalar.h"
 #include "rotd_peaks.h"
 
 namespace {
@@ -50,7 +55,7 @@ int fail(const char* why)
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        return fail("usage: oscref step|peaks|peaks-scalar|rotd IN OUT");
+        return fail("usage: oscref step|peaks|peaks-scalar|spectra|spectra-scalar|rotd IN OUT");
     }
     const std::vector<double> in = readDoubles(argv[2]);
     std::vector<double> out;
@@ -77,6 +82,26 @@ int main(int argc, char** argv)
         const auto sweep = scalar ? peakResponseSweepScalar : peakResponseSweep;
         sweep(in[0], zetas, static_cast<int>(nd), zetas + nd, static_cast<int>(np), zetas + nd + np,
               static_cast<int>(nr), out.data(), nullptr);
+    } else if (std::strcmp(argv[1], "spectra") == 0 ||
+               std::strcmp(argv[1], "spectra-scalar") == 0) {
+        if (in.size() < 4) {
+            return fail("spectra needs dt and three counts");
+        }
+        const auto nd = static_cast<std::size_t>(in[1]), np = static_cast<std::size_t>(in[2]),
+                   nr = static_cast<std::size_t>(in[3]);
+        if (in.size() != 4 + nd + np + nr) {
+            return fail("spectra: counts do not match the file");
+        }
+        out.resize(SPECTRA_COUNT * nd * np);
+        double* tables[SPECTRA_COUNT];
+        for (int k = 0; k < SPECTRA_COUNT; ++k) {
+            tables[k] = out.data() + static_cast<std::size_t>(k) * nd * np;
+        }
+        const double* zetas = in.data() + 4;
+        const bool scalar = std::strcmp(argv[1], "spectra-scalar") == 0;
+        const auto spectra = scalar ? responseSpectraScalar : responseSpectra;
+        spectra(in[0], zetas, static_cast<int>(nd), zetas + nd, static_cast<int>(np),
+                zetas + nd + np, static_cast<int>(nr), tables, nullptr);
     } else if (std::strcmp(argv[1], "rotd") == 0) {
         if (in.size() < 5) {
             return fail("rotd needs dt and four counts");

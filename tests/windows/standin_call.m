@@ -36,7 +36,11 @@ function out = standin_call (name, nout, varargin)
       error ("%s: %s", name, unescape (rest(2:end)));
     case "returned"
       slots = str2double (rest);
-      outputs = cellfun (@parse_array, reply(2:1+slots), "UniformOutput", false);
+      outputs = cell (1, slots);
+      at = 2;
+      for k = 1:slots
+        [outputs{k}, at] = parse_output (reply, at);
+      endfor
       assigned = ! cellfun (@(o) isequal (o, "none"), outputs);
       if (nout == 0)
         out = outputs(assigned(1));
@@ -101,6 +105,39 @@ function text = hex_words (v)
     h = [repmat(" ", numel (v), 1), num2hex(v)].';
     text = h(:).';
   endif
+endfunction
+
+## The output whose first line is reply{at}, and the line after it: an
+## array line, or a struct line followed by the lines of its fields' values.
+function [a, at] = parse_output (reply, at)
+  line = reply{at};
+  at += 1;
+  if (strncmp (line, "struct ", 7))
+    head = strsplit (line, " ");
+    r = str2double (head{2});
+    c = str2double (head{3});
+    names = head(5:4+str2double (head{4}));
+    a = struct ();
+    if (r * c != 1)
+      a = repmat (cell2struct (cell (numel (names), 1), names, 1), r, c);
+    endif
+    for k = 1:r*c
+      for f = 1:numel (names)
+        if (strcmp (reply{at}, "empty"))
+          value = [];
+          at += 1;
+        else
+          [value, at] = parse_output (reply, at);
+        endif
+        a(k).(names{f}) = value;
+      endfor
+    endfor
+    if (r * c == 0)
+      a = repmat (cell2struct (cell (numel (names), 1), names, 1), r, c);
+    endif
+    return;
+  endif
+  a = parse_array (line);
 endfunction
 
 function a = parse_array (line)
