@@ -13,6 +13,7 @@
 
 #include "linear_accel_response.h"
 #include "peak_response_sweep.h"
+#include "response_spectra.h"
 #include "rotd_peaks.h"
 #include "standin_host.h"
 
@@ -36,6 +37,7 @@ MexFunction gateway(const char* name)
 const MexFunction oscstepGateway = gateway("oscstep");
 const MexFunction oscpeaksGateway = gateway("oscpeaks");
 const MexFunction rotdpeaksGateway = gateway("rotdpeaks");
+const MexFunction oscspectraGateway = gateway("oscspectra");
 
 // One call of a gateway: the raised message, or "" when it returned.
 struct Call {
@@ -144,10 +146,18 @@ TEST(Gateways, ListsBeyondThirtyTwoBitsOfColumnsAreRefused)
             std::vector<mxArray*> in = {scalar(0.01), row({0.05}), row({1.0}), row({0.0, 1.0})};
             standinDestroy(in[static_cast<std::size_t>(position)]);
             in[static_cast<std::size_t>(position)] = claimed(k.dims);
-            const Call c = call(oscpeaksGateway, 1, in);
-            EXPECT_EQ(c.refused, std::string(ordinal[position]) +
-                                     " input argument has more than 2147483647 columns.")
-                << k.what << " at position " << position;
+            for (const MexFunction f : {oscpeaksGateway, oscspectraGateway}) {
+                std::vector<mxArray*> copy = {scalar(0.01), row({0.05}), row({1.0}), row({0.0, 1.0})};
+                standinDestroy(copy[static_cast<std::size_t>(position)]);
+                copy[static_cast<std::size_t>(position)] = claimed(k.dims);
+                const Call c = call(f, 1, copy);
+                EXPECT_EQ(c.refused, std::string(ordinal[position]) +
+                                         " input argument has more than 2147483647 columns.")
+                    << k.what << " at position " << position;
+            }
+            for (mxArray* a : in) {
+                standinDestroy(a);
+            }
         }
         const Call c = call(oscstepGateway, 3,
                             {scalar(0.01), scalar(0.05), scalar(1.0), claimed(k.dims)});
@@ -431,3 +441,54 @@ TEST(Gateways, TheHostsInterruptEndsALongCallAndOtherSignalsChangeNothing)
 }
 
 }  // namespace
+
+TEST(Gateways, OscspectraGivesAStructOfTheFiveCoreTables)
+{
+    // Periods as an N-d array, damping ratios as a row: five 4-by-2 tables,
+    // the core's bit for bit, in fields named in its order.
+    const std::vector<double> p = {0.0, 0.3, -0.2, 0.9, 0.1, -0.7};
+    const std::vector<double> zetas = {0.02, 0.05}, periods = {0.05, 0.2, 0.5, 1.0};
+    Call c = call(oscspectraGateway, 1, {scalar(0.01), row(zetas), filled({1, 2, 2}, periods), row(p)});
+    ASSERT_EQ(c.refused, "");
+    mxArray* s = c.outputs[0];
+    ASSERT_EQ(standinClassOf(s), STANDIN_STRUCT);
+    EXPECT_EQ(dims(s), (std::vector<std::size_t>{1, 1}));
+    std::vector<double> want(5 * 8);
+    double* tables[5];
+    for (int k = 0; k < 5; ++k) {
+        tables[k] = want.data() + 8 * k;
+    }
+    responseSpectra(0.01, zetas.data(), 2, periods.data(), 4, p.data(), 6, tables);
+    const char* const names[] = {"SD", "PSV", "PSA", "SV", "SA"};
+    ASSERT_EQ(standinFieldCount(s), 5);
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_STREQ(standinFieldName(s, k), names[k]);
+        mxArray* table = standinFieldValue(s, 0, k);
+        ASSERT_NE(table, nullptr) << names[k];
+        EXPECT_EQ(dims(table), (std::vector<std::size_t>{4, 2})) << names[k];
+        EXPECT_TRUE(sameBits(values(table), std::vector<double>(tables[k], tables[k] + 8)))
+            << names[k];
+    }
+    release(c);
+    EXPECT_EQ(standinLiveArrays(), 0) << "the struct's tables outlived it";
+
+    // 2^31 - 1 damping ratios and no period: five 0-by-(2^31 - 1) tables.
+    c = call(oscspectraGateway, 1,
+             {scalar(0.01), claimed({1, INT_MAX_COLUMNS}, 1), row({}), row({1.0})});
+    ASSERT_EQ(c.refused, "");
+    EXPECT_EQ(dims(standinFieldValue(c.outputs[0], 0, 4)),
+              (std::vector<std::size_t>{0, INT_MAX_COLUMNS}));
+    release(c);
+
+    // The latest refusals come before any array is made (call() checks).
+    c = call(oscspectraGateway, 1, {scalar(1.0), row({0.05}), row({1.0, 1e-12}), row({0.0, 1.0})});
+    EXPECT_EQ(c.refused, "Period too short for the sampling step: over 2147483647 substeps.");
+    c = call(oscspectraGateway, 2, {scalar(0.01), row({0.05}), row({1.0}), row({0.0, 1.0})});
+    EXPECT_EQ(c.refused, "One output required.");
+
+    // The host's interrupt during the work frees the struct and its tables.
+    standinSignalAfter(1, true);
+    c = call(oscspectraGateway, 1, {scalar(1.0), row({0.05}), row({1e-8}), row({0.0, 1.0, 0.0, 1.0})});
+    EXPECT_EQ(c.refused, "(interrupted)");
+    EXPECT_EQ(standinLiveArrays(), 0) << "the interrupted call left an array behind";
+}

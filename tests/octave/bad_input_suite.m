@@ -15,11 +15,13 @@ function status = bad_input_suite ()
   cases = [kind_cases(), literal_cases(), step_special_cases(), ...
            peaks_special_cases(), count_cases(), order_cases(), ...
            rotd_kind_cases(), rotd_count_cases(), rotd_special_cases()];
+  cases = [cases, spectra_cases(cases)];
   [step_probe, peaks_probe, rotd_probe] = probes ();
   step_before = cell (1, 3);
   [step_before{:}] = oscstep (step_probe{:});
   peaks_before = oscpeaks (peaks_probe{:});
   rotd_before = rotdpeaks (rotd_probe{:});
+  spectra_before = oscspectra (peaks_probe{:});
 
   failed = 0;
   printf ("%4s  %-8s  %-52s  %s\n", "case", "plug-in", "input", "got");
@@ -32,7 +34,8 @@ function status = bad_input_suite ()
     [after{:}] = oscstep (step_probe{:});
     if (! isequal (bits (after), bits (step_before))
         || ! isequal (bits ({oscpeaks(peaks_probe{:})}), bits ({peaks_before}))
-        || ! isequal (bits ({rotdpeaks(rotd_probe{:})}), bits ({rotd_before})))
+        || ! isequal (bits ({rotdpeaks(rotd_probe{:})}), bits ({rotd_before}))
+        || ! isequal (bits ({oscspectra(peaks_probe{:}).SA}), bits ({spectra_before.SA})))
       problem = [problem " | a good call changed afterwards"];
     endif
     if (isempty (msg))
@@ -478,6 +481,8 @@ function problem = judge_result (c, outs, msg)
     problem = judge_step (outs, c.read);
   elseif (strcmp (c.fn, "rotdpeaks"))
     problem = judge_rotd (outs{1}, c.read);
+  elseif (strcmp (c.fn, "oscspectra"))
+    [problem, outs] = judge_spectra (outs{1}, c.read);
   else
     problem = judge_peaks (outs{1}, c.read);
   endif
@@ -552,6 +557,53 @@ function problem = judge_peaks (S, read)
   elseif (any (any (S(omega_finite, outside) != 0)))
     problem = "a damping ratio outside (-1, 1) is not 0";
   endif
+endfunction
+
+## oscspectra: every case of oscpeaks made without a written-out call, to
+## the same outcome: oscpeaks's checks, messages and warnings.
+function twins = spectra_cases (cases)
+  twins = {};
+  for k = 1:numel (cases)
+    c = cases{k};
+    if (strcmp (c.fn, "oscpeaks") && isempty (c.thunk))
+      c.fn = "oscspectra";
+      twins{end+1} = c;
+    endif
+  endfor
+endfunction
+
+## A 1-by-1 struct of the fields SD, PSV, PSA, SV and SA, each bit for bit
+## the core's (NaN by class); PSA judged as oscpeaks's table, and every
+## table NaN where it is NaN. Gives the PSA table, as
+## the checks of oscpeaks's outcomes read it, in outs.
+function [problem, outs] = judge_spectra (S, read)
+  [dt, zetas, periods, p] = read{:};
+  names = {"SD"; "PSV"; "PSA"; "SV"; "SA"};
+  outs = {[]};
+  if (! (isstruct (S) && isequal (size (S), [1, 1]) && isequal (fieldnames (S), names)))
+    problem = "not a 1x1 struct of SD, PSV, PSA, SV and SA";
+    return;
+  endif
+  outs = {S.PSA};
+  problem = judge_peaks (S.PSA, read);
+  if (! isempty (problem))
+    problem = ["PSA: " problem];
+    return;
+  endif
+  ref = core_reference ("spectra", dt, zetas, periods, p);
+  for k = 1:5
+    T = S.(names{k});
+    if (! (isa (T, "double") && isreal (T) && isequal (size (T), size (S.PSA))))
+      problem = sprintf ("%s is %s %s", names{k}, class (T), mat2str (size (T)));
+    elseif (! same ({T}, {ref.(names{k})}))
+      problem = [names{k} " differs from the core"];
+    elseif (! isequal (isnan (T), isnan (S.PSA)))
+      problem = [names{k} " is not NaN where PSA is"];
+    endif
+    if (! isempty (problem))
+      return;
+    endif
+  endfor
 endfunction
 
 ## With a positive step: negative periods, periods of a million steps and

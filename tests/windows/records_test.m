@@ -1,5 +1,6 @@
-## The oscstep, oscpeaks and rotdpeaks on the path (the Windows plug-ins through the
-## stand-in host, or the native ones built against our host declarations)
+## The oscstep, oscpeaks, oscspectra and rotdpeaks on the path (the Windows
+## plug-ins through the stand-in host, or the native ones built against our
+## host declarations)
 ## against the native core run without any host (core_reference, the Linux
 ## build): over synthetic records and the real ones in OSC_DATA_DIR when it
 ## is there, time histories bit for bit and spectra within OSC_SPECTRUM_ULPS
@@ -131,6 +132,22 @@
 %!     worst = max (worst, max (d));
 %!     differing += nnz (d);
 %!     total += numel (d);
+%!     ## The five spectra of oscspectra: PSA its own platform's oscpeaks bit
+%!     ## for bit, each table within the same tolerance of Linux.
+%!     F = oscspectra (r.dt, zetas, periods, r.p);
+%!     Fref = core_reference ("spectra", r.dt, zetas, periods, r.p);
+%!     assert (isequal (typecast (F.PSA(:), "uint64"), typecast (S(:), "uint64")), r.name);
+%!     for name = {"SD", "PSV", "SV", "SA"}
+%!       d = ulps (F.(name{1}), Fref.(name{1}));
+%!       if (max (d) > tolerance)
+%!         [~, k] = max (d);
+%!         error ("%s%s: %s(%d) = %.17g, Linux %.17g: %g ulps, tolerance %g", r.name,
+%!                setting (x87{1}), name{1}, k, F.(name{1})(k), Fref.(name{1})(k), d(k), tolerance);
+%!       endif
+%!       worst = max (worst, max (d));
+%!       differing += nnz (d);
+%!       total += numel (d);
+%!     endfor
 %!   endfor
 %!   printf ("spectra%s: %d of %d entries differ from Linux, by at most %d ulps\n",
 %!           setting (x87{1}), differing, total, worst);
