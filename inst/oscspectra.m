@@ -37,8 +37,9 @@
 %                 |(u*w)*w + ((2*zeta)*w)*v|
 %             formed in that order at every substep end: the magnitude of
 %             the total acceleration when p = -ag (floor and equipment
-%             spectra).  SA equals PSA without damping (bit for bit) and
-%             departs from it as damping and period grow.
+%             spectra).  SA equals PSA without damping (bit for bit)
+%             and exceeds it with damping, the more so at long periods
+%             (where |u| peaks v vanishes, so SA >= PSA up to the grid).
 %   Units are the caller's: a record in g with dt in seconds gives SD in
 %   g*s^2 (times 9.80665 m/s^2 per g: metres), PSV and SV in g*s, PSA and
 %   SA in g.

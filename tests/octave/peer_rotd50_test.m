@@ -1,7 +1,10 @@
 ## The real PEER records, read with readrecord and run through oscpeaks at
 ## every rotation angle, and through rotdpeaks, give the RotD50 spectra that
-## PEER publishes for them, to the five significant digits it publishes.
-## Skipped where the shared data folder is absent.
+## PEER publishes for them to five significant digits, as measured here: of
+## the 444 published values (two pairs, 111 periods, 2 and 5 % damping) 435
+## are ours rounded, and 9, each 0.50 to 0.54 units of the fifth digit off,
+## round to the next value (6 of them at 5 %). Skipped where the shared data
+## folder is absent.
 
 %!test
 %! data = fullfile (getenv ("OSC_DATA_DIR"), "peer");
@@ -60,8 +63,9 @@
 %!     ## at the longest periods.
 %!     unit = 10 .^ (floor (log10 (want)) - 4);
 %!     [worst, j] = max (abs (got - want) ./ unit);
-%!     printf ("RSN %d, %g %% damping, %s: largest difference %.4f units of the fifth digit (T = %g s)\n", ...
-%!             rec.rsn, 100 * zetas(i), way{1}, worst, periods(j));
+%!     other = nnz (abs (round (got ./ unit) - want ./ unit) > 1e-6);
+%!     printf ("RSN %d, %g %% damping, %s: largest difference %.4f units of the fifth digit (T = %g s); %d of %d round to another value\n", ...
+%!             rec.rsn, 100 * zetas(i), way{1}, worst, periods(j), other, numel (want));
 %!     assert (worst <= 0.6, "RSN %d zeta %g T %g, %s: got %.8g, published %.5g", ...
 %!             rec.rsn, zetas(i), periods(j), way{1}, got(j), want(j));
 %!    endfor
