@@ -74,12 +74,12 @@ Tables spectraOf(const Job& job, Way way)
                               job.record.data(), nr, r.p);
         return r;
     }
-    for (int i = 0; i < nd; ++i) {
-        for (int j = 0; j < np; ++j) {
+    for (std::size_t i = 0; i < job.zetas.size(); ++i) {
+        for (std::size_t j = 0; j < job.periods.size(); ++j) {
             double out[SPECTRA_COUNT];
             spectraBruteForce(job.dt, job.zetas[i], job.periods[j], job.record.data(), nr, out);
             for (int s = 0; s < SPECTRA_COUNT; ++s) {
-                r.t[s][static_cast<std::size_t>(i) * job.periods.size() + j] = out[s];
+                r.t[s][i * job.periods.size() + j] = out[s];
             }
         }
     }
