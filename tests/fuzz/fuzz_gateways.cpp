@@ -28,6 +28,7 @@ constexpr double WORK_LIMIT = 2e5;
 
 MexFunction oscstepGateway = nullptr;
 MexFunction oscpeaksGateway = nullptr;
+MexFunction oscspectraGateway = nullptr;
 MexFunction rotdpeaksGateway = nullptr;
 
 void require(bool holds, const char* what)
@@ -284,6 +285,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     oscstepGateway = load(OSC_STANDIN_DIR "/oscstep.so");
     oscpeaksGateway = load(OSC_STANDIN_DIR "/oscpeaks.so");
+    oscspectraGateway = load(OSC_STANDIN_DIR "/oscspectra.so");
     rotdpeaksGateway = load(OSC_STANDIN_DIR "/rotdpeaks.so");
     return 0;
 }
@@ -329,6 +331,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkRotdOutput(prhs, got.outputs);
     } else if (!got.raised) {
         checkOutputs(peaks, prhs, got.outputs);
+    }
+    if (peaks) {
+        // oscspectra on the same inputs: oscpeaks's refusal, or a 1-by-1
+        // struct of five tables of its table's size, PSA its table bit for bit.
+        const standin::Outcome spectra = standin::call(
+            oscspectraGateway, nlhs, std::vector<const mxArray*>(prhs.begin(), prhs.end()));
+        require(spectra.raised == got.raised && (!got.raised || spectra.message == got.message),
+                "oscspectra refuses as oscpeaks does");
+        if (!spectra.raised) {
+            const mxArray* S = spectra.outputs[0];
+            require(S && standinClassOf(S) == STANDIN_STRUCT && mxGetM(S) == 1 && mxGetN(S) == 1 &&
+                        standinFieldCount(S) == 5 && std::strcmp(standinFieldName(S, 2), "PSA") == 0,
+                    "oscspectra gives a 1-by-1 struct of five fields");
+            const mxArray* table = got.outputs[0];
+            for (int f = 0; f < 5; ++f) {
+                const mxArray* T = standinFieldValue(S, 0, f);
+                require(T && mxGetM(T) == mxGetM(table) && mxGetN(T) == mxGetN(table),
+                        "each oscspectra table is oscpeaks's size");
+            }
+            const mxArray* psa = standinFieldValue(S, 0, 2);
+            require(sameBits(realData(psa), realData(table),
+                             standinStoredCount(table)),
+                    "oscspectra's PSA = oscpeaks's table");
+        }
+        for (mxArray* a : spectra.outputs) {
+            if (a) {
+                standinDestroy(a);
+            }
+        }
     }
     for (mxArray* a : got.outputs) {
         if (a) {
