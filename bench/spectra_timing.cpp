@@ -60,7 +60,8 @@ int main(int argc, char** argv)
                 peaks = a < peaks ? a : peaks;
                 spectra = b < spectra ? b : spectra;
             }
-            if (size > 0 && std::memcmp(psa.data(), tables[SPECTRUM_PSA], size * sizeof(double)) != 0) {
+            if (size > 0 &&
+                std::memcmp(psa.data(), tables[SPECTRUM_PSA], size * sizeof(double)) != 0) {
                 std::fprintf(stderr, "spectra_timing: %s on %s: PSA differs from the sweep's\n",
                              job.name.c_str(), sweepPathName(path));
                 status = 1;

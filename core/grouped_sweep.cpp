@@ -265,7 +265,8 @@ void sweepGroups(const SweepKernels* kernels, double dt, const double* zetas, in
                     return;
                 }
             }
-            if (oneCount.count > 0 && !runOneCount(kernels, &oneCount, n, record, nr, tables, stop)) {
+            if (oneCount.count > 0 &&
+                !runOneCount(kernels, &oneCount, n, record, nr, tables, stop)) {
                 return;
             }
             a = b;

@@ -429,7 +429,8 @@ bool advanceMixedCounts(const double* coef, double* x, double* v, double* peak, 
             bool ahead = true;
             if (++kk[c] == intervals) {
                 ahead = false;
-                putVector<SPECTRA>(x, v, peak, held[c], xs[c], vs[c], ps[c], (SPECTRA ? ex[c] : nullptr));
+                putVector<SPECTRA>(x, v, peak, held[c], xs[c], vs[c], ps[c],
+                                   (SPECTRA ? ex[c] : nullptr));
                 kk[c] = 0;
                 held[c] = p->next;
                 if (held[c] < 0) {
@@ -448,7 +449,8 @@ bool advanceMixedCounts(const double* coef, double* x, double* v, double* peak, 
 #pragma GCC unroll 8
     for (int c = 0; c < CHAINS; ++c) {
         if (held[c] >= 0) {
-            putVector<SPECTRA>(x, v, peak, held[c], xs[c], vs[c], ps[c], (SPECTRA ? ex[c] : nullptr));
+            putVector<SPECTRA>(x, v, peak, held[c], xs[c], vs[c], ps[c],
+                               (SPECTRA ? ex[c] : nullptr));
         }
         p->vector[c] = held[c];
         p->k[c] = kk[c];

@@ -229,9 +229,9 @@ TEST(ResponseSpectra, StepResponseAgainstItsClosedForm)
         const std::vector<double> ones(static_cast<std::size_t>(3 * T / dt), 1.0);
         for (const double z : {0.0, 0.02, 0.05, 0.2, 0.5}) {
             const double s = std::sqrt(1.0 - z * z);
-            const double want[SPECTRA_COUNT] = {
-                (1.0 + std::exp(-z * pi / s)) / (w * w), 0.0, 0.0,
-                std::exp(-z * std::acos(z) / s) / w, 1.0 + std::exp(-z * (pi - 2.0 * std::asin(z)) / s)};
+            const double want[SPECTRA_COUNT] = {(1.0 + std::exp(-z * pi / s)) / (w * w), 0.0, 0.0,
+                                                std::exp(-z * std::acos(z) / s) / w,
+                                                1.0 + std::exp(-z * (pi - 2.0 * std::asin(z)) / s)};
             const double h = dt / substepCount(dt, T);
             const double below = (w * h) * (w * h) / 8.0;
             for (const SweepPath path : SWEEP_PATHS) {
@@ -286,8 +286,9 @@ TEST(ResponseSpectra, DampedHarmonicSteadyState)
         for (const double z : {0.05, 0.2, 0.5}) {
             const double X = 1.0 / std::sqrt((w * w - W * W) * (w * w - W * W) +
                                              (2 * z * w * W) * (2 * z * w * W));
-            const double want[SPECTRA_COUNT] = {X, 0.0, 0.0, W * X,
-                                                w * w * X * std::sqrt(1.0 + (2 * z * W / w) * (2 * z * W / w))};
+            // SA's factor over w^2 * SD.
+            const double factor = std::sqrt(1.0 + (2 * z * W / w) * (2 * z * W / w));
+            const double want[SPECTRA_COUNT] = {X, 0.0, 0.0, W * X, w * w * X * factor};
             Job job{dt, {z, z}, {T}, p};
             const Tables got = spectraOn(fastestSweepPath(), job);
             for (const int sp : {SPECTRUM_SD, SPECTRUM_SV, SPECTRUM_SA}) {
@@ -296,7 +297,7 @@ TEST(ResponseSpectra, DampedHarmonicSteadyState)
                                           << ": got " << got.t[sp][0] << ", want " << want[sp];
             }
             const double sd = got.t[SPECTRUM_SD][0];
-            const double relation = got.t[SPECTRUM_SA][0] / (w * w * sd * std::sqrt(1.0 + (2 * z * W / w) * (2 * z * W / w)));
+            const double relation = got.t[SPECTRUM_SA][0] / (w * w * sd * factor);
             EXPECT_NEAR(relation, 1.0, tolerance) << "W/w " << ratio << " zeta " << z;
         }
     }

@@ -335,14 +335,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (peaks) {
         // oscspectra on the same inputs: oscpeaks's refusal, or a 1-by-1
         // struct of five tables of its table's size, PSA its table bit for bit.
-        const standin::Outcome spectra = standin::call(
-            oscspectraGateway, nlhs, std::vector<const mxArray*>(prhs.begin(), prhs.end()));
+        const std::vector<const mxArray*> same(prhs.begin(), prhs.end());
+        const standin::Outcome spectra = standin::call(oscspectraGateway, nlhs, same);
         require(spectra.raised == got.raised && (!got.raised || spectra.message == got.message),
                 "oscspectra refuses as oscpeaks does");
         if (!spectra.raised) {
             const mxArray* S = spectra.outputs[0];
-            require(S && standinClassOf(S) == STANDIN_STRUCT && mxGetM(S) == 1 && mxGetN(S) == 1 &&
-                        standinFieldCount(S) == 5 && std::strcmp(standinFieldName(S, 2), "PSA") == 0,
+            require(S && standinClassOf(S) == STANDIN_STRUCT && mxGetM(S) == 1 &&
+                        mxGetN(S) == 1 && standinFieldCount(S) == 5 &&
+                        std::strcmp(standinFieldName(S, 2), "PSA") == 0,
                     "oscspectra gives a 1-by-1 struct of five fields");
             const mxArray* table = got.outputs[0];
             for (int f = 0; f < 5; ++f) {

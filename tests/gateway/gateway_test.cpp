@@ -143,20 +143,15 @@ TEST(Gateways, ListsBeyondThirtyTwoBitsOfColumnsAreRefused)
     };
     for (const Case& k : cases) {
         for (int position = 1; position <= 3; ++position) {
-            std::vector<mxArray*> in = {scalar(0.01), row({0.05}), row({1.0}), row({0.0, 1.0})};
-            standinDestroy(in[static_cast<std::size_t>(position)]);
-            in[static_cast<std::size_t>(position)] = claimed(k.dims);
             for (const MexFunction f : {oscpeaksGateway, oscspectraGateway}) {
-                std::vector<mxArray*> copy = {scalar(0.01), row({0.05}), row({1.0}), row({0.0, 1.0})};
-                standinDestroy(copy[static_cast<std::size_t>(position)]);
-                copy[static_cast<std::size_t>(position)] = claimed(k.dims);
-                const Call c = call(f, 1, copy);
+                std::vector<mxArray*> in = {scalar(0.01), row({0.05}), row({1.0}),
+                                            row({0.0, 1.0})};
+                standinDestroy(in[static_cast<std::size_t>(position)]);
+                in[static_cast<std::size_t>(position)] = claimed(k.dims);
+                const Call c = call(f, 1, in);
                 EXPECT_EQ(c.refused, std::string(ordinal[position]) +
                                          " input argument has more than 2147483647 columns.")
                     << k.what << " at position " << position;
-            }
-            for (mxArray* a : in) {
-                standinDestroy(a);
             }
         }
         const Call c = call(oscstepGateway, 3,
@@ -448,7 +443,8 @@ TEST(Gateways, OscspectraGivesAStructOfTheFiveCoreTables)
     // the core's bit for bit, in fields named in its order.
     const std::vector<double> p = {0.0, 0.3, -0.2, 0.9, 0.1, -0.7};
     const std::vector<double> zetas = {0.02, 0.05}, periods = {0.05, 0.2, 0.5, 1.0};
-    Call c = call(oscspectraGateway, 1, {scalar(0.01), row(zetas), filled({1, 2, 2}, periods), row(p)});
+    Call c = call(oscspectraGateway, 1,
+                  {scalar(0.01), row(zetas), filled({1, 2, 2}, periods), row(p)});
     ASSERT_EQ(c.refused, "");
     mxArray* s = c.outputs[0];
     ASSERT_EQ(standinClassOf(s), STANDIN_STRUCT);
@@ -488,7 +484,8 @@ TEST(Gateways, OscspectraGivesAStructOfTheFiveCoreTables)
 
     // The host's interrupt during the work frees the struct and its tables.
     standinSignalAfter(1, true);
-    c = call(oscspectraGateway, 1, {scalar(1.0), row({0.05}), row({1e-8}), row({0.0, 1.0, 0.0, 1.0})});
+    c = call(oscspectraGateway, 1,
+             {scalar(1.0), row({0.05}), row({1e-8}), row({0.0, 1.0, 0.0, 1.0})});
     EXPECT_EQ(c.refused, "(interrupted)");
     EXPECT_EQ(standinLiveArrays(), 0) << "the interrupted call left an array behind";
 }
