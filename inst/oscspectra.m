@@ -88,11 +88,14 @@
 %                                             interval of the record would
 %                                             need 2^31 substeps or more
 %
-%   Example: the five spectra of a record in g at 5 % damping, at the
-%   NGA-West2 periods, the ground acceleration passed with its sign flipped.
-%     [ag, dt] = readrecord ('RSN8883_14383980_13849360.AT2');
+%   Example: the spectra of a ground acceleration ag at 5 % damping, at the
+%   NGA-West2 periods, ag passed with its sign flipped (a record file:
+%   [ag, dt] = readrecord (file)).
+%     dt = 0.01;  t = (0:2999) * dt;
+%     ag = 0.3 * sin (2*pi*1.5*t) .* t .* exp (-0.5*t);
 %     S = oscspectra (dt, 0.05, ngaperiods (), -ag);
 %     loglog (ngaperiods (), [S.PSA, S.SA])
+%     loglog (ngaperiods (), [S.PSV, S.SV])
 %
 %   See also OSCSTEP, OSCPEAKS, ROTDPEAKS, NGAPERIODS, READRECORD,
 %   RECORDTABLE, RECORDTABLE_MERGE.
