@@ -5,7 +5,9 @@
 # in code outside the kernel's own dispatch. With OBJDUMP, also fails when
 # any code of the library uses a fused multiply-add (-mavx512f allows them;
 # -ffp-contract=off must keep them out, or the bits change), or when the
-# AVX-512 kernel file holds no 512-bit register.
+# AVX-512 kernel file holds no 512-bit register. The spectra kernels
+# (sweepKernel*Spectra, oscspectra's) sit in the sweep's kernel files and are
+# held to the same; the check fails if it finds none of them.
 #   cmake -DNM=nm [-DOBJDUMP=objdump] -DLIBRARY=libosccore.a -P kernel_symbols.cmake
 execute_process(COMMAND ${NM} -A --defined-only ${LIBRARY}
   OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
@@ -14,11 +16,15 @@ if(NOT status EQUAL 0)
 endif()
 string(REPLACE "\n" ";" lines "${symbols}")
 set(kernels 0)
+set(spectra 0)
 set(bad "")
 foreach(line IN LISTS lines)
   if(line MATCHES "(sweep|rotd)_kernel_[a-z0-9]+\\.cpp\\.o")
     if(line MATCHES " T [_A-Za-z0-9]*(sweep|rotd)Kernel")
       math(EXPR kernels "${kernels} + 1")
+      if(line MATCHES " T [_A-Za-z0-9]*sweepKernel[A-Za-z0-9]*Spectra")
+        math(EXPR spectra "${spectra} + 1")
+      endif()
     elseif(line MATCHES " [WVu] ")
       string(APPEND bad "\n  ${line}")
     endif()
@@ -26,6 +32,9 @@ foreach(line IN LISTS lines)
 endforeach()
 if(kernels EQUAL 0)
   message(FATAL_ERROR "no kernel entry point found in ${LIBRARY}")
+endif()
+if(spectra EQUAL 0)
+  message(FATAL_ERROR "no spectra kernel entry point found in ${LIBRARY}")
 endif()
 if(bad)
   message(FATAL_ERROR "kernel files define symbols the linker may merge:${bad}")
@@ -56,4 +65,4 @@ if(OBJDUMP)
     endif()
   endif()
 endif()
-message(STATUS "${kernels} kernels, no merged symbols")
+message(STATUS "${kernels} kernels (${spectra} of them the spectra's), no merged symbols")
