@@ -104,7 +104,7 @@
 %     semilogx (periods, S)
 %
 %   See also OSCSTEP, OSCSPECTRA, ROTDPEAKS, NGAPERIODS, READRECORD,
-%   RECORDTABLE, RECORDTABLE_MERGE.
+%   RECORDTABLE, RECORDTABLE_MERGE, DESIGNSPECTRUM, SCALERECORDS.
 
 % This file holds the help text of the compiled plug-in of the same name,
 % which the host calls in its place when the two share a folder.

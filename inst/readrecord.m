@@ -88,7 +88,7 @@
 %     h1 = readrecord ('20180212_211557_WPWS_20.V2A', 'Channel', info.horizontal(1));
 %
 %   See also OSCSTEP, OSCPEAKS, OSCSPECTRA, ROTDPEAKS, NGAPERIODS,
-%   RECORDTABLE, RECORDTABLE_MERGE.
+%   RECORDTABLE, RECORDTABLE_MERGE, DESIGNSPECTRUM, SCALERECORDS.
 
 function [p, dt, info] = readrecord (file, varargin)
   if (nargin < 1 || ~ischar (file) || isempty (file) || size (file, 1) ~= 1)

@@ -78,7 +78,7 @@
 %     semilogx (periods, S(:, 1, 1), periods, S(:, 1, 2))
 %
 %   See also OSCSTEP, OSCPEAKS, OSCSPECTRA, NGAPERIODS, READRECORD,
-%   RECORDTABLE, RECORDTABLE_MERGE.
+%   RECORDTABLE, RECORDTABLE_MERGE, DESIGNSPECTRUM, SCALERECORDS.
 
 % This file holds the help text of the compiled plug-in of the same name,
 % which the host calls in its place when the two share a folder.

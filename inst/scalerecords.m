@@ -102,7 +102,8 @@
 %                       'Count', 11, 'Plot', 'suite.png');
 %     applied = r.factor(r.kept) * r.suite_factor;
 %
-%   See also DESIGNSPECTRUM, RECORDTABLE, NGAPERIODS.
+%   See also OSCSTEP, OSCPEAKS, OSCSPECTRA, ROTDPEAKS, NGAPERIODS,
+%   READRECORD, RECORDTABLE, RECORDTABLE_MERGE, DESIGNSPECTRUM.
 
 function result = scalerecords (tablefile, target, varargin)
   if (nargin < 2 || ~ischar (tablefile))
