@@ -34,12 +34,12 @@
 
 %!test
 %! ## The host shows the help file's leading comment for the plug-in it calls.
-%! for name = {"oscstep", "oscpeaks", "oscspectra", "rotdpeaks", "readrecord"}
+%! for name = unique ([plugin_names(), {"readrecord"}])
 %!   text = helpOf (name{1});
 %!   want = leadingComment (fullfile (plugins, [name{1} ".m"]));
 %!   assert (! isempty (strfind (text, want)), "help %s does not print its help file", name{1});
 %! endfor
-%! for name = {"oscstep", "oscpeaks", "oscspectra", "rotdpeaks"}
+%! for name = plugin_names ()
 %!   text = helpOf (name{1});
 %!   assert (! isempty (strfind (text, fullfile (plugins, [name{1} ".mex"]))));
 %!   assert (exist (name{1}), 3);

@@ -2,7 +2,7 @@
 ## (LoadString on the file loaded as data), through the stand-in host's harness.
 
 %!test
-%! for name = {"oscstep", "oscpeaks", "rotdpeaks", "oscspectra"}
+%! for name = plugin_names ()
 %!   file = standin_harness ("path", strrep (getenv ("OSC_STANDIN_PLUGINS"), "*", name{1}));
 %!   reply = standin_harness ({["strings 99 102 " file]});
 %!   assert (reply, {"string 99 (none)", "string 100 MATLAB R11 native", ...
