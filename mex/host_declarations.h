@@ -53,6 +53,33 @@ mxArray* mxCreateStructMatrix(mwSize rows, mwSize columns, int nfields, const ch
 // struct array a, which then owns it; the field must exist.
 void mxSetField(mxArray* a, mwIndex index, const char* fieldname, mxArray* value);
 
+// The class tests of the inputs readrecord takes.
+bool mxIsChar(const mxArray* a);     // a char array
+bool mxIsNumeric(const mxArray* a);  // double, single or an integer class
+
+// Copies a char array's characters (column by column, one byte each) into
+// buffer[0..length-1] with a terminating NUL; nonzero when they do not fit.
+int mxGetString(const mxArray* a, char* buffer, mwSize length);
+
+// A new 1-by-strlen(text) char array (0-by-0 for ""), owned by the host once
+// placed in an output slot or in a struct or cell.
+mxArray* mxCreateString(const char* text);
+
+// A new rows-by-columns cell array, every cell empty until set.
+mxArray* mxCreateCellMatrix(mwSize rows, mwSize columns);
+
+// Sets cell index (0-based, column order) to value, which the cell then owns.
+void mxSetCell(mxArray* a, mwIndex index, mxArray* value);
+
+// Raises the host's error with identifier id and the printf-formatted
+// message. Does not return.
+void mexErrMsgIdAndTxt(const char* id, const char* format, ...);
+
+// Shows the host's warning with identifier id and the printf-formatted
+// message; the user can turn it off, or make it an error (then the host
+// raises it and the call ends here).
+void mexWarnMsgIdAndTxt(const char* id, const char* format, ...);
+
 // Raises message as the host's error. Does not return: the host unwinds the
 // call to mexFunction.
 void mexErrMsgTxt(const char* message);

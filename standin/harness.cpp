@@ -9,6 +9,8 @@
 // Commands, one a line, each answered by the lines shown:
 //   load NAME PATH          loaded NAME | failed NAME REASON
 //   call NAME NLHS NRHS     then NRHS argument lines (below);
+//                           a line "warned ID MESSAGE" for each warning the
+//                           call gave (ID "-" for none), then
 //                           raised MESSAGE | returned SLOTS, then one output
 //                           line per slot 0..max(NLHS,1)-1 (below, or "none")
 //   strings FIRST LAST PATH string ID TEXT (or "(none)") for ids FIRST to
@@ -26,6 +28,10 @@
 //   struct ROWS COLS NFIELDS NAME...         an output struct, then one line
 //                                             per field of each element: an
 //                                             array line, or "empty"
+//   cell ROWS COLS                           an output cell, then one line
+//                                             per element, likewise
+//   char ROWS COLS CODE...                   an output char array, its
+//                                             character codes in column order
 // CLASS is double, single, int8 ... uint64, logical, char, cell, struct or
 // function; values are the 16 hex digits of a double's bits, converted to the
 // class on the way in. A message has "\" and newlines written as "\\" and "\n".
@@ -229,6 +235,31 @@ void writeArray(std::ostream& out, mxArray* a)
         }
         return;
     }
+    // A char array: its size and character codes on one line.
+    if (c == STANDIN_CHAR) {
+        out << "char " << mxGetM(a) << ' ' << mxGetN(a);
+        const std::uint16_t* chars = static_cast<const std::uint16_t*>(standinRealData(a));
+        for (std::size_t k = 0; k < standinStoredCount(a); ++k) {
+            out << ' ' << chars[k];
+        }
+        out << '\n';
+        return;
+    }
+    // A cell array: its size on one line, then each element's value (in
+    // column order), one array line each.
+    if (c == STANDIN_CELL) {
+        const int elements = static_cast<int>(mxGetM(a) * mxGetN(a));
+        out << "cell " << mxGetM(a) << ' ' << mxGetN(a) << '\n';
+        for (int k = 0; k < elements; ++k) {
+            mxArray* value = standinCellValue(a, k);
+            if (value == nullptr) {
+                out << "empty\n";
+            } else {
+                writeArray(out, value);
+            }
+        }
+        return;
+    }
     if (c != STANDIN_DOUBLE || mxIsSparse(a)) {
         out << "other " << CLASS_NAMES[c] << ' ' << mxGetM(a) << ' ' << mxGetN(a) << '\n';
         return;
@@ -298,9 +329,17 @@ void callPlugin(std::istream& in, std::ostream& out)
     for (int i = 0; i < nrhs; ++i) {
         inputs.push_back(readArray(in));
     }
+    standinClearWarnings();
     const standin::Outcome r = standin::call(found->second, nlhs, inputs);
     for (const mxArray* a : inputs) {
         standinDestroy(const_cast<mxArray*>(a));
+    }
+    // The plug-in's warnings, in order, before its outputs or its error.
+    for (int k = 0; k < standinWarningCount(); ++k) {
+        char id[256];
+        char message[4096];
+        standinWarning(k, id, sizeof id, message, sizeof message);
+        out << "warned " << (id[0] ? id : "-") << ' ' << escaped(message) << '\n';
     }
     if (r.raised) {
         out << "raised " << escaped(r.message) << '\n';

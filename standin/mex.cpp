@@ -16,11 +16,11 @@
 #define STANDIN_BUILDING_MEX
 #include "standin_host.h"
 
-#if !defined(OSC_OWN_HOST_DECLARATIONS)
-#include <octave/quit.h>
-
 #include <cstdarg>
 #include <vector>
+
+#if !defined(OSC_OWN_HOST_DECLARATIONS)
+#include <octave/quit.h>
 #endif
 
 namespace {
@@ -32,13 +32,13 @@ std::string raisedMessage;
 bool raisedWithOutputs = false;
 bool raisedInterrupt = false;
 
-#if !defined(OSC_OWN_HOST_DECLARATIONS)
+std::string raisedId;
+
 struct Warning {
     std::string id;
     std::string message;
 };
 std::vector<Warning> warnings;
-#endif
 
 void copyText(const std::string& text, char* out, int size)
 {
@@ -62,10 +62,34 @@ void mexErrMsgTxt(const char* message)
         std::abort();
     }
     raisedMessage = message ? message : "";
+    raisedId.clear();
     raisedInterrupt = false;
     // The host ends the call here: back into standinCall, past every frame of
     // the plug-in (which holds no object with a destructor when it raises).
     std::longjmp(callJump, 1);
+}
+
+void mexErrMsgIdAndTxt(const char* id, const char* format, ...)
+{
+    char text[4096];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (!inCall) {
+        std::fprintf(stderr, "stand-in host: mexErrMsgIdAndTxt outside a plug-in call: %s\n", text);
+        std::fflush(stderr);
+        std::abort();
+    }
+    raisedMessage = text;
+    raisedId = id ? id : "";
+    raisedInterrupt = false;
+    std::longjmp(callJump, 1);
+}
+
+const char* standinRaisedId(void)
+{
+    return raisedId.c_str();
 }
 
 bool standinCall(MexFunction f, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[],
@@ -77,6 +101,7 @@ bool standinCall(MexFunction f, int nlhs, mxArray* plhs[], int nrhs, const mxArr
     }
     standinBeginCall();
     inCall = true;
+    raisedId.clear();
     raisedWithOutputs = false;
     raisedInterrupt = false;
     // Only state outside this frame changes between setjmp and longjmp.
@@ -132,10 +157,9 @@ bool standinRaisedWithOutputs(void)
     return raisedWithOutputs;
 }
 
-#if !defined(OSC_OWN_HOST_DECLARATIONS)
 void mexWarnMsgIdAndTxt(const char* id, const char* format, ...)
 {
-    char text[1024];
+    char text[4096];
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
@@ -160,6 +184,7 @@ void standinWarning(int k, char* id, int idSize, char* message, int messageSize)
     copyText(w.message, message, messageSize);
 }
 
+#if !defined(OSC_OWN_HOST_DECLARATIONS)
 bool standinRaisedInterrupt(void)
 {
     return raisedInterrupt;

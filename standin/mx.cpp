@@ -51,7 +51,8 @@ struct StandinArray {
     std::vector<int> jc;  // sparse: columns + 1 starts into the stored values
     bool temporary;       // created by a plug-in during the current call
     // A struct array: its field names, and the value of field f of element
-    // k at [k * names + f] (nullptr while empty), owned by the struct.
+    // k at [k * names + f] (nullptr while empty), owned by the struct; a
+    // cell array: no names, and the value of element k at [k].
     std::vector<std::string> fieldNames;
     std::vector<StandinArray*> fieldValues;
     bool inField;  // the value of a field, freed with its struct
@@ -273,6 +274,82 @@ mxArray* mxCreateNumericArray(Size ndim, const Size* dims, mxClassID classid, mx
     return handleOf(newArray(STANDIN_DOUBLE, std::move(d), flag == mxCOMPLEX, false, count));
 }
 
+bool mxIsChar(const mxArray* a)
+{
+    return checkLive(a)->c == STANDIN_CHAR;
+}
+
+bool mxIsNumeric(const mxArray* a)
+{
+    const StandinClass c = checkLive(a)->c;
+    return c >= STANDIN_DOUBLE && c <= STANDIN_UINT64;
+}
+
+int mxGetString(const mxArray* a, char* buffer, Size length)
+{
+    const StandinArray* r = checkLive(a);
+    if (r->c != STANDIN_CHAR || length < 1) {
+        return 1;
+    }
+    const std::size_t room = static_cast<std::size_t>(length) - 1;
+    const std::size_t n = std::min(r->stored, room);
+    const std::uint16_t* chars = static_cast<const std::uint16_t*>(r->re);
+    for (std::size_t k = 0; k < n; ++k) {
+        buffer[k] = static_cast<char>(chars[k]);
+    }
+    buffer[n] = '\0';
+    return r->stored > room ? 1 : 0;
+}
+
+mxArray* mxCreateString(const char* text)
+{
+    const std::size_t n = text ? std::strlen(text) : 0;
+    StandinArray* a = newArray(STANDIN_CHAR, {n == 0 ? 0 : std::size_t{1}, n}, false, false, n);
+    std::uint16_t* chars = static_cast<std::uint16_t*>(a->re);
+    for (std::size_t k = 0; k < n; ++k) {
+        chars[k] = static_cast<unsigned char>(text[k]);
+    }
+    return handleOf(a);
+}
+
+mxArray* mxCreateCellMatrix(Size rows, Size columns)
+{
+    std::vector<std::size_t> dims = checkedDims(rows, columns);
+    const std::size_t count = dims[0] * dims[1];
+    StandinArray* a = newArray(STANDIN_CELL, std::move(dims), false, false, 0);
+    a->fieldValues.assign(count, nullptr);
+    return handleOf(a);
+}
+
+void mxSetCell(mxArray* a, mwIndex index, mxArray* value)
+{
+    checkLive(a);
+    StandinArray* r = recordOf(a);
+    if (r->c != STANDIN_CELL) {
+        fault("mxSetCell on an array that is not a cell");
+    }
+    if (index < 0 || static_cast<std::size_t>(index) >= r->fieldValues.size()) {
+        fault("mxSetCell: element index out of range");
+    }
+    StandinArray* v = nullptr;
+    if (value != nullptr) {
+        checkLive(value);
+        v = recordOf(value);
+    }
+    if (v != nullptr && (v->inField || v == r)) {
+        fault("mxSetCell: the value already belongs to a struct or cell");
+    }
+    StandinArray*& slot = r->fieldValues[static_cast<std::size_t>(index)];
+    // As the host does, the old value is not freed: the caller may still hold it.
+    if (slot != nullptr) {
+        slot->inField = false;
+    }
+    slot = v;
+    if (v != nullptr) {
+        v->inField = true;
+    }
+}
+
 mxArray* mxCreateStructMatrix(Size rows, Size columns, int nfields, const char** fieldnames)
 {
     if (nfields < 0 || (nfields > 0 && fieldnames == nullptr)) {
@@ -357,6 +434,16 @@ const char* standinFieldName(const mxArray* a, int field)
         fault("standinFieldName: no such field");
     }
     return r->fieldNames[static_cast<std::size_t>(field)].c_str();
+}
+
+mxArray* standinCellValue(const mxArray* a, int k)
+{
+    const StandinArray* r = checkLive(a);
+    if (r->c != STANDIN_CELL || k < 0 || static_cast<std::size_t>(k) >= r->fieldValues.size()) {
+        fault("standinCellValue: not a cell, or no such element");
+    }
+    StandinArray* v = r->fieldValues[static_cast<std::size_t>(k)];
+    return v ? handleOf(v) : nullptr;
 }
 
 mxArray* standinFieldValue(const mxArray* a, int element, int field)

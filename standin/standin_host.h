@@ -139,6 +139,10 @@ STANDIN_MX_API void* standinRealData(mxArray* a);
 STANDIN_MX_API void* standinImagData(mxArray* a);
 STANDIN_MX_API std::size_t standinStoredCount(const mxArray* a);
 
+// A cell array's element k (0-based, column order; nullptr while empty),
+// which belongs to the cell as a field's value to its struct.
+STANDIN_MX_API mxArray* standinCellValue(const mxArray* a, int k);
+
 // Arrays alive: created and not yet destroyed or freed by the stand-in.
 STANDIN_MX_API int standinLiveArrays(void);
 
@@ -167,16 +171,18 @@ STANDIN_MEX_API MexFunction standinLoad(const char* path, char* why, int whySize
 // True when the last standinCall raised after writing any output slot.
 STANDIN_MEX_API bool standinRaisedWithOutputs(void);
 
-#if !defined(OSC_OWN_HOST_DECLARATIONS)
-// Built against Octave's header, the stand-in also has the host's warning
-// call and its signal state (octave/quit.h), as the gateways use them there.
-//
 // Warnings: mexWarnMsgIdAndTxt keeps each one; standinWarningCount() tells
 // how many since standinClearWarnings(), standinWarning(k, ...) copies the
-// id and the message of the k-th (from 0).
+// id and the message of the k-th (from 0). standinRaisedId() is the
+// identifier of the last call's error ("" for none or mexErrMsgTxt).
 STANDIN_MEX_API void standinClearWarnings(void);
 STANDIN_MEX_API int standinWarningCount(void);
 STANDIN_MEX_API void standinWarning(int k, char* id, int idSize, char* message, int messageSize);
+STANDIN_MEX_API const char* standinRaisedId(void);
+
+#if !defined(OSC_OWN_HOST_DECLARATIONS)
+// Built against Octave's header, the stand-in also has the host's signal
+// state (octave/quit.h), as the gateways use it there.
 //
 // Signals: standinSignalAfter(k, isInterrupt) sets octave_signal_caught at
 // the k-th mxCreateDoubleMatrix from now (k = 0: at once), as a Ctrl-C during

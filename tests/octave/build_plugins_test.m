@@ -106,10 +106,14 @@
 
 %!test
 %! ## The plug-ins are left beside their help files, and nothing else.
-%! assert (! isempty (strfind (log, "built oscstep.mex, oscpeaks.mex, rotdpeaks.mex and oscspectra.mex")), log);
+%! ## One for each name of mex/plugins.txt.
+%! names = regexp (fileread (fullfile (getenv ("OSC_SOURCE_DIR"), "mex", "plugins.txt")), ...
+%!                 '(?<=^|\n)[a-z_0-9]+(?=\r?(\n|$))', "match");
+%! built = strcat (names, ".mex");
+%! assert (! isempty (strfind (log, ["built " strjoin(built(1:end-1), ", ") " and " built{end}])), log);
 %! made = setdiff (cellstr (ls (fullfile (root, "inst"))), ...
 %!                 cellstr (ls (fullfile (getenv ("OSC_SOURCE_DIR"), "inst"))));
-%! assert (sort (made), {"oscpeaks.mex"; "oscspectra.mex"; "oscstep.mex"; "rotdpeaks.mex"});
+%! assert (sort (made), sort (built(:)));
 %! assert (getenv ("CXXFLAGS"), oldFlags);
 
 %!test

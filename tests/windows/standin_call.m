@@ -30,6 +30,17 @@ function out = standin_call (name, nout, varargin)
     loaded.(name) = true;
     reply(1) = [];
   endif
+  ## The plug-in's warnings, shown as the host shows them.
+  while (strncmp (reply{1}, "warned ", 7))
+    [id, text] = strtok (reply{1}(8:end));
+    text = unescape (text(2:end));
+    if (strcmp (id, "-"))
+      warning ("%s", text);
+    else
+      warning (id, "%s", text);
+    endif
+    reply(1) = [];
+  endwhile
   [word, rest] = strtok (reply{1});
   switch (word)
     case "raised"
@@ -108,10 +119,31 @@ function text = hex_words (v)
 endfunction
 
 ## The output whose first line is reply{at}, and the line after it: an
-## array line, or a struct line followed by the lines of its fields' values.
+## array line, a char line, or a struct or cell line followed by the lines
+## of its values.
 function [a, at] = parse_output (reply, at)
   line = reply{at};
   at += 1;
+  if (strncmp (line, "char ", 5))
+    head = str2double (strsplit (line, " "));
+    a = char (reshape (head(4:end), head(2), head(3)));
+    if (head(2) * head(3) == 0)
+      a = char (zeros (head(2), head(3)));
+    endif
+    return;
+  endif
+  if (strncmp (line, "cell ", 5))
+    head = str2double (strsplit (line, " "));
+    a = cell (head(2), head(3));
+    for k = 1:numel (a)
+      if (strcmp (reply{at}, "empty"))
+        at += 1;
+      else
+        [a{k}, at] = parse_output (reply, at);
+      endif
+    endfor
+    return;
+  endif
   if (strncmp (line, "struct ", 7))
     head = strsplit (line, " ");
     r = str2double (head{2});

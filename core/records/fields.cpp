@@ -1,0 +1,488 @@
+#include "fields.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+inline bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Fields are separated by characters up to ' ' (every other control
+// character was refused on reading) and, in free format, commas.
+inline bool isSeparator(char c)
+{
+    return static_cast<unsigned char>(c) <= ' ' || c == ',';
+}
+
+}  // namespace
+
+bool isStrictNumber(const char* s, std::size_t n)
+{
+    std::size_t k = 0;
+    if (k < n && (s[k] == '+' || s[k] == '-')) {
+        ++k;
+    }
+    std::size_t digits = 0;
+    while (k < n && isDigit(s[k])) {
+        ++k;
+        ++digits;
+    }
+    if (k < n && s[k] == '.') {
+        ++k;
+        while (k < n && isDigit(s[k])) {
+            ++k;
+            ++digits;
+        }
+    }
+    if (digits == 0) {
+        return false;
+    }
+    if (k < n && (s[k] == 'e' || s[k] == 'E')) {
+        ++k;
+        if (k < n && (s[k] == '+' || s[k] == '-')) {
+            ++k;
+        }
+        std::size_t e = 0;
+        while (k < n && isDigit(s[k])) {
+            ++k;
+            ++e;
+        }
+        if (e == 0) {
+            return false;
+        }
+    }
+    return k == n;
+}
+
+bool isStrictInteger(const char* s, std::size_t n)
+{
+    std::size_t k = 0;
+    if (k < n && (s[k] == '+' || s[k] == '-')) {
+        ++k;
+    }
+    if (k == n) {
+        return false;
+    }
+    for (; k < n; ++k) {
+        if (!isDigit(s[k])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool parseNumber(const char* s, std::size_t n, double& x)
+{
+    // from_chars takes no leading '+'.
+    const char* b = s;
+    const char* e = s + n;
+    bool negate = false;
+    if (b < e && (*b == '+' || *b == '-')) {
+        negate = *b == '-';
+        ++b;
+    }
+    double v = 0;
+    const std::from_chars_result r = std::from_chars(b, e, v, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Beyond the doubles (an overflow), or below them, where the value
+        // is the nearest subnormal or zero.
+        const std::string copy(b, e);
+        v = std::strtod(copy.c_str(), nullptr);
+        if (!std::isfinite(v)) {
+            return false;
+        }
+    } else if (r.ec != std::errc() || r.ptr != e) {
+        return false;
+    }
+    x = negate ? -v : v;
+    return true;
+}
+
+double strictNumber(const std::string& s)
+{
+    double x = 0;
+    if (isStrictNumber(s) && parseNumber(s.data(), s.size(), x)) {
+        return x;
+    }
+    if (isStrictNumber(s)) {
+        return s[0] == '-' ? -std::numeric_limits<double>::infinity()
+                           : std::numeric_limits<double>::infinity();
+    }
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+double looseNumber(const std::string& s)
+{
+    const std::string t = lower(trim(s));
+    std::string body = t;
+    double sign = 1;
+    if (!body.empty() && (body[0] == '+' || body[0] == '-')) {
+        sign = body[0] == '-' ? -1 : 1;
+        body = body.substr(1);
+    }
+    if (body == "inf" || body == "infinity") {
+        return sign * std::numeric_limits<double>::infinity();
+    }
+    if (body == "nan") {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return strictNumber(t);
+}
+
+bool isNumberRow(const char* s, std::size_t n)
+{
+    std::size_t k = 0;
+    bool any = false;
+    while (k < n) {
+        while (k < n && isSeparator(s[k])) {
+            ++k;
+        }
+        if (k == n) {
+            break;
+        }
+        const std::size_t a = k;
+        while (k < n && !isSeparator(s[k])) {
+            ++k;
+        }
+        if (!isStrictNumber(s + a, k - a)) {
+            return false;
+        }
+        any = true;
+    }
+    return any;
+}
+
+namespace {
+
+// Reads the field text[a, b) into x, or records why it is refused: the
+// first field that is no number at all is reported before any that
+// overflows.
+[[noreturn]] void notFinite(const RecordText& rec, std::size_t a, std::size_t b)
+{
+    rec.fail(rec.lineAt(a), rec.quoted(a, b - a) + " is not a finite number");
+}
+
+}  // namespace
+
+void scanFields(const RecordText& rec, const std::string& text, const std::vector<std::size_t>& starts,
+                const std::vector<std::size_t>& ends, std::vector<double>& values)
+{
+    values.resize(starts.size());
+    std::size_t overflow = std::string::npos;
+    const char* t = text.data();
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        const std::size_t a = starts[k];
+        const std::size_t b = ends[k];
+        if (!isStrictNumber(t + a, b - a)) {
+            notFinite(rec, a, b);
+        }
+        if (!parseNumber(t + a, b - a, values[k]) && overflow == std::string::npos) {
+            overflow = k;
+        }
+    }
+    if (overflow != std::string::npos) {
+        notFinite(rec, starts[overflow], ends[overflow]);
+    }
+}
+
+void freeValues(const RecordText& rec, int first, int last, std::vector<double>& values,
+                std::vector<std::size_t>* pos)
+{
+    values.clear();
+    if (pos) {
+        pos->clear();
+    }
+    if (first > last || first > rec.n) {
+        return;
+    }
+    last = std::min(last, rec.n);
+    const std::size_t begin = rec.starts[static_cast<std::size_t>(first - 1)];
+    const std::size_t end = rec.ends[static_cast<std::size_t>(last - 1)] + 1;
+    const char* t = rec.text.data();
+    std::size_t overflow = std::string::npos;
+    std::size_t overflowEnd = 0;
+    std::size_t k = begin;
+    for (;;) {
+        while (k < end && isSeparator(t[k])) {
+            ++k;
+        }
+        if (k >= end) {
+            break;
+        }
+        const std::size_t a = k;
+        while (k < end && !isSeparator(t[k])) {
+            ++k;
+        }
+        if (!isStrictNumber(t + a, k - a)) {
+            notFinite(rec, a, k);
+        }
+        double x = 0;
+        if (!parseNumber(t + a, k - a, x) && overflow == std::string::npos) {
+            overflow = a;
+            overflowEnd = k;
+        }
+        values.push_back(x);
+        if (pos) {
+            pos->push_back(a);
+        }
+    }
+    if (overflow != std::string::npos) {
+        notFinite(rec, overflow, overflowEnd);
+    }
+}
+
+namespace {
+
+std::string singular(const std::string& what)
+{
+    if (!what.empty() && what.back() == 's') {
+        return what.substr(0, what.size() - 1);
+    }
+    return what;
+}
+
+bool hasThreeLetters(const std::string& s)
+{
+    int run = 0;
+    for (const char c : s) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            if (++run >= 3) {
+                return true;
+            }
+        } else {
+            run = 0;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<double> fixedValues(const RecordText& rec, int first, long long n, long long perLine,
+                                long long width, bool integers, const std::string& what,
+                                std::vector<std::string>* fields)
+{
+    std::vector<double> v;
+    if (fields) {
+        fields->clear();
+    }
+    if (n <= 0) {
+        return v;
+    }
+    if (perLine < 1 || width < 1) {
+        rec.fail(first, format("%lld %s in fields of %lld columns, %lld a line, cannot be read", n,
+                               what.c_str(), width, perLine));
+    }
+    const long long nLines = (n + perLine - 1) / perLine;
+    const long long last = first + nLines - 1;
+    if (last > rec.n) {
+        rec.fail(rec.n, format("the file ends within the %lld %s that start on line %d (%lld lines "
+                               "of the %lld they need)",
+                               n, what.c_str(), first, std::max<long long>(rec.n - first + 1, 0),
+                               nLines));
+    }
+    const std::size_t W = static_cast<std::size_t>(perLine * width);
+    std::size_t cols = W;
+    for (long long k = 0; k < nLines; ++k) {
+        cols = std::max(cols, rec.lineLength(first + static_cast<int>(k)));
+    }
+    // Anything but blanks beyond the fields.
+    for (long long k = 0; k < nLines; ++k) {
+        const int i = first + static_cast<int>(k);
+        const std::size_t L = rec.lineLength(i);
+        const char* s = rec.lineData(i);
+        for (std::size_t c = W; c < L; ++c) {
+            if (s[c] != ' ') {
+                rec.fail(i, format("%s beyond the %lld fields of %lld columns the header gives",
+                                   rec.quoted(rec.starts[static_cast<std::size_t>(i - 1)] + c, cols - c).c_str(),
+                                   perLine, width));
+            }
+        }
+    }
+    v.resize(static_cast<std::size_t>(n));
+    const std::size_t w = static_cast<std::size_t>(width);
+    std::string field;
+    for (long long j = 0; j < n; ++j) {
+        const long long k = j / perLine;
+        const int i = first + static_cast<int>(k);
+        const std::size_t c = static_cast<std::size_t>((j - k * perLine) * width);
+        const std::size_t L = rec.lineLength(i);
+        const char* s = rec.lineData(i);
+        // The field, blanks past the line's end.
+        field.assign(w, ' ');
+        if (c < L) {
+            field.replace(0, std::min(w, L - c), s + c, std::min(w, L - c));
+        }
+        std::size_t a = 0;
+        std::size_t b = w;
+        while (a < b && field[a] == ' ') {
+            ++a;
+        }
+        while (b > a && field[b - 1] == ' ') {
+            --b;
+        }
+        const bool ok = integers ? isStrictInteger(field.data() + a, b - a)
+                                 : isStrictNumber(field.data() + a, b - a);
+        if (!ok) {
+            const std::string line = rec.line(i);
+            const std::size_t lineStart = rec.starts[static_cast<std::size_t>(i - 1)];
+            if (hasThreeLetters(line) && !isNumberRow(line)) {
+                rec.fail(i, format("the %lld %s that start on line %d end before their count, at %s", n,
+                                   what.c_str(), first, rec.quoted(lineStart, line.size()).c_str()));
+            }
+            if (a == b) {
+                rec.fail(i, format("field %lld of the line (columns %zu-%zu) is blank, where %s %lld "
+                                   "of %lld should be",
+                                   j - k * perLine + 1, c + 1, c + w, singular(what).c_str(), j + 1, n));
+            }
+            rec.fail(i, format("%s (columns %zu-%zu) is not a %s", rec.quoted(lineStart + c, w).c_str(),
+                               c + 1, c + w, integers ? "whole number" : "number"));
+        }
+        double x = 0;
+        if (!parseNumber(field.data() + a, b - a, x)) {
+            x = std::numeric_limits<double>::infinity();
+        }
+        v[static_cast<std::size_t>(j)] = x;
+        if (fields) {
+            fields->push_back(field);
+        }
+    }
+    // Nothing but blanks after the n-th field on its line.
+    {
+        const long long k = nLines - 1;
+        const int i = first + static_cast<int>(k);
+        const std::size_t L = rec.lineLength(i);
+        const char* s = rec.lineData(i);
+        for (long long j = n; j < nLines * perLine; ++j) {
+            const std::size_t c = static_cast<std::size_t>((j - k * perLine) * width);
+            bool blank = true;
+            for (std::size_t q = c; q < c + w && q < L; ++q) {
+                blank = blank && s[q] == ' ';
+            }
+            if (!blank) {
+                rec.fail(i, format("%s after the last of the %lld %s that start on line %d",
+                                   rec.quoted(rec.starts[static_cast<std::size_t>(i - 1)] + c, w).c_str(),
+                                   n, what.c_str(), first));
+            }
+        }
+    }
+    for (long long j = 0; j < n; ++j) {
+        if (!std::isfinite(v[static_cast<std::size_t>(j)])) {
+            const long long k = j / perLine;
+            const int i = first + static_cast<int>(k);
+            const std::size_t c = static_cast<std::size_t>((j - k * perLine) * width);
+            rec.fail(i, format("%s is not a finite number",
+                               rec.quoted(rec.starts[static_cast<std::size_t>(i - 1)] + c, w).c_str()));
+        }
+    }
+    return v;
+}
+
+int skipBlock(const RecordText& rec, int first, long long n, long long perLine, const std::string& what)
+{
+    const long long lines = perLine > 0 ? (n + perLine - 1) / perLine : 0;
+    const long long next = first + lines;
+    if (next - 1 > rec.n) {
+        rec.fail(rec.n, format("the file ends within the %lld %s that start on line %d", n, what.c_str(),
+                               first));
+    }
+    return static_cast<int>(next);
+}
+
+bool isBlankLine(const RecordText& rec, int i)
+{
+    if (i < 1 || i > rec.n) {
+        return true;
+    }
+    const char* s = rec.lineData(i);
+    const std::size_t L = rec.lineLength(i);
+    for (std::size_t k = 0; k < L; ++k) {
+        if (!isBlankChar(s[k])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+long long fixedCount(const RecordText& rec, int first, long long perLine, long long width)
+{
+    int last = rec.n;
+    while (last >= first && isBlankLine(rec, last)) {
+        --last;
+    }
+    if (last < first) {
+        return 0;
+    }
+    const long long L = static_cast<long long>(trimRight(rec.line(last)).size());
+    return static_cast<long long>(last - first) * perLine + std::min(perLine, (L + width - 1) / width);
+}
+
+void warnTrailing(const RecordText& rec, int from, const std::string& what)
+{
+    for (int i = std::max(from, 1); i <= rec.n; ++i) {
+        if (!isBlankLine(rec, i)) {
+            rec.warn("readrecord:trailing",
+                     format("readrecord: %s, line %d: ignored: %d lines after the %s the header counts.",
+                            rec.file.c_str(), i, rec.n - i + 1, what.c_str()));
+            return;
+        }
+    }
+}
+
+int nextNonBlank(const RecordText& rec, int i)
+{
+    while (i <= rec.n && isBlankLine(rec, i)) {
+        ++i;
+    }
+    return i;
+}
+
+double halfUnit(const std::string& s)
+{
+    // ^[+-]?\d*(?:\.(\d*))?(?:[eE]([+-]?\d+))?$
+    if (s.empty()) {
+        return 0;
+    }
+    std::size_t k = 0;
+    const std::size_t n = s.size();
+    if (s[k] == '+' || s[k] == '-') {
+        ++k;
+    }
+    while (k < n && isDigit(s[k])) {
+        ++k;
+    }
+    std::size_t frac = 0;
+    if (k < n && s[k] == '.') {
+        ++k;
+        while (k < n && isDigit(s[k])) {
+            ++k;
+            ++frac;
+        }
+    }
+    double e = 0;
+    if (k < n && (s[k] == 'e' || s[k] == 'E')) {
+        ++k;
+        const std::size_t a = k;
+        if (k < n && (s[k] == '+' || s[k] == '-')) {
+            ++k;
+        }
+        const std::size_t d = k;
+        while (k < n && isDigit(s[k])) {
+            ++k;
+        }
+        if (k == d) {
+            return 0;
+        }
+        e = strictNumber(s.substr(a, k - a));
+    }
+    if (k != n) {
+        return 0;
+    }
+    return 0.5 * std::pow(10.0, e - static_cast<double>(frac));
+}

@@ -1,0 +1,68 @@
+// Numbers in record files: a strict decimal syntax, read correctly rounded
+// (std::from_chars), in free format or in fixed-width fields.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "record_text.h"
+
+// True when s[0..n-1] is wholly [+-]digits[.digits][e[+-]digits] (or
+// [+-].digits...): no Inf, NaN, hexadecimal, 'd' exponent or blanks.
+bool isStrictNumber(const char* s, std::size_t n);
+inline bool isStrictNumber(const std::string& s) { return isStrictNumber(s.data(), s.size()); }
+// True when s[0..n-1] is wholly [+-]digits.
+bool isStrictInteger(const char* s, std::size_t n);
+
+// The correctly rounded double of a strict number (not checked); false when
+// it overflows.
+bool parseNumber(const char* s, std::size_t n, double& x);
+// The number of text that is strict, else NaN.
+double strictNumber(const std::string& s);
+// The host's lenient reading of a number's text (blanks around it, Inf and
+// NaN words allowed), NaN where it is none.
+double looseNumber(const std::string& s);
+
+// True when line holds one or more numbers and nothing else but blanks and
+// commas.
+bool isNumberRow(const char* s, std::size_t n);
+inline bool isNumberRow(const std::string& s) { return isNumberRow(s.data(), s.size()); }
+
+// Every number in lines first..last, free format (blanks, tabs or commas
+// between); pos, where each starts in the text. A field that is not a
+// finite number in the strict syntax raises its line and text.
+void freeValues(const RecordText& rec, int first, int last, std::vector<double>& values,
+                std::vector<std::size_t>* pos);
+
+// The numbers of fields [starts[k], ends[k]) of text (the comma-free copy of
+// rec.text the caller made), each checked as freeValues does.
+void scanFields(const RecordText& rec, const std::string& text, const std::vector<std::size_t>& starts,
+                const std::vector<std::size_t>& ends, std::vector<double>& values);
+
+// n numbers in fixed-width fields, perLine to a line of width columns each,
+// from line first; whole numbers only when integers. Blanks beyond the
+// fields and after the n-th field are allowed, anything else there raises,
+// as does a field that is blank or not a number, or a file that ends before
+// the n-th field. fields, when given, receives each field's text.
+std::vector<double> fixedValues(const RecordText& rec, int first, long long n, long long perLine,
+                                long long width, bool integers, const std::string& what,
+                                std::vector<std::string>* fields = nullptr);
+
+// The line after a block of n values, perLine to a line, from line first,
+// skipped unread; raises where the file does not hold its lines.
+int skipBlock(const RecordText& rec, int first, long long n, long long perLine, const std::string& what);
+
+// The number of fixed-width fields from line first to the last line that is
+// not blank: full lines of perLine, then those of the last line.
+long long fixedCount(const RecordText& rec, int first, long long perLine, long long width);
+
+// A warning (readrecord:trailing) when anything but blanks follows line from - 1.
+void warnTrailing(const RecordText& rec, int from, const std::string& what);
+
+// The first line from i on that holds more than blanks (rec.n + 1 if none).
+int nextNonBlank(const RecordText& rec, int i);
+bool isBlankLine(const RecordText& rec, int i);
+
+// Half a unit in the last printed digit of a number's text (0 if none).
+double halfUnit(const std::string& s);

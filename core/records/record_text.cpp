@@ -1,0 +1,281 @@
+#include "record_text.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+std::string RecordText::line(int i) const
+{
+    if (i < 1 || i > n) {
+        return std::string();
+    }
+    return text.substr(starts[i - 1], ends[i - 1] - starts[i - 1]);
+}
+
+std::vector<std::string> RecordText::lines(int first, int last) const
+{
+    std::vector<std::string> out;
+    last = std::min(last, n);
+    for (int i = std::max(first, 1); i <= last; ++i) {
+        out.push_back(line(i));
+    }
+    return out;
+}
+
+int RecordText::lineAt(std::size_t pos) const
+{
+    return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin());
+}
+
+std::string RecordText::quoted(std::size_t at, std::size_t count) const
+{
+    const std::string& src = orig.empty() ? text : orig;
+    while (count > 1 && at + 1 < src.size() && src[at] == ' ') {
+        ++at;
+        --count;
+    }
+    std::size_t stop = std::min({src.size(), at + count, at + 24});
+    std::string piece = at < stop ? src.substr(at, stop - at) : std::string();
+    const std::size_t nl = piece.find('\n');
+    if (nl != std::string::npos) {
+        piece.resize(nl);
+    }
+    std::string s = "\"" + escapeBytes(trim(piece)) + "\"";
+    if (count > 24 && nl == std::string::npos) {
+        s.insert(s.size() - 1, "...");
+    }
+    return s;
+}
+
+std::string trim(const std::string& s)
+{
+    std::size_t a = 0;
+    std::size_t b = s.size();
+    while (a < b && isBlankChar(s[a])) {
+        ++a;
+    }
+    while (b > a && isBlankChar(s[b - 1])) {
+        --b;
+    }
+    return s.substr(a, b - a);
+}
+
+std::string trimRight(const std::string& s)
+{
+    std::size_t b = s.size();
+    while (b > 0 && isBlankChar(s[b - 1])) {
+        --b;
+    }
+    return s.substr(0, b);
+}
+
+std::string lower(std::string s)
+{
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return s;
+}
+
+std::string escapeBytes(const std::string& s)
+{
+    std::string out;
+    for (const char c : s) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < ' ' || u > '~') {
+            out += format("\\x%02X", u);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string quotedText(const std::string& t)
+{
+    std::string s = "\"" + escapeBytes(t.substr(0, 24)) + "\"";
+    if (t.size() > 24) {
+        s.insert(s.size() - 1, "...");
+    }
+    return s;
+}
+
+std::string excerpt(const std::string& t)
+{
+    std::string s = escapeBytes(t.substr(0, 40));
+    if (t.size() > 40) {
+        s += "...";
+    }
+    return s;
+}
+
+std::string join(const std::vector<std::string>& parts, const std::string& between)
+{
+    std::string out;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (k > 0) {
+            out += between;
+        }
+        out += parts[k];
+    }
+    return out;
+}
+
+namespace {
+
+const double READ_LIMIT = 512.0 * 1048576.0;  // bytes
+
+struct Closer {
+    std::FILE* f;
+    ~Closer() { std::fclose(f); }
+};
+
+}  // namespace
+
+RecordText loadRecordText(const std::string& file)
+{
+    RecordText rec;
+    rec.file = file;
+#if defined(_WIN32)
+    struct _stati64 st;
+    const bool known = _stati64(file.c_str(), &st) == 0;
+#else
+    struct stat st;
+    const bool known = stat(file.c_str(), &st) == 0;
+#endif
+    if (known && S_ISDIR(st.st_mode)) {
+        rec.fail(0, "a folder, not a record file");
+    }
+    if (known && !S_ISREG(st.st_mode)) {
+        rec.fail(0, "not a regular file (a device, pipe or socket)");
+    }
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) {
+        failWhole("", "readrecord: cannot open " + file + ".");
+    }
+    Closer closer{f};
+    const double bytes = known ? static_cast<double>(st.st_size) : 0.0;
+    if (bytes > READ_LIMIT) {
+        rec.fail(0, format("%.0f MB, larger than the %d MB readrecord reads", bytes / 1048576.0,
+                           static_cast<int>(READ_LIMIT / 1048576.0)));
+    }
+    const std::size_t size = static_cast<std::size_t>(bytes);
+    std::string raw(size + 1, '\0');
+    const std::size_t got = std::fread(&raw[0], 1, size + 1, f);
+    if (got > size) {
+        rec.fail(0, "not a regular file: it reads on past its size");
+    }
+    raw.resize(got);
+    if (raw.empty()) {
+        rec.fail(0, "the file is empty");
+    }
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(raw[k]); };
+    if (raw.size() >= 2 && ((byte(0) == 255 && byte(1) == 254) || (byte(0) == 254 && byte(1) == 255))) {
+        rec.fail(1, format("UTF-16 text (it starts with the byte-order mark %02X %02X); save it as "
+                           "ASCII or UTF-8",
+                           byte(0), byte(1)));
+    }
+    std::size_t begin = 0;
+    if (raw.size() >= 3 && byte(0) == 239 && byte(1) == 187 && byte(2) == 191) {
+        begin = 3;  // a UTF-8 byte-order mark: text follows
+    }
+    std::size_t end = raw.size();
+    if (end > begin && raw[end - 1] == 26) {  // Ctrl-Z padding at the end
+        while (end > begin && raw[end - 1] == 26) {
+            --end;
+        }
+        if (end == begin) {
+            rec.fail(0, "the file holds nothing but padding");
+        }
+    }
+    if (end == begin) {
+        rec.fail(0, "the file is empty");
+    }
+    // A control character other than tab, line feed, carriage return and
+    // form feed: binary, or UTF-16 without a byte-order mark.
+    for (std::size_t k = begin; k < end; ++k) {
+        const unsigned char c = byte(k);
+        if (c < 32 && c != 9 && c != 10 && c != 13 && c != 12) {
+            int line = 1;
+            std::size_t lastNl = std::string::npos;
+            for (std::size_t j = begin; j < k; ++j) {
+                if (raw[j] == '\n') {
+                    ++line;
+                    lastNl = j;
+                }
+            }
+            const std::size_t col = lastNl == std::string::npos ? k - begin + 1 : k - lastNl;
+            const std::size_t headEnd = std::min(end, begin + 64);
+            if (c == 0 && headEnd - begin >= 4) {
+                bool evenZero = true;
+                bool oddZero = true;
+                for (std::size_t j = begin; j < headEnd; ++j) {
+                    if ((j - begin) % 2 == 1) {
+                        evenZero = evenZero && raw[j] == 0;
+                    } else {
+                        oddZero = oddZero && raw[j] == 0;
+                    }
+                }
+                if (evenZero || oddZero) {
+                    rec.fail(line, "UTF-16 text (every other byte is zero); save it as ASCII or UTF-8");
+                }
+            }
+            rec.fail(line, format("a binary file, not text: byte 0x%02X at column %zu", c, col));
+        }
+    }
+    // CR LF, CR CR LF and a lone CR each end one line: a run of CRs before an
+    // LF is one line end, a run before anything else one line end each.
+    std::string out;
+    out.reserve(end - begin + 1);
+    bool high = false;
+    for (std::size_t k = begin; k < end; ++k) {
+        const char c = raw[k];
+        if (c == '\r') {
+            std::size_t j = k;
+            while (j < end && raw[j] == '\r') {
+                ++j;
+            }
+            if (j < end && raw[j] == '\n') {
+                out += '\n';
+                k = j;
+            } else {
+                out.append(j - k, '\n');
+                k = j - 1;
+            }
+        } else {
+            high = high || static_cast<unsigned char>(c) > 127;
+            out += c;
+        }
+    }
+    if (out.back() != '\n') {
+        out += '\n';
+    }
+    if (high) {
+        rec.orig = out;
+        for (char& c : out) {
+            if (static_cast<unsigned char>(c) > 127) {
+                c = '?';
+            }
+        }
+    }
+    rec.text = std::move(out);
+    std::size_t start = 0;
+    const char* p = rec.text.data();
+    const std::size_t total = rec.text.size();
+    for (;;) {
+        const void* hit = std::memchr(p + start, '\n', total - start);
+        if (!hit) {
+            break;
+        }
+        const std::size_t nl = static_cast<std::size_t>(static_cast<const char*>(hit) - p);
+        rec.starts.push_back(start);
+        rec.ends.push_back(nl);
+        start = nl + 1;
+    }
+    rec.n = static_cast<int>(rec.starts.size());
+    return rec;
+}

@@ -1,0 +1,119 @@
+#include "registry.h"
+
+#include <algorithm>
+
+#include "fields.h"
+
+bool RecordHead::anyLine(const std::regex& re) const
+{
+    for (const std::string& l : lines) {
+        if (matches(l, re)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+bool isKnet(const RecordHead& h)
+{
+    static const std::regex origin = pattern("^Origin Time");
+    static const std::regex scale = pattern("^Scale Factor");
+    static const std::regex freq = pattern("^Sampling Freq");
+    return h.has(1, origin) && h.anyLine(scale) && h.anyLine(freq);
+}
+
+bool isCosmos(const RecordHead& h)
+{
+    static const std::regex textLines = pattern("with\\s+\\d+\\s+text lines", true);
+    static const std::regex integers = pattern("Integer-header values follow");
+    return h.has(1, textLines) || h.anyLine(integers);
+}
+
+bool isDyna(const RecordHead& h)
+{
+    static const std::regex event = pattern("^EVENT_NAME:");
+    return h.has(1, event);
+}
+
+bool isCwa(const RecordHead& h)
+{
+    static const std::regex rate = pattern("^#SampleRate\\(Hz\\):");
+    static const std::regex sequence = pattern("^#DataSequence:");
+    return h.anyLine(rate) && h.anyLine(sequence);
+}
+
+bool isGeonet(const RecordHead& h)
+{
+    static const std::regex points = pattern("^Number of points");
+    static const std::regex component = pattern("^Component");
+    return h.has(10, points) && h.has(13, component);
+}
+
+bool isSmc(const RecordHead& h)
+{
+    static const std::regex title = pattern("^\\s*[0-9]\\s+[A-Z][A-Z ]*\\S\\s*$");
+    static const std::regex ints = pattern("^(\\s*-?\\d+){8}\\s*$");
+    static const std::regex reals = pattern("^\\s*-?\\d*\\.\\d+E[+-]\\d\\d");
+    return h.has(1, title) && h.has(12, ints) && h.has(18, reals);
+}
+
+bool isCsmip(const RecordHead& h)
+{
+    static const std::regex block = pattern("^\\s*\\d+\\s+(Accelerogram points at|points of accel\\w*\\s+data)", true);
+    return h.anyLine(block);
+}
+
+bool isPeer(const RecordHead& h)
+{
+    return peerLine(h.lines) > 0 || lower(h.ext) == ".at2";
+}
+
+}  // namespace
+
+const std::vector<RecordFormat>& recordFormats()
+{
+    static const std::vector<RecordFormat> formats = {
+        {"knet", "K-NET/KiK-net", "a K-NET/KiK-net record", 1, isKnet, readKnet},
+        {"cosmos", "COSMOS", "a COSMOS record", 2, isCosmos, readCosmos},
+        {"smc", "SMC", "an SMC record", 6, isSmc, readSmc},
+        {"csmip", "CSMIP", "a CSMIP record", 7, isCsmip, readCsmip},
+        {"dyna", "ESM/ITACA", "an ESM/ITACA record", 3, isDyna, readKeyed},
+        {"geonet", "GeoNet", "a GeoNet record", 5, isGeonet, readGeonet},
+        {"cwa", "CWA", "a CWA record", 4, isCwa, readCwa},
+        {"at2", "PEER .AT2", "a PEER record", 8, isPeer, readPeer},
+    };
+    return formats;
+}
+
+const RecordFormat* recogniseRecord(const RecordText& rec)
+{
+    RecordHead head;
+    head.lines = rec.lines(1, 80);
+    // The extension of the name's last part.
+    const std::size_t slash = rec.file.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? rec.file : rec.file.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    head.ext = dot == std::string::npos ? std::string() : name.substr(dot);
+    std::vector<const RecordFormat*> order;
+    for (const RecordFormat& f : recordFormats()) {
+        order.push_back(&f);
+    }
+    std::sort(order.begin(), order.end(), [](const RecordFormat* a, const RecordFormat* b) { return a->rank < b->rank; });
+    for (const RecordFormat* f : order) {
+        if (f->detect(head)) {
+            return f;
+        }
+    }
+    return nullptr;
+}
+
+std::string knownFormatList()
+{
+    std::vector<std::string> names;
+    for (const RecordFormat& f : recordFormats()) {
+        names.push_back(f.family);
+    }
+    return join(names, ", ");
+}

@@ -1,0 +1,162 @@
+// Text in columns: a time and a sample a line (blanks, tabs or a comma
+// between), the step from the time column; or one sample a line with the
+// step given. Lines whose first character that is not blank is # or % are
+// comments, kept as the header.
+#include <cmath>
+#include <cstring>
+
+#include "fields.h"
+#include "formats.h"
+#include "registry.h"
+
+namespace {
+
+inline bool isSeparator(char c)
+{
+    return static_cast<unsigned char>(c) <= ' ' || c == ',';
+}
+
+std::string plural(long long n, const char* noun)
+{
+    return n == 1 ? format("1 %s", noun) : format("%lld %ss", n, noun);
+}
+
+}  // namespace
+
+RecordSet readColumns(const RecordText& rec, double step)
+{
+    const bool stepGiven = step > 0;
+    const long long columns = stepGiven ? 1 : 2;
+    Channel c;
+    const char* t = rec.text.data();
+    std::vector<double> values;
+    values.reserve(rec.text.size() / 8 + 1);
+    std::vector<int> dataLines;  // the lines that hold fields
+    long long wrongLine = 0;     // the first that holds the wrong count
+    long long wrongCount = 0;
+    bool allOne = true;          // every data line one field
+    std::size_t badAt = std::string::npos;  // the first field that is no number
+    std::size_t badEnd = 0;
+    std::size_t overAt = std::string::npos;  // the first that overflows
+    std::size_t overEnd = 0;
+    for (int i = 1; i <= rec.n; ++i) {
+        const std::size_t a = rec.starts[static_cast<std::size_t>(i - 1)];
+        const std::size_t b = rec.ends[static_cast<std::size_t>(i - 1)];
+        std::size_t k = a;
+        while (k < b && (t[k] == ' ' || t[k] == '\t' || t[k] == '\f')) {
+            ++k;
+        }
+        if (k < b && (t[k] == '#' || t[k] == '%')) {
+            c.header.push_back(rec.line(i));
+            continue;
+        }
+        long long count = 0;
+        for (;;) {
+            while (k < b && isSeparator(t[k])) {
+                ++k;
+            }
+            if (k >= b) {
+                break;
+            }
+            const std::size_t f = k;
+            while (k < b && !isSeparator(t[k])) {
+                ++k;
+            }
+            ++count;
+            double x = 0;
+            if (!isStrictNumber(t + f, k - f)) {
+                if (badAt == std::string::npos) {
+                    badAt = f;
+                    badEnd = k;
+                }
+            } else if (!parseNumber(t + f, k - f, x) && overAt == std::string::npos) {
+                overAt = f;
+                overEnd = k;
+            }
+            values.push_back(x);
+        }
+        if (count > 0) {
+            dataLines.push_back(i);
+            allOne = allOne && count == 1;
+            if (count != columns && wrongLine == 0) {
+                wrongLine = i;
+                wrongCount = count;
+            }
+        }
+    }
+    if (dataLines.empty()) {
+        rec.fail(0, "it holds no samples");
+    }
+    const int first = dataLines[0];
+    // A first line that is not numbers: not a layout readrecord knows.
+    std::string line = rec.line(first);
+    for (char& ch : line) {
+        ch = ch == ',' ? ' ' : ch;
+    }
+    if (!isNumberRow(line)) {
+        std::size_t k = 0;
+        std::size_t f = 0;
+        std::size_t e = 0;
+        while (k < line.size()) {
+            while (k < line.size() && isSeparator(line[k])) {
+                ++k;
+            }
+            f = k;
+            while (k < line.size() && !isSeparator(line[k])) {
+                ++k;
+            }
+            e = k;
+            if (e > f && !isStrictNumber(line.data() + f, e - f)) {
+                break;
+            }
+        }
+        std::string hint;
+        if (dataLines.size() > 1) {
+            std::string second = rec.line(dataLines[1]);
+            for (char& ch : second) {
+                ch = ch == ',' ? ' ' : ch;
+            }
+            if (isNumberRow(second)) {
+                hint = " (in text, a header line starts with # or %)";
+            }
+        }
+        rec.fail(first, format("not a record readrecord knows (%s, or text of one or two numbers a line): %s is not a "
+                               "number%s",
+                               knownFormatList().c_str(),
+                               rec.quoted(rec.starts[static_cast<std::size_t>(first - 1)] + f, e - f).c_str(),
+                               hint.c_str()));
+    }
+    if (wrongLine != 0) {
+        const char* want = stepGiven ? "one sample, as the step is given"
+                           : allOne  ? "a time and a sample (for one sample a line, give the step: readrecord (file, dt))"
+                                     : "a time and a sample";
+        rec.fail(static_cast<int>(wrongLine),
+                 format("%s where the line should hold %s", plural(wrongCount, "field").c_str(), want));
+    }
+    if (badAt != std::string::npos) {
+        rec.fail(rec.lineAt(badAt), rec.quoted(badAt, badEnd - badAt) + " is not a finite number");
+    }
+    if (overAt != std::string::npos) {
+        rec.fail(rec.lineAt(overAt), rec.quoted(overAt, overEnd - overAt) + " is not a finite number");
+    }
+    c.line = first;
+    if (stepGiven) {
+        c.p = std::move(values);
+        c.dt = step;
+    } else {
+        const std::size_t n = values.size() / 2;
+        std::vector<double> times(n);
+        c.p.resize(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            times[k] = values[2 * k];
+            c.p[k] = values[2 * k + 1];
+        }
+        values.clear();
+        values.shrink_to_fit();
+        c.dt = evenly(rec, times, dataLines);
+    }
+    RecordSet r;
+    r.format = "text";
+    r.chans.push_back(std::move(c));
+    return r;
+}
