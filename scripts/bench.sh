@@ -25,6 +25,10 @@ echo "== oscspectra's five spectra against oscpeaks, every job and path"
 "$build/bench/spectra_timing"
 
 echo
+echo "== the record readers against fread and one oscpeaks sweep"
+"$build/bench/record_timing" "$root/../shared/data"
+
+echo
 echo "== through Octave"
 octave-cli --no-gui --norc --quiet --no-history \
   --eval "addpath('$build/octave'); addpath('$root/bench/octave'); time_plugins(5);"
@@ -32,7 +36,7 @@ octave-cli --no-gui --norc --quiet --no-history \
 echo
 echo "== readrecord through Octave"
 octave-cli --no-gui --norc --quiet --no-history \
-  --eval "addpath('$build/octave'); addpath('$root/bench/octave'); time_readrecord(3, '$root/../shared/data');"
+  --eval "addpath('$build/octave'); addpath('$root/bench/octave'); time_readrecord(5, '$root/../shared/data');"
 
 # The cross build (build/windows) has the standard-clock timing as a 32-bit
 # Windows program, with the Windows plug-ins' core.

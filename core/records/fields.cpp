@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -75,6 +76,103 @@ bool isStrictInteger(const char* s, std::size_t n)
         }
     }
     return true;
+}
+
+namespace {
+
+// 10^0 .. 10^22: each exactly a double.
+const double POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+}  // namespace
+
+std::size_t scanNumber(const char* s, std::size_t n, double& x, bool& finite)
+{
+    // The longest prefix in the strict syntax, and on the way its digits as
+    // one whole number (up to 19 of them) and the power of ten of its last.
+    std::size_t k = 0;
+    bool negative = false;
+    if (k < n && (s[k] == '+' || s[k] == '-')) {
+        negative = s[k] == '-';
+        ++k;
+    }
+    std::uint64_t mantissa = 0;
+    const std::size_t intStart = k;
+    while (k < n && s[k] == '0') {
+        ++k;
+    }
+    const std::size_t sigStart = k;
+    while (k < n && isDigit(s[k])) {
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(s[k] - '0');
+        ++k;
+    }
+    std::size_t significant = k - sigStart;
+    std::size_t digits = k - intStart;
+    std::size_t fraction = 0;
+    if (k < n && s[k] == '.') {
+        ++k;
+        const std::size_t fracStart = k;
+        if (significant == 0) {
+            while (k < n && s[k] == '0') {
+                ++k;
+            }
+        }
+        const std::size_t fracSig = k;
+        while (k < n && isDigit(s[k])) {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(s[k] - '0');
+            ++k;
+        }
+        significant += k - fracSig;
+        fraction = k - fracStart;
+        digits += fraction;
+    }
+    finite = false;
+    if (digits == 0) {
+        return 0;
+    }
+    std::size_t end = k;
+    long long exponent = 0;
+    if (k < n && (s[k] == 'e' || s[k] == 'E')) {
+        std::size_t e = k + 1;
+        bool negativeExponent = false;
+        if (e < n && (s[e] == '+' || s[e] == '-')) {
+            negativeExponent = s[e] == '-';
+            ++e;
+        }
+        const std::size_t expStart = e;
+        while (e < n && isDigit(s[e])) {
+            if (exponent < 100000) {
+                exponent = exponent * 10 + (s[e] - '0');
+            }
+            ++e;
+        }
+        if (e > expStart) {
+            end = e;
+            exponent = negativeExponent ? -exponent : exponent;
+        } else {
+            exponent = 0;
+        }
+    }
+    // Exactly representable digits scaled by an exact power of ten: one
+    // correctly rounded operation gives the correctly rounded value.
+    const long long scale = exponent - static_cast<long long>(fraction);
+    if (significant <= 19 && mantissa <= (std::uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
+        const double m = static_cast<double>(mantissa);
+        const double v = scale < 0 ? m / POWERS_OF_TEN[-scale] : m * POWERS_OF_TEN[scale];
+        x = negative ? -v : v;
+        finite = true;
+        return end;
+    }
+    finite = parseNumber(s, end, x);
+    return end;
+}
+
+bool readNumber(const char* s, std::size_t n, double& x, bool& strict)
+{
+    bool finite = false;
+    const std::size_t end = scanNumber(s, n, x, finite);
+    strict = end == n && n > 0;
+    return strict && finite;
 }
 
 bool parseNumber(const char* s, std::size_t n, double& x)
@@ -179,11 +277,12 @@ void scanFields(const RecordText& rec, const std::string& text, const std::vecto
     for (std::size_t k = 0; k < starts.size(); ++k) {
         const std::size_t a = starts[k];
         const std::size_t b = ends[k];
-        if (!isStrictNumber(t + a, b - a)) {
-            notFinite(rec, a, b);
-        }
-        if (!parseNumber(t + a, b - a, values[k]) && overflow == std::string::npos) {
+        bool strict = false;
+        if (!readNumber(t + a, b - a, values[k], strict) && strict && overflow == std::string::npos) {
             overflow = k;
+        }
+        if (!strict) {
+            notFinite(rec, a, b);
         }
     }
     if (overflow != std::string::npos) {
@@ -219,13 +318,14 @@ void freeValues(const RecordText& rec, int first, int last, std::vector<double>&
         while (k < end && !isSeparator(t[k])) {
             ++k;
         }
-        if (!isStrictNumber(t + a, k - a)) {
-            notFinite(rec, a, k);
-        }
         double x = 0;
-        if (!parseNumber(t + a, k - a, x) && overflow == std::string::npos) {
+        bool strict = false;
+        if (!readNumber(t + a, k - a, x, strict) && strict && overflow == std::string::npos) {
             overflow = a;
             overflowEnd = k;
+        }
+        if (!strict) {
+            notFinite(rec, a, k);
         }
         values.push_back(x);
         if (pos) {
@@ -345,7 +445,8 @@ std::vector<double> fixedValues(const RecordText& rec, int first, long long n, l
                                c + 1, c + w, integers ? "whole number" : "number"));
         }
         double x = 0;
-        if (!parseNumber(field.data() + a, b - a, x)) {
+        bool strict = false;
+        if (!readNumber(field.data() + a, b - a, x, strict)) {
             x = std::numeric_limits<double>::infinity();
         }
         v[static_cast<std::size_t>(j)] = x;

@@ -18,6 +18,12 @@ bool isStrictInteger(const char* s, std::size_t n);
 // The correctly rounded double of a strict number (not checked); false when
 // it overflows.
 bool parseNumber(const char* s, std::size_t n, double& x);
+// The length of the longest prefix of s[0..n-1] in the strict syntax (0 if
+// none), its value in x; finite false where it overflows.
+std::size_t scanNumber(const char* s, std::size_t n, double& x, bool& finite);
+// Both at once: strict tells whether s[0..n-1] is a strict number, and the
+// result whether x then holds its value (false: it overflows).
+bool readNumber(const char* s, std::size_t n, double& x, bool& strict);
 // The number of text that is strict, else NaN.
 double strictNumber(const std::string& s);
 // The host's lenient reading of a number's text (blanks around it, Inf and

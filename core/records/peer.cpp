@@ -8,14 +8,18 @@
 
 int peerLine(const std::vector<std::string>& head)
 {
-    static const std::regex comment = pattern("^\\s*[#%]");
     static const std::regex npts = pattern("(^|[^A-Za-z])NPTS([^A-Za-z]|$)", true);
     for (std::size_t k = 0; k < std::min<std::size_t>(head.size(), 12); ++k) {
         const std::string& line = head[k];
-        if (matches(line, comment) || isNumberRow(line)) {
+        // A comment: # or % after blanks.
+        std::size_t b = 0;
+        while (b < line.size() && isBlankChar(line[b]) && line[b] != '\0') {
+            ++b;
+        }
+        if ((b < line.size() && (line[b] == '#' || line[b] == '%')) || isNumberRow(line)) {
             return 0;
         }
-        if (matches(line, npts)) {
+        if (lower(line).find("npts") != std::string::npos && matches(line, npts)) {
             return k >= 3 ? static_cast<int>(k) + 1 : 0;
         }
     }

@@ -195,61 +195,93 @@ RecordText loadRecordText(const std::string& file)
     if (end == begin) {
         rec.fail(0, "the file is empty");
     }
-    // A control character other than tab, line feed, carriage return and
-    // form feed: binary, or UTF-16 without a byte-order mark.
-    for (std::size_t k = begin; k < end; ++k) {
-        const unsigned char c = byte(k);
-        if (c < 32 && c != 9 && c != 10 && c != 13 && c != 12) {
-            int line = 1;
-            std::size_t lastNl = std::string::npos;
-            for (std::size_t j = begin; j < k; ++j) {
-                if (raw[j] == '\n') {
-                    ++line;
-                    lastNl = j;
-                }
+    // One pass: a control character other than tab, line feed, carriage
+    // return and form feed (binary, or UTF-16 without a byte-order mark),
+    // and whether there are carriage returns or bytes above 127.
+    // Each byte's kind as a bit: carriage return 1, above 127 2, any other
+    // control character but tab, line feed and form feed 4.
+    static const struct Kinds {
+        unsigned char of[256];
+        Kinds()
+        {
+            for (int c = 0; c < 256; ++c) {
+                of[c] = c >= 128 ? 2 : c == 13 ? 1 : (c < 32 && c != 9 && c != 10 && c != 12) ? 4 : 0;
             }
-            const std::size_t col = lastNl == std::string::npos ? k - begin + 1 : k - lastNl;
-            const std::size_t headEnd = std::min(end, begin + 64);
-            if (c == 0 && headEnd - begin >= 4) {
-                bool evenZero = true;
-                bool oddZero = true;
-                for (std::size_t j = begin; j < headEnd; ++j) {
-                    if ((j - begin) % 2 == 1) {
-                        evenZero = evenZero && raw[j] == 0;
-                    } else {
-                        oddZero = oddZero && raw[j] == 0;
-                    }
-                }
-                if (evenZero || oddZero) {
-                    rec.fail(line, "UTF-16 text (every other byte is zero); save it as ASCII or UTF-8");
-                }
-            }
-            rec.fail(line, format("a binary file, not text: byte 0x%02X at column %zu", c, col));
         }
+    } kinds;
+    unsigned seen = 0;
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(raw.data());
+    for (std::size_t k = begin; k < end; ++k) {
+        seen |= kinds.of[data[k]];
     }
-    // CR LF, CR CR LF and a lone CR each end one line: a run of CRs before an
-    // LF is one line end, a run before anything else one line end each.
-    std::string out;
-    out.reserve(end - begin + 1);
-    bool high = false;
-    for (std::size_t k = begin; k < end; ++k) {
-        const char c = raw[k];
-        if (c == '\r') {
-            std::size_t j = k;
-            while (j < end && raw[j] == '\r') {
-                ++j;
-            }
-            if (j < end && raw[j] == '\n') {
-                out += '\n';
-                k = j;
-            } else {
-                out.append(j - k, '\n');
-                k = j - 1;
-            }
-        } else {
-            high = high || static_cast<unsigned char>(c) > 127;
-            out += c;
+    const bool cr = (seen & 1) != 0;
+    const bool high = (seen & 2) != 0;
+    for (std::size_t k = begin; (seen & 4) != 0 && k < end; ++k) {
+        const unsigned char c = byte(k);
+        if (c >= 32 && c < 128) {
+            continue;
         }
+        if (c >= 128 || c == 13 || c == 9 || c == 10 || c == 12) {
+            continue;
+        }
+        int line = 1;
+        std::size_t lastNl = std::string::npos;
+        for (std::size_t j = begin; j < k; ++j) {
+            if (raw[j] == '\n') {
+                ++line;
+                lastNl = j;
+            }
+        }
+        const std::size_t col = lastNl == std::string::npos ? k - begin + 1 : k - lastNl;
+        const std::size_t headEnd = std::min(end, begin + 64);
+        if (c == 0 && headEnd - begin >= 4) {
+            bool evenZero = true;
+            bool oddZero = true;
+            for (std::size_t j = begin; j < headEnd; ++j) {
+                if ((j - begin) % 2 == 1) {
+                    evenZero = evenZero && raw[j] == 0;
+                } else {
+                    oddZero = oddZero && raw[j] == 0;
+                }
+            }
+            if (evenZero || oddZero) {
+                rec.fail(line, "UTF-16 text (every other byte is zero); save it as ASCII or UTF-8");
+            }
+        }
+        rec.fail(line, format("a binary file, not text: byte 0x%02X at column %zu", c, col));
+    }
+    std::string out;
+    if (!cr) {
+        raw.resize(end);
+        raw.erase(0, begin);
+        out = std::move(raw);
+    } else {
+        // CR LF, CR CR LF and a lone CR each end one line: a run of CRs
+        // before an LF is one line end, a run before anything else one line
+        // end each.
+        out.resize(end - begin);
+        std::size_t w = 0;
+        for (std::size_t k = begin; k < end; ++k) {
+            const char c = raw[k];
+            if (c == '\r') {
+                std::size_t j = k;
+                while (j < end && raw[j] == '\r') {
+                    ++j;
+                }
+                if (j < end && raw[j] == '\n') {
+                    out[w++] = '\n';
+                    k = j;
+                } else {
+                    for (; k < j; ++k) {
+                        out[w++] = '\n';
+                    }
+                    k = j - 1;
+                }
+            } else {
+                out[w++] = c;
+            }
+        }
+        out.resize(w);
     }
     if (out.back() != '\n') {
         out += '\n';

@@ -1,6 +1,7 @@
 #include "registry.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "fields.h"
 
@@ -16,39 +17,62 @@ bool RecordHead::anyLine(const std::regex& re) const
 
 namespace {
 
+bool startsWith(const std::string& s, const char* prefix)
+{
+    return s.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+bool lineStarts(const RecordHead& h, std::size_t i, const char* prefix)
+{
+    return i <= h.lines.size() && startsWith(h.lines[i - 1], prefix);
+}
+
+bool anyLineStarts(const RecordHead& h, const char* prefix)
+{
+    for (const std::string& l : h.lines) {
+        if (startsWith(l, prefix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The detectors test plain text first, and an expression only on the lines
+// that hold its fixed words.
 bool isKnet(const RecordHead& h)
 {
-    static const std::regex origin = pattern("^Origin Time");
-    static const std::regex scale = pattern("^Scale Factor");
-    static const std::regex freq = pattern("^Sampling Freq");
-    return h.has(1, origin) && h.anyLine(scale) && h.anyLine(freq);
+    return lineStarts(h, 1, "Origin Time") && anyLineStarts(h, "Scale Factor") &&
+           anyLineStarts(h, "Sampling Freq");
 }
 
 bool isCosmos(const RecordHead& h)
 {
     static const std::regex textLines = pattern("with\\s+\\d+\\s+text lines", true);
-    static const std::regex integers = pattern("Integer-header values follow");
-    return h.has(1, textLines) || h.anyLine(integers);
+    if (!h.lines.empty() && lower(h.lines[0]).find("text lines") != std::string::npos &&
+        matches(h.lines[0], textLines)) {
+        return true;
+    }
+    for (const std::string& l : h.lines) {
+        if (l.find("Integer-header values follow") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool isDyna(const RecordHead& h)
 {
-    static const std::regex event = pattern("^EVENT_NAME:");
-    return h.has(1, event);
+    return lineStarts(h, 1, "EVENT_NAME:");
 }
 
 bool isCwa(const RecordHead& h)
 {
-    static const std::regex rate = pattern("^#SampleRate\\(Hz\\):");
-    static const std::regex sequence = pattern("^#DataSequence:");
-    return h.anyLine(rate) && h.anyLine(sequence);
+    return anyLineStarts(h, "#SampleRate(Hz):") && anyLineStarts(h, "#DataSequence:");
 }
 
 bool isGeonet(const RecordHead& h)
 {
-    static const std::regex points = pattern("^Number of points");
-    static const std::regex component = pattern("^Component");
-    return h.has(10, points) && h.has(13, component);
+    return lineStarts(h, 10, "Number of points") && lineStarts(h, 13, "Component");
 }
 
 bool isSmc(const RecordHead& h)
@@ -62,7 +86,14 @@ bool isSmc(const RecordHead& h)
 bool isCsmip(const RecordHead& h)
 {
     static const std::regex block = pattern("^\\s*\\d+\\s+(Accelerogram points at|points of accel\\w*\\s+data)", true);
-    return h.anyLine(block);
+    for (const std::string& l : h.lines) {
+        const std::string low = lower(l);
+        if ((low.find("accelerogram points at") != std::string::npos || low.find("points of accel") != std::string::npos) &&
+            matches(l, block)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool isPeer(const RecordHead& h)

@@ -58,21 +58,24 @@ RecordSet readColumns(const RecordText& rec, double step)
             if (k >= b) {
                 break;
             }
+            // The number that starts the field, which must end with it.
             const std::size_t f = k;
-            while (k < b && !isSeparator(t[k])) {
-                ++k;
-            }
-            ++count;
             double x = 0;
-            if (!isStrictNumber(t + f, k - f)) {
+            bool finite = false;
+            k += scanNumber(t + k, b - k, x, finite);
+            if (k == f || (k < b && !isSeparator(t[k]))) {
+                while (k < b && !isSeparator(t[k])) {
+                    ++k;
+                }
                 if (badAt == std::string::npos) {
                     badAt = f;
                     badEnd = k;
                 }
-            } else if (!parseNumber(t + f, k - f, x) && overAt == std::string::npos) {
+            } else if (!finite && overAt == std::string::npos) {
                 overAt = f;
                 overEnd = k;
             }
+            ++count;
             values.push_back(x);
         }
         if (count > 0) {
