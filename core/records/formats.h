@@ -70,6 +70,12 @@ void withPeak(Channel& c, const std::string& peakText, const std::string& timeTe
 // "mm/s^2", "m/s^2", "counts", or "" where it is none of these.
 std::string unitName(const std::string& s);
 
+// The one unit of acceleration that lines state in free text ("units of
+// g", "Units: cm/s^2", "in gal", "(g)", "[cm/s/s]", a column title
+// "acc (cm/s/s)"), in readrecord's names; "" where they state none, or more
+// than one.
+std::string statedUnit(const std::vector<std::string>& lines);
+
 // yyyy-mm-ddTHH:MM:SS.FFFZ of a local time offsetHours east of UTC; "" when
 // any part is NaN. Years below 100 are 1950-2049.
 std::string isoTime(double y, double mo, double d, double h, double mi, double sec, double offsetHours);

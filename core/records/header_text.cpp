@@ -96,6 +96,33 @@ std::string unitName(const std::string& text)
     return std::string();
 }
 
+std::string statedUnit(const std::vector<std::string>& lines)
+{
+    // A unit's text: a letter, then letters, digits and / ^ * . (no blank).
+    static const std::regex phrase =
+        pattern("units?\\s*(?:of|in|are|:|=)?\\s*[(\\[]?\\s*([A-Za-z][A-Za-z0-9/^*.]*)", true);
+    static const std::regex in = pattern("(?:^|[^A-Za-z])in\\s+([A-Za-z][A-Za-z0-9/^*.]*)", true);
+    static const std::regex bracketed = pattern("[(\\[]\\s*([A-Za-z][A-Za-z0-9/^*.]*)\\s*[)\\]]", true);
+    std::string found;
+    bool twice = false;
+    for (const std::string& line : lines) {
+        for (const std::regex* re : {&phrase, &in, &bracketed}) {
+            for (auto it = std::sregex_iterator(line.begin(), line.end(), *re); it != std::sregex_iterator(); ++it) {
+                const std::string u = unitName((*it)[1].str());
+                if (u.empty() || u == "counts") {
+                    continue;
+                }
+                if (found.empty()) {
+                    found = u;
+                } else if (found != u) {
+                    twice = true;
+                }
+            }
+        }
+    }
+    return twice ? std::string() : found;
+}
+
 namespace {
 
 // Days from 1970-01-01 of a date of the proleptic Gregorian calendar.

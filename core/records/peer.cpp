@@ -137,11 +137,10 @@ RecordSet readPeer(const RecordText& rec)
         r.station = parts[parts.size() - 2];
     }
     c.header.assign(head.begin(), head.begin() + i);
-    static const std::regex units = pattern("(?:units of|in)\\s+(\\S+(?:/\\S+)*)\\s*$", true);
-    std::vector<std::string> u;
-    if (find(head[static_cast<std::size_t>(std::min(3, i - 1) - 1)], units, u)) {
-        r.units = unitName(u[0]);
-    }
+    // The unit wherever the header states one, and only one, in free text:
+    // "IN UNITS OF G" on the third line of the current files, other wordings
+    // in older releases and hand-edited copies.
+    r.units = statedUnit(c.header);
     r.chans.push_back(std::move(c));
     return r;
 }

@@ -195,7 +195,11 @@ void convert(const RecordText& rec, std::vector<double>& p, double& peak, const 
 
 RecordRead readRecord(const std::string& file, const RecordOptions& options, std::vector<RecordWarning>* warnings)
 {
-    RecordText rec = loadRecordText(file);
+    return readRecordText(loadRecordText(file), options, warnings);
+}
+
+RecordRead readRecordText(RecordText rec, const RecordOptions& options, std::vector<RecordWarning>* warnings)
+{
     try {
         const RecordFormat* kind = recogniseRecord(rec);
         if (options.step > 0 && kind) {

@@ -41,6 +41,11 @@ struct RecordRead {
 RecordRead readRecord(const std::string& file, const RecordOptions& options,
                       std::vector<RecordWarning>* warnings = nullptr);
 
+// The same on a file's text already read (loadRecordText, recordTextFromBytes).
+struct RecordText;
+RecordRead readRecordText(RecordText rec, const RecordOptions& options,
+                          std::vector<RecordWarning>* warnings = nullptr);
+
 // The option checks of the gateway: the texts of the host's errors.
 extern const char* const RECORD_FIRST_ARGUMENT;
 extern const char* const RECORD_STEP;

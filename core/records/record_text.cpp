@@ -11,7 +11,7 @@ std::string RecordText::line(int i) const
     if (i < 1 || i > n) {
         return std::string();
     }
-    return text.substr(starts[i - 1], ends[i - 1] - starts[i - 1]);
+    return text.substr(starts[index(i)], ends[index(i)] - starts[index(i)]);
 }
 
 std::vector<std::string> RecordText::lines(int first, int last) const
@@ -170,6 +170,13 @@ RecordText loadRecordText(const std::string& file)
         rec.fail(0, "not a regular file: it reads on past its size");
     }
     raw.resize(got);
+    return recordTextFromBytes(file, std::move(raw));
+}
+
+RecordText recordTextFromBytes(const std::string& file, std::string raw)
+{
+    RecordText rec;
+    rec.file = file;
     if (raw.empty()) {
         rec.fail(0, "the file is empty");
     }

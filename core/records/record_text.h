@@ -25,8 +25,10 @@ struct RecordText {
 
     // Line i (1-based) without its '\n'; "" past the last line.
     std::string line(int i) const;
-    std::size_t lineLength(int i) const { return ends[i - 1] - starts[i - 1]; }
-    const char* lineData(int i) const { return text.data() + starts[i - 1]; }
+    std::size_t lineLength(int i) const { return ends[index(i)] - starts[index(i)]; }
+    const char* lineData(int i) const { return text.data() + starts[index(i)]; }
+    std::size_t lineStart(int i) const { return starts[index(i)]; }
+    static std::size_t index(int i) { return static_cast<std::size_t>(i - 1); }
     // Lines first to last (clipped to the file), as a column of text.
     std::vector<std::string> lines(int first, int last) const;
     // The line (1-based) holding position pos.
@@ -44,6 +46,8 @@ struct RecordText {
 
 // Reads file as a record's text, or raises the reason it is none.
 RecordText loadRecordText(const std::string& file);
+// The same checks on bytes already read (file names them in messages).
+RecordText recordTextFromBytes(const std::string& file, std::string raw);
 
 // Blanks: ' ', '\t', '\n', '\v', '\f', '\r' (what the host's strtrim takes,
 // with NUL).

@@ -39,7 +39,62 @@ RecordSet readColumns(const RecordText& rec, double step)
     std::size_t badEnd = 0;
     std::size_t overAt = std::string::npos;  // the first that overflows
     std::size_t overEnd = 0;
-    for (int i = 1; i <= rec.n; ++i) {
+    // Lines of description and a line of column titles may come before the
+    // numbers: every line that is neither blank nor a comment before the
+    // first row of numbers, where there is one. They are the header, with
+    // the comments; non-numeric lines after it are refused as before.
+    const auto isComment = [&](int i) {
+        std::size_t k = rec.lineStart(i);
+        const std::size_t b = rec.ends[RecordText::index(i)];
+        while (k < b && (t[k] == ' ' || t[k] == '\t' || t[k] == '\f')) {
+            ++k;
+        }
+        return k < b && (t[k] == '#' || t[k] == '%');
+    };
+    const auto hasFields = [&](int i) {
+        const std::size_t b = rec.ends[RecordText::index(i)];
+        for (std::size_t k = rec.lineStart(i); k < b; ++k) {
+            if (!isSeparator(t[k])) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto numberRow = [&](int i) {
+        std::string line = rec.line(i);
+        for (char& ch : line) {
+            ch = ch == ',' ? ' ' : ch;
+        }
+        return isNumberRow(line);
+    };
+    int titled = 0;  // the last description line, 0 for none
+    int from = 1;
+    {
+        int firstRow = 0;
+        bool describedFirst = false;
+        for (int i = 1; i <= rec.n && firstRow == 0; ++i) {
+            if (isComment(i) || !hasFields(i)) {
+                continue;
+            }
+            if (numberRow(i)) {
+                firstRow = i;
+            } else {
+                describedFirst = true;
+                titled = i;
+            }
+        }
+        if (firstRow == 0 || !describedFirst) {
+            titled = 0;  // no numbers after them: refused below as before
+        } else {
+            for (int i = 1; i < firstRow; ++i) {
+                if (isComment(i) || hasFields(i)) {
+                    c.header.push_back(rec.line(i));
+                }
+            }
+            from = firstRow;
+        }
+    }
+    for (int i = from; i <= rec.n; ++i) {
         const std::size_t a = rec.starts[static_cast<std::size_t>(i - 1)];
         const std::size_t b = rec.ends[static_cast<std::size_t>(i - 1)];
         std::size_t k = a;
@@ -160,6 +215,11 @@ RecordSet readColumns(const RecordText& rec, double step)
     }
     RecordSet r;
     r.format = "text";
+    // The unit the column titles name (for the acceleration column: the
+    // titles name no other acceleration).
+    if (titled > 0) {
+        r.units = statedUnit({rec.line(titled)});
+    }
     r.chans.push_back(std::move(c));
     return r;
 }

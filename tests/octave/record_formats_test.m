@@ -396,8 +396,6 @@
 ## Files that are not text records, or not records readrecord knows.
 %!error <prose.txt, line 1: not a record readrecord knows \(K-NET/KiK-net, COSMOS, SMC, CSMIP, ESM/ITACA, GeoNet, CWA, PEER .AT2, or text of one or two numbers a line\): "Dear" is not a number> ...
 %! readrecord (fixture (d, "prose.txt", "Dear colleague,\nplease find the record attached.\n"))
-%!error <titled.csv, line 1: not a record readrecord knows .*: "time" is not a number \(in text, a header line starts with # or %\)> ...
-%! readrecord (fixture (d, "titled.csv", "time,accel\n0.00,0.1\n0.01,0.2\n"))
 %!error <utf16.txt, line 1: UTF-16 text \(it starts with the byte-order mark FF FE\); save it as ASCII or UTF-8> ...
 %! readrecord (fixture (d, "utf16.txt", [char([255, 254]) reshape([double("0.0 1\n"); zeros(1, 6)], 1, [])]))
 %!error <utf16le.txt, line 1: UTF-16 text \(every other byte is zero\)> ...
@@ -405,6 +403,43 @@
 %!error <empty.dat: the file is empty> readrecord (fixture (d, "empty.dat", ""))
 %!error <a folder, not a record file> readrecord (d)
 %!error <cannot open> readrecord (fullfile (d, "no such record.txt"))
+
+%!test
+%! ## Units stated in free text, as older PEER releases and hand-edited
+%! ## copies word them, anywhere in the header; text whose numbers follow
+%! ## lines of description and a line of column titles, the unit from the
+%! ## titles. One unit stated: info.units says it; none or two: empty.
+%! p = [0.5, -0.25, 0.125, 1];
+%! body = sprintf ("  %15.7E  %15.7E  %15.7E  %15.7E\n", p);
+%! peer = @(l1, l2, l3) [l1 "\n" l2 "\n" l3 "\nNPTS=      4, DT=   .0100 SEC\n" body];
+%! table = sprintf ("%.2f %.17g\n", [(0:3) * 0.01; p]);
+%! cases = {
+%!   "p1.AT2", peer("PEER RECORD", "quake, 1/1/2000, here, 360", "ACCELERATION TIME SERIES IN UNITS OF G"), "g"
+%!   "p2.AT2", peer("OLD PEER RECORD", "quake, 1/1/2000, here, 360", "ACCELERATION IN CM/S/S"), "cm/s^2"
+%!   "p3.AT2", peer("Units: g", "quake, 1/1/2000, here, 360", "hand-edited copy"), "g"
+%!   "p4.AT2", peer("PEER RECORD", "quake, 1/1/2000, here, 360", "ACCELERATION (gal)"), "cm/s^2"
+%!   "p5.AT2", peer("PEER RECORD [m/s^2]", "quake, 1/1/2000, here, 360", "ACCELERATION TIME SERIES"), "m/s^2"
+%!   "p6.AT2", peer("PEER RECORD", "quake, 1/1/2000, here, 360", "ACCELERATION TIME SERIES"), ""
+%!   "p7.AT2", peer("PEER RECORD (g)", "quake, 1/1/2000, here, 360", "ACCELERATION IN CM/S/S"), ""
+%!   "t1.txt", ["Station X, 1/1/2000\nt (s)   acc (cm/s/s)\n" table], "cm/s^2"
+%!   "t2.csv", ["time,accel\n" strrep(table, " ", ",")], ""
+%!   "t3.txt", ["record of a test\ntime [s]  acceleration [g]\n" table], "g"
+%!   "t4.txt", ["# a comment\nt (s)  a (g)  \n% another\n" table], "g"};
+%! for i = 1:rows (cases)
+%!   f = fixture (d, cases{i, 1}, cases{i, 2});
+%!   [q, dt, info] = readrecord (f);
+%!   assert (isequal (q, p) && abs (dt - 0.01) < 1e-15 && strcmp (info.units, cases{i, 3}), ...
+%!           "%s: units %s", f, info.units);
+%!   if (! isempty (cases{i, 3}))
+%!     assert (readrecord (f, "Units", "g") > 0 == (p > 0));
+%!   endif
+%! endfor
+%! [~, ~, info] = readrecord (fixture (d, "t5.txt", ["Station X\n# a comment\nt (s)  a (g)\n" table]));
+%! assert (info.header, {"Station X"; "# a comment"; "t (s)  a (g)"});
+%! assert (info.format, "text");
+%! ## A line that is not numbers between rows of numbers is still refused.
+%! f = fixture (d, "between.txt", ["t (s)  a (g)\n" table "t (s)  a (g)\n" table]);
+%! fail ("readrecord (f)", "between.txt, line 6: 4 fields where the line should hold a time and a sample");
 
 %!test
 %! ## A run of NUL bytes is a binary file, named by line and column, and
