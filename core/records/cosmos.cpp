@@ -143,6 +143,9 @@ RecordSet readCosmos(const RecordText& rec)
             if (!matches(t[1], acc)) {
                 skipBlock(rec, i + 1, n, per, what);
             } else {
+                if (n <= 0) {
+                    rec.fail(i, "the data line declares no samples");
+                }
                 Channel c;
                 c.p = fixedValues(rec, i + 1, n, per, static_cast<long long>(strictNumber(t[6])), integers, what);
                 const std::string u = cosmosUnits(t[3], t[2]);
@@ -172,7 +175,7 @@ RecordSet readCosmos(const RecordText& rec)
                 }
                 c.header = text;
                 c.header.insert(c.header.end(), comments.begin(), comments.end());
-                if (std::isnan(c.dt) || c.dt <= 0) {
+                if (std::isnan(c.dt) || c.dt <= 0 || !std::isfinite(c.dt)) {
                     rec.fail(first, "the real header gives no sampling interval (real value 34)");
                 }
                 r.chans.push_back(std::move(c));

@@ -123,15 +123,30 @@ RecordSet readCsmip(const RecordText& rec)
             rec.fail(i, "the block's line gives no count of values a line");
         }
         nextFree = i + 1 + (n + per - 1) / per;
+        // After a block's values comes its channel's next block or its end.
+        const auto structure = [&] {
+            const int after = nextNonBlank(rec, static_cast<int>(std::min<long long>(nextFree, rec.n + 1)));
+            if (after <= rec.n && !std::binary_search(ends.begin(), ends.end(), after) &&
+                std::none_of(blocks.begin(), blocks.end(), [&](const Block& o) { return o.line == after; })) {
+                rec.fail(after, format("%s after the %lld values of the block on line %d, where the channel's next "
+                                       "block or its end (/&) should be",
+                                       rec.quoted(rec.lineStart(after), rec.lineLength(after)).c_str(), n, i));
+            }
+        };
         if (!accel) {
             skipBlock(rec, i + 1, n, per, "values");
+            structure();
             continue;
+        }
+        if (n <= 0) {
+            rec.fail(i, "the block's line declares no samples");
         }
         Channel c;
         c.p = fixedValues(rec, i + 1, n, per, width, false, "samples");
-        if (!(dt > 0)) {
+        if (!(dt > 0 && std::isfinite(dt))) {
             rec.fail(i, "the block's line gives no positive step");
         }
+        structure();
         const auto after = std::upper_bound(ends.begin(), ends.end(), i);
         if (after != ends.end() && *after < nextFree) {
             rec.fail(*after, "the channel ends before its block's count of samples");
@@ -171,6 +186,14 @@ RecordSet readCsmip(const RecordText& rec)
     }
     if (r.chans.empty()) {
         rec.fail(0, "a CSMIP file with no acceleration block");
+    }
+    // Nothing but blanks after the last channel's end.
+    if (!ends.empty() && ends.back() > blocks.back().line) {
+        const int after = nextNonBlank(rec, ends.back() + 1);
+        if (after <= rec.n) {
+            rec.fail(after, format("%s after the end (/&) of the last channel",
+                                   rec.quoted(rec.lineStart(after), rec.lineLength(after)).c_str()));
+        }
     }
     return r;
 }

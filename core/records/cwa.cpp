@@ -31,7 +31,7 @@ RecordSet readCwa(const RecordText& rec)
     const std::string text = join(head, "\n");
     static const std::regex sampleRate = pattern((std::string("#SampleRate\\(Hz\\):\\s*(") + NUMBER + ")").c_str());
     const double rate = headerNumber(text, sampleRate);
-    if (!(rate > 0)) {
+    if (!(rate > 0 && std::isfinite(rate))) {
         rec.fail(0, "the header gives no positive #SampleRate(Hz)");
     }
     static const std::regex data = pattern("#Data:\\s*(\\d+)\\s*F(\\d+)");
@@ -83,6 +83,12 @@ RecordSet readCwa(const RecordText& rec)
     static const std::regex recordLength = pattern((std::string("#RecordLength\\(sec\\):\\s*(") + NUMBER + ")").c_str());
     std::string lenText;
     const double len = headerNumber(text, recordLength, &lenText);
+    // The header states the rate and the record's length: the rows are their product.
+    if (!std::isnan(len) && std::fabs(rate * len - static_cast<double>(rows)) > 0.5) {
+        rec.fail(first, format("the header's step %.10g s and record length %s s call for about %.0f samples, but "
+                               "the data hold %lld",
+                               dt, lenText.c_str(), std::round(len / dt), rows));
+    }
     static const std::regex startTime = pattern((std::string("#StartTime\\(GMT([+-]\\d+)\\):\\s*(\\d+)/(\\d+)/(\\d+)-(\\d+):(\\d+):(") +
                                                  NUMBER + ")").c_str());
     std::vector<std::string> tm;

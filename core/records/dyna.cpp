@@ -85,7 +85,10 @@ RecordSet readKeyed(const RecordText& rec)
     if (std::isnan(n)) {
         rec.fail(k.line("NDATA"), "no whole-number NDATA in the header");
     }
-    if (!(dt > 0)) {
+    if (n == 0) {
+        rec.fail(k.line("NDATA"), "NDATA declares no samples");
+    }
+    if (!(dt > 0 && std::isfinite(dt))) {
         rec.fail(k.line("SAMPLING_INTERVAL_S"), "no positive SAMPLING_INTERVAL_S in the header");
     }
     const int dataLine = static_cast<int>(last) + 1;

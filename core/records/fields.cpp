@@ -473,6 +473,37 @@ std::vector<double> fixedValues(const RecordText& rec, int first, long long n, l
             }
         }
     }
+    // Right-justified fields all end at one column of their width: a last
+    // field that ends before it was cut short (the file cut inside it).
+    if (n >= 2 && fields == nullptr) {
+        const auto endOf = [&](long long j) {
+            const long long k = j / perLine;
+            const int i = first + static_cast<int>(k);
+            const std::size_t c = static_cast<std::size_t>((j - k * perLine) * width);
+            const std::size_t L = rec.lineLength(i);
+            const char* s = rec.lineData(i);
+            std::size_t e = 0;
+            for (std::size_t q = c; q < c + w && q < L; ++q) {
+                if (s[q] != ' ') {
+                    e = q - c + 1;
+                }
+            }
+            return e;
+        };
+        const std::size_t e0 = endOf(0);
+        bool same = true;
+        for (long long j = 1; same && j < n - 1; ++j) {
+            same = endOf(j) == e0;
+        }
+        if (same && endOf(n - 1) < e0) {
+            const long long k = (n - 1) / perLine;
+            const int i = first + static_cast<int>(k);
+            const std::size_t c = static_cast<std::size_t>((n - 1 - k * perLine) * width);
+            rec.fail(i, format("the last of the %lld %s, %s (columns %zu-%zu), is cut short: the others end at "
+                               "column %zu of their %lld",
+                               n, what.c_str(), rec.quoted(rec.lineStart(i) + c, w).c_str(), c + 1, c + w, e0, width));
+        }
+    }
     for (long long j = 0; j < n; ++j) {
         if (!std::isfinite(v[static_cast<std::size_t>(j)])) {
             const long long k = j / perLine;

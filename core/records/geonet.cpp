@@ -34,6 +34,9 @@ RecordSet readGeonet(const RecordText& rec)
             rec.fail(i + 19, "negative sample counts in the integer header");
         }
         const int first = i + 26;
+        if (counts[0] == 0) {
+            rec.fail(i + 19, "the integer header declares no acceleration samples");
+        }
         const long long na = static_cast<long long>(counts[0]);
         Channel c;
         c.p = fixedValues(rec, first, na, 10, 8, false, "acceleration samples");
@@ -48,7 +51,7 @@ RecordSet readGeonet(const RecordText& rec)
         c.label = token(text[12], component);
         c.dt = reals[25];
         c.line = first;
-        if (!(c.dt > 0)) {
+        if (!(c.dt > 0 && std::isfinite(c.dt))) {
             rec.fail(i + 22, "the real header gives no sampling interval (real value 26)");
         }
         c.len = headerNumber(text[9], duration, &c.lenText);

@@ -1,5 +1,6 @@
 // NIED K-NET and KiK-net ASCII: 17 header lines ("Label<blanks>value",
 // the value from column 19), then the counts 8 to a line in 9 columns.
+#include <cmath>
 #include <cstdio>
 
 #include "fields.h"
@@ -35,10 +36,23 @@ RecordSet readKnet(const RecordText& rec)
         rec.fail(rec.n, "a K-NET header has 17 lines, then the counts");
     }
     const KnetHeader h{rec, rec.lines(1, 17)};
+    // The 17 lines are fixed, in their order, the memo line last: a line
+    // missing or added would shift the counts by a line.
+    static const char* const LABELS[] = {"Origin Time", "Lat.", "Long.", "Depth. (km)", "Mag.", "Station Code",
+                                         "Station Lat.", "Station Long.", "Station Height(m)", "Record Time",
+                                         "Sampling Freq(Hz)", "Duration Time(s)", "Dir.", "Scale Factor",
+                                         "Max. Acc. (gal)", "Last Correction", "Memo."};
+    for (int k = 0; k < 17; ++k) {
+        const std::string label = LABELS[k];
+        if (h.head[static_cast<std::size_t>(k)].compare(0, label.size(), label) != 0) {
+            rec.fail(k + 1, format("line %d of a K-NET header is its '%s' line, but this is %s", k + 1, LABELS[k],
+                                   rec.quoted(rec.lineStart(k + 1), rec.lineLength(k + 1)).c_str()));
+        }
+    }
     int line = 0;
     static const std::regex hz = pattern("^(\\S+?)\\s*Hz");
     const double rate = headerNumber(h.field("Sampling Freq", &line), hz);
-    if (!(rate > 0)) {
+    if (!(rate > 0 && std::isfinite(rate))) {
         rec.fail(line, "the sampling rate is not a positive number of Hz");
     }
     int durLine = 0;
@@ -62,6 +76,12 @@ RecordSet readKnet(const RecordText& rec)
         direction = NAMES[direction[0] - '1'];
     }
     const long long n = fixedCount(rec, 18, 8, 9);
+    // The header states the rate and the duration: the count is their product.
+    if (!std::isnan(len) && std::fabs(rate * len - static_cast<double>(n)) > 0.5) {
+        rec.fail(durLine, format("the header's step %.10g s and record length %s s call for about %.0f samples, but "
+                                 "the data hold %lld",
+                                 1 / rate, lenText.c_str(), std::round(len / (1 / rate)), n));
+    }
     std::vector<double> p = fixedValues(rec, 18, n, 8, 9, true, "counts");
     // The physical value is the count times the scale factor, less the mean
     // of the whole record.

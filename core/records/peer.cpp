@@ -85,7 +85,7 @@ RecordSet readPeer(const RecordText& rec)
         rec.fail(i, format("NPTS %s is not a positive whole number", quotedText(nText).c_str()));
     }
     const double dt = strictNumber(stepText);
-    if (!(dt > 0)) {
+    if (!(dt > 0 && std::isfinite(dt))) {
         rec.fail(i, format("DT %s is not a positive step", quotedText(stepText).c_str()));
     }
     std::vector<double> v;
@@ -94,9 +94,62 @@ RecordSet readPeer(const RecordText& rec)
     if (static_cast<double>(v.size()) != n) {
         rec.fail(0, format("NPTS is %.0f but the file holds %zu samples", n, v.size()));
     }
+    // Samples written alike (decimals, exponent digits): a last one written
+    // otherwise was cut short (the file cut inside it).
+    const std::size_t count = v.size();
+    if (count >= 3) {
+        const auto shape = [&](std::size_t k) {
+            const char* s = rec.text.data() + pos[k];
+            std::size_t q = 0;
+            while (s[q] == '+' || s[q] == '-') {
+                ++q;
+            }
+            while (s[q] >= '0' && s[q] <= '9') {
+                ++q;
+            }
+            int decimals = -1;
+            if (s[q] == '.') {
+                ++q;
+                decimals = 0;
+                while (s[q] >= '0' && s[q] <= '9') {
+                    ++q;
+                    ++decimals;
+                }
+            }
+            int exponent = -1;
+            if (s[q] == 'e' || s[q] == 'E') {
+                ++q;
+                exponent = 0;
+                if (s[q] == '+' || s[q] == '-') {
+                    ++q;
+                }
+                while (s[q] >= '0' && s[q] <= '9') {
+                    ++q;
+                    ++exponent;
+                }
+            }
+            return std::make_pair(decimals, exponent);
+        };
+        const auto s0 = shape(0);
+        bool same = true;
+        for (std::size_t k = 1; same && k + 1 < count; ++k) {
+            same = shape(k) == s0;
+        }
+        const auto last = shape(count - 1);
+        if (same && last != s0) {
+            std::size_t e = pos[count - 1];
+            while (e < rec.text.size() && static_cast<unsigned char>(rec.text[e]) > ' ' && rec.text[e] != ',') {
+                ++e;
+            }
+            rec.fail(rec.lineAt(pos[count - 1]),
+                     format("the last sample, %s, is written unlike the others (%d decimals%s): the file is cut "
+                            "short inside it",
+                            rec.quoted(pos[count - 1], e - pos[count - 1]).c_str(), s0.first,
+                            s0.second >= 0 ? format(", an exponent of %d digits", s0.second).c_str() : ""));
+        }
+    }
     // A table of times and samples under a PEER-like header is not a PEER
     // record: every line two numbers, every first one on the grid of DT.
-    const std::size_t count = v.size();
     if (count >= 4 && count % 2 == 0) {
         const int firstLine = rec.lineAt(pos.front());
         const int lastLine = rec.lineAt(pos.back());

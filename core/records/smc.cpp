@@ -32,6 +32,9 @@ RecordSet readSmc(const RecordText& rec)
         }
     }
     const int first = 28 + ncom;
+    if (n == 0) {
+        rec.fail(13, "the integer header declares no values");
+    }
     const long long count = static_cast<long long>(n);
     std::vector<double> v = fixedValues(rec, first, count, 8, 10, false, "samples");
     warnTrailing(rec, first + static_cast<int>((count + 7) / 8), format("%lld values", count));
