@@ -211,9 +211,9 @@ void run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     }
 }
 
-// The host's error. Octave puts the function's name in front of a plug-in's
-// message: the message then goes without its own.
-void raise(const char* id, const char* text)
+// Octave puts the function's name in front of a plug-in's error and warning
+// messages: there they go without their own.
+const char* hostText(const char* text)
 {
 #if !defined(OSC_OWN_HOST_DECLARATIONS)
     const char* const prefix = "readrecord: ";
@@ -221,6 +221,13 @@ void raise(const char* id, const char* text)
         text += std::strlen(prefix);
     }
 #endif
+    return text;
+}
+
+// The host's error.
+void raise(const char* id, const char* message)
+{
+    const char* text = hostText(message);
     if (id[0] != '\0') {
         mexErrMsgIdAndTxt(id, "%s", text);
     }
@@ -240,7 +247,7 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     // Every object of the work is gone here: the host may unwind the call
     // from a warning made an error, or from the error, without skipping any.
     for (int k = 0; k < pending.warnings; ++k) {
-        mexWarnMsgIdAndTxt(pending.warningId[k], "%s", pending.warning[k]);
+        mexWarnMsgIdAndTxt(pending.warningId[k], "%s", hostText(pending.warning[k]));
     }
     if (pending.failed) {
         raise(pending.errorId, pending.error);
