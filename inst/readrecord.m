@@ -24,12 +24,16 @@
 %   'cwa'     CWA Taiwan .dat: columns U, N, E, in gal.
 %   'at2'     PEER .AT2: the NPTS/DT line on the fourth line or later, in
 %             either case, DT with or without SEC, or the numbers first
-%             ('4000  0.0100  NPTS, DT'); exactly NPTS samples.
+%             ('4000  0.0100  NPTS, DT'); exactly NPTS samples.  The unit
+%             where the header states one, in any wording ('IN UNITS OF G',
+%             'Units: g', '(gal)').
 %   'text'    two-column text (a time and a sample on each line, separated
 %             by blanks, tabs or a comma; the step from the time column,
 %             which must be uniform), or one-column text with the step
 %             given as the second argument.  Lines that start with # or %
-%             are comments.
+%             are comments; lines of description and a line of column
+%             titles may come before the numbers (the unit the titles name,
+%             't (s)  acc (cm/s/s)', is the record's).
 %
 %   Fixed-width formats are read by field width, so touching numbers such
 %   as -9.788156-10.073930 are two samples; each data block ends at the
@@ -75,8 +79,11 @@
 %   which value is right).  A malformed file raises an error naming the
 %   file and the line: a count the data do not fill, a field that is not a
 %   finite number, a binary or UTF-16 file, an empty file, a folder or
-%   device, a time column that is not evenly sampled.  A record is never
-%   silently shortened or shifted.  The errors' identifier is
+%   device, a time column that is not evenly sampled, a header line of a
+%   fixed header missing, a count the header's rate and duration deny,
+%   data after a CSMIP file's last channel, a last number cut short, a
+%   zero rate, step or count.  A record is never silently shortened or
+%   shifted.  The errors' identifier is
 %   readrecord:malformed; the warnings' readrecord:peak, readrecord:step
 %   and readrecord:trailing.
 %
