@@ -729,11 +729,19 @@
 %! out = fullfile (f, "t.csv");
 %! failed = quietly (list, out, "Periods", 1, "Workers", 1);
 %! errors = bytes ([out ".errors.csv"]);
-%! if (failed > 0 && (! isempty (strfind (errors, "not a regular file")) || ! isempty (strfind (errors, "invalid UTF-8"))))
-%!   printf ("skipped: readrecord takes a file's size by a pattern look-up (dir)\n");
-%!   return;
-%! endif
 %! assert (failed, 0, errors);
+%! ## Each row is its own file's: the same numbers as the same records under
+%! ## plain names (the rows compared after their names, as bytes).
+%! plain = cell (size (names));
+%! for i = 1:numel (names)
+%!   plain{i} = fixture (f, sprintf ("plain%d.AT2", i), peerText (synthetic (300, 0.01, i), 0.01));
+%! endfor
+%! plainOut = fullfile (f, "plain.csv");
+%! assert (quietly (fixture (f, "plain.txt", sprintf ("%s\n", plain{:})), plainOut, ...
+%!                  "Periods", 1, "Workers", 1), 0);
+%! tails = @(text) cellfun (@(line) line(find (line == ",", 3)(3):end), ...
+%!                          mat2cell (text, 1, diff ([0, find(text == "\n")])), "UniformOutput", false);
+%! assert (tails (bytes (out)), tails (bytes (plainOut)));
 
 %!test
 %! ## Damping ratios and percentiles of -0 are 0: the same table, byte for
