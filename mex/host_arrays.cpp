@@ -2,6 +2,8 @@
 // by every gateway.
 #include "host_arrays.h"
 
+#include "substep_count.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -117,6 +119,45 @@ bool outputFits(long long rows, long long columns)
     }
 #endif
     return true;
+}
+
+SpectrumArguments checkedSpectrumArguments(int nlhs, int nrhs, const mxArray* prhs[])
+{
+    if (nrhs != 4) {
+        mexErrMsgTxt("Four inputs required.");
+    }
+    if (nlhs != 1) {
+        mexErrMsgTxt("One output required.");
+    }
+    if (!isRealScalar(prhs[0])) {
+        mexErrMsgTxt(NOT_A_SCALAR);
+    }
+    SpectrumArguments a;
+    a.dt = mxGetScalar(prhs[0]);
+    a.nd = checkedListLength(prhs[1], 1);
+    a.np = checkedListLength(prhs[2], 2);
+    a.nr = checkedListLength(prhs[3], 3);
+    a.zetas = mxGetPr(prhs[1]);
+    a.periods = mxGetPr(prhs[2]);
+    a.record = mxGetPr(prhs[3]);
+
+    // The table's element count and size in bytes, on the 32-bit build a
+    // product that could wrap, must fit before anything is created or written.
+    if (!outputFits(a.np, a.nd)) {
+        mexErrMsgTxt("Table of periods by damping ratios too large for this build to address.");
+    }
+    // A period so short that one record interval would need 2^31 substeps or
+    // more has no representable count; refuse the call before any work. With
+    // no damping ratio nothing is computed, and the empty table is answered.
+    for (int j = 0; a.nd > 0 && j < a.np; ++j) {
+        if (!substepCountFits(a.dt, a.periods[j])) {
+            mexErrMsgTxt("Period too short for the sampling step: over 2147483647 substeps.");
+        }
+    }
+    for (int position = 1; position <= 3; ++position) {
+        warnIfNotRow(prhs[position], position);
+    }
+    return a;
 }
 
 #if defined(OSC_OWN_HOST_DECLARATIONS)

@@ -34,6 +34,24 @@ int checkedVectorLength(const mxArray* a, int position);
 // formed exactly. Asked before any output is created.
 bool outputFits(long long rows, long long columns);
 
+// The arguments (dt, zetas, periods, p) of a plug-in of one table-sized
+// output (oscpeaks, oscspectra), checked in the order every such plug-in
+// checks them: four inputs, one output, dt a real double scalar, each list
+// by checkedListLength, the np-by-nd table addressable (outputFits), every
+// period's substep count within 32 bits when there is a damping ratio; then
+// the warning of a list that is not a row. Raises the host's error, and does
+// not return, at the first that fails.
+struct SpectrumArguments {
+    double dt;
+    const double* zetas;
+    int nd;
+    const double* periods;
+    int np;
+    const double* record;
+    int nr;
+};
+SpectrumArguments checkedSpectrumArguments(int nlhs, int nrhs, const mxArray* prhs[]);
+
 // Shows message as the host's warning under id ("oscspectra:..."), which the
 // user can turn off, where the host can show one without the plug-ins
 // importing more than they do: in the Octave build. Elsewhere (the builds
