@@ -1,9 +1,19 @@
 // Chooses the RotD spectrum's stepping kernel from the processor's feature
 // bits, at every call.
-#include <initializer_list>
-
 #include "rotd_kernels.h"
 #include "rotd_peaks.h"
+
+const char* rotdPathName(RotdPath path)
+{
+    switch (path) {
+    case ROTD_SSE2:
+        return "sse2";
+    case ROTD_AVX:
+        return "avx";
+    default:
+        return "scalar";
+    }
+}
 
 bool rotdPathAvailable(RotdPath path)
 {
@@ -59,17 +69,20 @@ void rotdPeaksOn(RotdPath path, double dt, const double* zetas, int nd, const do
     }
 }
 
+RotdPath fastestRotdPath()
+{
+    for (int p = sizeof ROTD_PATHS / sizeof ROTD_PATHS[0] - 1; p > 0; --p) {
+        if (rotdPathAvailable(ROTD_PATHS[p])) {
+            return ROTD_PATHS[p];
+        }
+    }
+    return ROTD_SCALAR;
+}
+
 void rotdPeaks(double dt, const double* zetas, int nd, const double* periods, int np,
                   const double* p1, const double* p2, int nr, const double* percentiles, int nq,
                   double* table, double* scratch, StopCheck stop)
 {
-    for (const RotdPath path : {ROTD_AVX, ROTD_SSE2}) {
-        if (rotdPathAvailable(path)) {
-            rotdPeaksOn(path, dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq, table,
-                           scratch, stop);
-            return;
-        }
-    }
-    rotdPeaksOn(ROTD_SCALAR, dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq, table,
-                   scratch, stop);
+    rotdPeaksOn(fastestRotdPath(), dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq,
+                table, scratch, stop);
 }

@@ -563,6 +563,11 @@ void addOscillator(Batch* b, double dt, const double* zetas, int i, const double
     b->period[o] = j;
 }
 
+// Periods sorted at a time: their sort keys stay on the stack (8 KiB), and
+// nothing is allocated. Real lists are far shorter; a longer one is taken a
+// block at a time.
+constexpr int SORT_BLOCK = 1024;
+
 struct Job {
     const double* p1;
     const double* p2;
@@ -782,12 +787,6 @@ bool runBatch(const RotdOps& ops, Batch* b, int n, const Job& job)
     return true;
 }
 
-// The substep count of period T, or 0 when it takes no substep or is refused.
-int steppedCount(double dt, double T)
-{
-    return substepCountFits(dt, T) ? substepCount(dt, T) : 0;
-}
-
 }  // namespace
 
 void rotdPeaksWith(const RotdOps& ops, double dt, const double* zetas, int nd,
@@ -803,57 +802,56 @@ void rotdPeaksWith(const RotdOps& ops, double dt, const double* zetas, int nd,
     rotationDirections(job.directions.c, job.directions.s);
     raysOf(&job.directions);
 
-    // First every entry that needs no stepping: a refused period, no
-    // substep, or no record interval. All 180 peaks are then 0.
+    // Each block of periods: first every entry that needs no stepping (a
+    // refused period, no substep, or no record interval; all 180 peaks are
+    // then 0), then the periods to be stepped sorted by substep count, and
+    // each run of one count through batches, all its pairs together.
     const double none[ROTD_ANGLES] = {};
-    for (int j = 0; j < np; ++j) {
-        const double T = periods[j];
-        const bool refused = !substepCountFits(dt, T);
-        if (!refused && substepCount(dt, T) > 0 && nr >= 2) {
-            continue;
-        }
-        const double omega = TWO_PI / T;
-        for (int q = 0; q < nq; ++q) {
-            const double value = refused ? std::numeric_limits<double>::quiet_NaN()
-                                         : (rotdPercentile(none, percentiles[q]) * omega) * omega;
-            for (int i = 0; i < nd; ++i) {
-                writeEntry(job, i, j, q, value);
-            }
-        }
-    }
-    if (nr < 2) {
-        return;
-    }
-
-    // Then each substep count in turn, smallest first: all the pairs whose
-    // period has it go through batches.
     Batch batch;
     batch.count = 0;
-    for (int previous = 0;;) {
-        int n = 0;
-        for (int j = 0; j < np; ++j) {
-            const int nj = steppedCount(dt, periods[j]);
-            if (nj > previous && (n == 0 || nj < n)) {
-                n = nj;
-            }
-        }
-        if (n == 0) {
-            break;
-        }
-        for (int j = 0; j < np; ++j) {
-            if (steppedCount(dt, periods[j]) != n) {
+    unsigned long long keys[SORT_BLOCK];
+    for (int from = 0; from < np; from += SORT_BLOCK) {
+        const int to = np - from < SORT_BLOCK ? np : from + SORT_BLOCK;
+        int stepped = 0;
+        for (int j = from; j < to; ++j) {
+            const double T = periods[j];
+            const bool fits = substepCountFits(dt, T);
+            const int n = fits ? substepCount(dt, T) : 0;
+            if (fits && n > 0 && nr >= 2) {
+                // Its substep count, then its index.
+                keys[stepped++] = (static_cast<unsigned long long>(n) << 32) |
+                                  static_cast<unsigned long long>(j);
                 continue;
             }
-            for (int i = 0; i < nd; ++i) {
-                addOscillator(&batch, dt, zetas, i, periods, j, n);
-                if (batch.count == ROTD_BATCH && !runBatch(ops, &batch, n, job)) {
-                    return;
+            const double omega = TWO_PI / T;
+            for (int q = 0; q < nq; ++q) {
+                const double value = fits ? (rotdPercentile(none, percentiles[q]) * omega) * omega
+                                          : std::numeric_limits<double>::quiet_NaN();
+                for (int i = 0; i < nd; ++i) {
+                    writeEntry(job, i, j, q, value);
                 }
             }
         }
-        if (batch.count > 0 && !runBatch(ops, &batch, n, job)) {
-            return;
+        std::sort(keys, keys + stepped);
+        for (int a = 0; a < stepped;) {
+            const int n = static_cast<int>(keys[a] >> 32);
+            int e = a + 1;
+            while (e < stepped && static_cast<int>(keys[e] >> 32) == n) {
+                ++e;
+            }
+            for (int r = a; r < e; ++r) {
+                const int j = static_cast<int>(keys[r] & 0xffffffffULL);
+                for (int i = 0; i < nd; ++i) {
+                    addOscillator(&batch, dt, zetas, i, periods, j, n);
+                    if (batch.count == ROTD_BATCH && !runBatch(ops, &batch, n, job)) {
+                        return;
+                    }
+                }
+            }
+            if (batch.count > 0 && !runBatch(ops, &batch, n, job)) {
+                return;
+            }
+            a = e;
         }
-        previous = n;
     }
 }

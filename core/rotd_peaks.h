@@ -79,8 +79,17 @@ enum RotdPath {
     ROTD_AVX      // 256-bit AVX: two oscillators per vector (x86-64)
 };
 
+// Every path, narrowest first.
+constexpr RotdPath ROTD_PATHS[] = {ROTD_SCALAR, ROTD_SSE2, ROTD_AVX};
+
+// "scalar", "sse2", "avx".
+const char* rotdPathName(RotdPath path);
+
 // True when the path is built into this library and this processor can run it.
 bool rotdPathAvailable(RotdPath path);
+
+// The path rotdPeaks takes on this processor: the widest available.
+RotdPath fastestRotdPath();
 
 // rotdPeaks through the given path, or the plain loop when it is not
 // available. Same arguments, same table.

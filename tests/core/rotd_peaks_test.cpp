@@ -75,7 +75,7 @@ void expectSameBits(const std::vector<double>& got, const std::vector<double>& w
     }
 }
 
-const RotdPath PATHS[] = {ROTD_SCALAR, ROTD_SSE2, ROTD_AVX};
+const auto& PATHS = ROTD_PATHS;
 
 std::vector<double> logSpaced(double from, double to, int n)
 {
@@ -403,6 +403,31 @@ TEST(RotdPeaks, WritesNothingForEmptyLists)
     rotdPeaks(0.01, &zeta, 1, &T, 1, p.data(), p.data(), 50, &nn, 0, table, scratch.data());
     for (const double t : table) {
         EXPECT_EQ(t, -7.0);
+    }
+}
+
+TEST(RotdPeaks, ThousandsOfDistinctCountsInAnyOrderEqualTheBruteForce)
+{
+    // Periods of the substep counts 1 .. 1300, shuffled, with some counts
+    // twice and a refused period among them: more periods than are sorted
+    // at a time, nearly every one a count of its own, on a short pair whose
+    // second component is no multiple of the first.
+    const double dt = 0.01;
+    std::vector<double> periods;
+    for (int n = 1; n <= 1300; ++n) {
+        periods.push_back(dt / (0.1 * (n - 0.5)));  // the count n
+    }
+    for (int n = 1; n <= 1300; n += 97) {
+        periods.push_back(dt / (0.1 * (n - 0.5)));
+    }
+    periods.push_back(1e-12);
+    std::shuffle(periods.begin(), periods.end(), std::mt19937_64(60));
+    const Lists c{dt, {0.05}, periods, {0.0, 1.0, -0.5}, {0.7, 0.0, 0.4}, {100.0, 37.3}};
+    const std::vector<double> want = bruteForce(c);
+    for (const RotdPath path : PATHS) {
+        if (rotdPathAvailable(path)) {
+            expectSameBits(fast(path, c), want, c, rotdPathName(path));
+        }
     }
 }
 
