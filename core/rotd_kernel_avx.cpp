@@ -13,17 +13,17 @@ void rotdKernelAvx(const double* coef, double* x, double* v, int lanes,
                     const double* excitation, int substeps, double* states, int stride,
                     double* boxes, double* reaches, int boxStride)
 {
-    rotdKernel<3>(coef, x, v, lanes, excitation, substeps, states, stride, boxes, reaches,
+    rotdKernel<ROTD_CHAINS>(coef, x, v, lanes, excitation, substeps, states, stride, boxes, reaches,
                   boxStride);
 }
 
-int rotdRecordKernelAvx(const double* coef, double* x, double* v, int lanes, const double* p1,
-                        const double* p2, int intervals, int n, int* k, int* m, int limit,
-                        double* states, int stride, double* boxes, double* reaches,
-                        int boxStride)
+int rotdMixedKernelAvx(const double* coef, const double* counts, double* x, double* v, int lanes,
+                    const double* p1, const double* p2, int intervals, int longest, int* k, int* m,
+                    int limit, double* states, int stride, double* boxes, double* reaches,
+                    int boxStride)
 {
-    return rotdRecordKernel<3>(coef, x, v, lanes, p1, p2, intervals, n, k, m, limit, states,
-                               stride, boxes, reaches, boxStride);
+    return rotdMixedKernel<ROTD_MIXED_CHAINS>(coef, counts, x, v, lanes, p1, p2, intervals, longest, k, m,
+                               limit, states, stride, boxes, reaches, boxStride);
 }
 
 int rotdSiftAvx(const double* pts, int pitch, int n, const double* bounds, double* out, int kept)

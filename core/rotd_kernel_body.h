@@ -124,62 +124,85 @@ void advanceRotd(const double* coef, double* x, double* v, const double* excitat
     storeChains<N>(x, v, xs, vs);
 }
 
-// The excitation of both components formed substep by substep from the
-// record, as RotdExcitation forms it ({as1, as2} and {ae1, ae2} in every
-// pair of lanes): for a kernel that waits on its own chain and has the
-// cycles to spare.
-struct RecordExcitation {
-    const double* p1;
-    const double* p2;
-    int intervals;
-    int n;
-    int k;
-    int m;
-    Vec q, da, count, as, ae;
-
-    // At substep m of interval k (k < intervals).
-    void begin()
-    {
-        q = pairOf(p1[k], p2[k]);
-        da = div(sub(pairOf(p1[k + 1], p2[k + 1]), q), broadcast(static_cast<double>(n)));
-        count = broadcast(static_cast<double>(m));
-        as = add(mul(count, da), q);
-    }
-    // The ends of the substep at (k, m).
-    void ends()
-    {
-        count = add(count, broadcast(1.0));
-        ae = add(mul(count, da), q);
-    }
-    // On to the next substep; false at the end of the record.
-    bool next()
-    {
-        as = ae;
-        if (++m < n) {
-            return true;
-        }
-        m = 0;
-        if (++k == intervals) {
-            return false;
-        }
-        begin();
-        return true;
-    }
-};
-
-// advanceRotd with the excitation formed from the record: from (k, m) in
-// e, at most limit substeps (limit a multiple of ROTD_BLOCK or the rest of
-// the record); returns how many, e left at the next substep.
+// The excitation of N vectors at substep m of interval k, formed from the
+// record as RotdExcitation forms it but with each lane's own count (ns[c]:
+// {n, n} for each oscillator of vector c): the start q = {p1[k], p2[k]} in
+// every pair of lanes, each vector's quotient da[c] and the start of its
+// substep, as[c] = m*da[c] + q.
 template <int N>
-int advanceRotdFrom(const double* coef, double* x, double* v, RecordExcitation& e, int limit,
-                    double* states, int stride, double* boxes, double* reaches, int boxStride)
+inline void beginPairInterval(const double* p1, const double* p2, int k, int m, const Vec* ns, Vec& q,
+                          Vec* da, Vec& mv, Vec* as)
 {
-    if (e.k >= e.intervals || limit <= 0) {
+    q = pairOf(p1[k], p2[k]);
+    const Vec rise = sub(pairOf(p1[k + 1], p2[k + 1]), q);
+    mv = broadcast(static_cast<double>(m));
+    #pragma GCC unroll 4
+    for (int c = 0; c < N; ++c) {
+        da[c] = div(rise, ns[c]);
+        as[c] = add(mul(mv, da[c]), q);
+    }
+}
+
+// Substeps s = from .. to-1 of N vectors, with the excitation formed as it
+// goes (beginPairInterval; mv holds m, counted on); where `waiting`, each
+// lane steps only while m is below its count and then keeps its state, its
+// point written again.
+template <int N, bool WAITING>
+inline void stepMixed(const Vec (&kc)[N][8], Vec* xs, Vec* vs, const Vec* ns, const Vec* da,
+                      Vec q, Vec& mv, Vec* as, double* states, int stride, int from, int to,
+                      Vec* hi, Vec* lo)
+{
+    const Vec one = broadcast(1.0);
+    for (int s = from; s < to; ++s) {
+        const Vec next = add(mv, one);
+        #pragma GCC unroll 4
+        for (int c = 0; c < N; ++c) {
+            const Vec ae = add(mul(next, da[c]), q);
+            Vec xn, vn;
+            recurrence(kc[c], xs[c], vs[c], as[c], ae, xn, vn);
+            if (WAITING) {
+                const Mask live = below(mv, ns[c]);
+                xn = select(live, xn, xs[c]);
+                vn = select(live, vn, vs[c]);
+            }
+            store(states + c * stride + LANES * s, xn);
+            hi[c] = larger(xn, hi[c]);
+            lo[c] = smaller(xn, lo[c]);
+            xs[c] = xn;
+            vs[c] = vn;
+            as[c] = ae;
+        }
+        mv = next;
+    }
+}
+
+// N vectors from substep m of interval k (advanced) over at most limit
+// substeps (a multiple of ROTD_BLOCK unless the record ends first), every
+// interval taking `longest` substeps: a lane of a smaller count steps while
+// m is below its count and then waits, its point written again, which
+// raises nothing the first did not; up to the shortest count no lane
+// waits. The excitation is formed as it goes, each vector's own
+// (beginPairInterval), for chains that wait on their own latency and have
+// the cycles to spare; within an interval the ae of substep m is the as of
+// substep m+1 (the same operations on the same operands). Returns how many
+// substeps it wrote.
+template <int N>
+int advanceRotdMixed(const double* coef, const double* counts, double* x, double* v,
+                     const double* p1, const double* p2, int intervals, int shortest,
+                     int longest, int* kp, int* mp, int limit, double* states, int stride,
+                     double* boxes, double* reaches, int boxStride)
+{
+    int k = *kp, m = *mp;
+    if (k >= intervals || limit <= 0) {
         return 0;
     }
-    Vec k[N][8], xs[N], vs[N];
-    loadChains<N>(coef, x, v, k, xs, vs);
-    e.begin();
+    Vec kc[N][8], xs[N], vs[N], ns[N], da[N], as[N], q, mv;
+    loadChains<N>(coef, x, v, kc, xs, vs);
+    #pragma GCC unroll 4
+    for (int c = 0; c < N; ++c) {
+        ns[c] = load(counts + LANES * c);
+    }
+    beginPairInterval<N>(p1, p2, k, m, ns, q, da, mv, as);
     int s = 0;
     bool more = true;
     for (int from = 0; more && from < limit; from += ROTD_BLOCK) {
@@ -187,48 +210,71 @@ int advanceRotdFrom(const double* coef, double* x, double* v, RecordExcitation& 
         Vec hi[N], lo[N];
         emptyBoxes<N>(hi, lo);
         while (more && s < to) {
-            e.ends();
-            stepChains<N>(k, xs, vs, e.as, e.ae, states, stride, s, hi, lo);
-            ++s;
-            more = e.next();
+            // Up to the next change: the shortest count reached, or the
+            // interval's end.
+            const bool waiting = m >= shortest;
+            const int until = waiting ? longest : shortest;
+            const int end = to - s < until - m ? to : s + (until - m);
+            if (waiting) {
+                stepMixed<N, true>(kc, xs, vs, ns, da, q, mv, as, states, stride, s, end, hi, lo);
+            } else {
+                stepMixed<N, false>(kc, xs, vs, ns, da, q, mv, as, states, stride, s, end, hi, lo);
+            }
+            m += end - s;
+            s = end;
+            if (m == longest) {
+                m = 0;
+                more = ++k < intervals;
+                if (more) {
+                    beginPairInterval<N>(p1, p2, k, m, ns, q, da, mv, as);
+                }
+            }
         }
         writeBoxes<N>(hi, lo, boxes, reaches, boxStride, from / ROTD_BLOCK);
     }
     storeChains<N>(x, v, xs, vs);
+    *kp = k;
+    *mp = m;
     return s;
 }
 
-// RotdRecordKernel: every unit of up to CHAINS vectors from the same place
+// RotdMixedKernel: every unit of up to CHAINS vectors from the same place
 // in the record.
 template <int CHAINS>
-inline int rotdRecordKernel(const double* coef, double* x, double* v, int lanes, const double* p1,
-                            const double* p2, int intervals, int n, int* k, int* m, int limit,
-                            double* states, int stride, double* boxes, double* reaches,
-                            int boxStride)
+inline int rotdMixedKernel(const double* coef, const double* counts, double* x, double* v,
+                           int lanes, const double* p1, const double* p2, int intervals,
+                           int longest, int* k, int* m, int limit, double* states, int stride,
+                           double* boxes, double* reaches, int boxStride)
 {
     static_assert(CHAINS >= 1 && CHAINS <= 3, "units of one to three vectors");
-    RecordExcitation e{p1, p2, intervals, n, *k, *m, {}, {}, {}, {}, {}};
+    const int k0 = *k, m0 = *m;
     int done = 0;
     for (int l = 0; l < lanes;) {
         const int rest = (lanes - l) / LANES;
         const int chains = rest >= CHAINS ? CHAINS : rest;
-        e.k = *k;
-        e.m = *m;
+        double least = counts[l];
+        for (int i = l + 1; i < l + chains * LANES; ++i) {
+            least = counts[i] < least ? counts[i] : least;
+        }
+        const int shortest = static_cast<int>(least);
+        *k = k0;
+        *m = m0;
         const double* c = coef + l;
         double* st = states + (l / LANES) * stride;
         double* bx = boxes + (l / 2) * boxStride;
         double* re = reaches + (l / 2) * boxStride;
         if (chains == 3) {
-            done = advanceRotdFrom<3>(c, x + l, v + l, e, limit, st, stride, bx, re, boxStride);
+            done = advanceRotdMixed<3>(c, counts + l, x + l, v + l, p1, p2, intervals, shortest,
+                                       longest, k, m, limit, st, stride, bx, re, boxStride);
         } else if (chains == 2) {
-            done = advanceRotdFrom<2>(c, x + l, v + l, e, limit, st, stride, bx, re, boxStride);
+            done = advanceRotdMixed<2>(c, counts + l, x + l, v + l, p1, p2, intervals, shortest,
+                                       longest, k, m, limit, st, stride, bx, re, boxStride);
         } else {
-            done = advanceRotdFrom<1>(c, x + l, v + l, e, limit, st, stride, bx, re, boxStride);
+            done = advanceRotdMixed<1>(c, counts + l, x + l, v + l, p1, p2, intervals, shortest,
+                                       longest, k, m, limit, st, stride, bx, re, boxStride);
         }
         l += chains * LANES;
     }
-    *k = e.k;
-    *m = e.m;
     return done;
 }
 

@@ -10,14 +10,6 @@
 
 namespace {
 
-// Three vectors in flight need more than the eight vector registers of
-// 32-bit x86; there two fit without spilling the state.
-#if defined(__x86_64__) || defined(_M_X64)
-constexpr int ROTD_SSE2_CHAINS = 3;
-#else
-constexpr int ROTD_SSE2_CHAINS = 2;
-#endif
-
 // {a[k], b[k]}.
 inline Vec pairAt(const double* a, const double* b, int k)
 {
@@ -91,13 +83,13 @@ int rotdExcitationSse2(const double* p1, const double* p2, int intervals, int n,
     return excitationBody(p1, p2, intervals, n, k, m, limit, out);
 }
 
-int rotdRecordKernelSse2(const double* coef, double* x, double* v, int lanes, const double* p1,
-                         const double* p2, int intervals, int n, int* k, int* m, int limit,
-                         double* states, int stride, double* boxes, double* reaches,
-                         int boxStride)
+int rotdMixedKernelSse2(const double* coef, const double* counts, double* x, double* v, int lanes,
+                    const double* p1, const double* p2, int intervals, int longest, int* k, int* m,
+                    int limit, double* states, int stride, double* boxes, double* reaches,
+                    int boxStride)
 {
-    return rotdRecordKernel<ROTD_SSE2_CHAINS>(coef, x, v, lanes, p1, p2, intervals, n, k, m,
-                                              limit, states, stride, boxes, reaches, boxStride);
+    return rotdMixedKernel<ROTD_MIXED_CHAINS>(coef, counts, x, v, lanes, p1, p2, intervals, longest, k, m,
+                               limit, states, stride, boxes, reaches, boxStride);
 }
 
 int rotdSiftSse2(const double* pts, int pitch, int n, const double* bounds, double* out, int kept)

@@ -27,6 +27,19 @@
 constexpr int ROTD_BATCH = 12;
 constexpr int ROTD_LANES = 2 * ROTD_BATCH;
 
+// Vectors the kernels keep in flight, interleaved so that the multipliers
+// stay busy while each substep waits for the one before: three of one
+// count, but two for SSE2 on 32-bit x86, where three need more than its
+// eight vector registers; two of mixed counts, whose excitation takes more
+// registers, with sixteen of them (SSE2 and AVX on x86-64).
+constexpr int ROTD_CHAINS = 3;
+#if defined(__x86_64__) || defined(_M_X64)
+constexpr int ROTD_SSE2_CHAINS = 3;
+#else
+constexpr int ROTD_SSE2_CHAINS = 2;
+#endif
+constexpr int ROTD_MIXED_CHAINS = 2;
+
 // Substeps of excitation formed at a time and read by the whole batch.
 constexpr int ROTD_CHUNK = 128;
 
@@ -169,20 +182,26 @@ typedef void (*RotdBounds)(const double* heights, double least, const double* se
 typedef int (*RotdExcitation)(const double* p1, const double* p2, int intervals, int n, int* k,
                               int* m, int limit, double* out);
 
-// The kernel with the excitation formed as it goes, as RotdExcitation forms
-// it, from substep m of interval k (advanced, as there): at most limit
-// substeps, a multiple of ROTD_BLOCK unless the record ends first; returns
-// how many. For batches of a vector or two, whose chain leaves the cycles
-// for it. Null on the plain path.
-typedef int (*RotdRecordKernel)(const double* coef, double* x, double* v, int lanes,
-                                const double* p1, const double* p2, int intervals, int n, int* k,
-                                int* m, int limit, double* states, int stride, double* boxes,
-                                double* reaches, int boxStride);
+// The kernel for a batch of mixed substep counts, with the excitation
+// formed as it goes, as RotdExcitation forms it but each lane with its own
+// count, counts[l] (a whole number, the same for both lanes of an
+// oscillator): from substep m of interval k (both advanced, as there),
+// every interval taking `longest` substeps (the largest of the counts), of
+// which a lane steps the first counts[l] and then waits, its point written
+// again (which raises no peak). At most limit substeps, a multiple of
+// ROTD_BLOCK unless the record ends first; returns how many. For batches
+// of a few vectors of one count or of neighbouring counts, whose chains
+// leave the cycles for forming the excitation. Null on the plain path.
+typedef int (*RotdMixedKernel)(const double* coef, const double* counts, double* x, double* v,
+                               int lanes, const double* p1, const double* p2, int intervals,
+                               int longest, int* k, int* m, int limit, double* states, int stride,
+                               double* boxes, double* reaches, int boxStride);
 
 // The operations of one path: its kernel, the vector width it steps with
 // (1 for the plain loop, 2 or 4) and the pitch it writes points at (2, or 4
-// for two oscillators a vector), the filter's, the excitation's, and the
-// kernel that forms its own (none on the plain path).
+// for two oscillators a vector), the filter's, the excitation's, the kernel
+// of mixed counts (none on the plain path) and the oscillators a batch of
+// it holds: one unit of its vectors in flight.
 struct RotdOps {
     RotdKernel kernel;
     int width;
@@ -193,7 +212,8 @@ struct RotdOps {
     RotdRaise raise;
     RotdBounds bounds;
     RotdExcitation excitation;
-    RotdRecordKernel recordKernel;
+    RotdMixedKernel mixed;
+    int mixedUnit;
 };
 
 // The plain loops, built everywhere; then those of each instruction set
@@ -211,20 +231,20 @@ int rotdExcitationScalar(const double* p1, const double* p2, int intervals, int 
 // Both components in one vector; the AVX path's too.
 int rotdExcitationSse2(const double* p1, const double* p2, int intervals, int n, int* k, int* m,
                        int limit, double* out);
-int rotdRecordKernelSse2(const double* coef, double* x, double* v, int lanes, const double* p1,
-                         const double* p2, int intervals, int n, int* k, int* m, int limit,
-                         double* states, int stride, double* boxes, double* reaches,
-                         int boxStride);
+int rotdMixedKernelSse2(const double* coef, const double* counts, double* x, double* v, int lanes,
+                        const double* p1, const double* p2, int intervals, int longest, int* k,
+                        int* m, int limit, double* states, int stride, double* boxes,
+                        double* reaches, int boxStride);
 int rotdSiftSse2(const double* pts, int pitch, int n, const double* bounds, double* out, int kept);
 int rotdFurthestSse2(const double* pts, int pitch, int from, int to);
 int rotdBoxesSse2(const double* corners, int count, const double* bounds, unsigned char* inside);
 void rotdRaiseSse2(double* peak, const double* c, const double* s, const double* pts, int n);
 void rotdBoundsSse2(const double* heights, double least, const double* secants,
                     const int* start, int rows, double* rho);
-int rotdRecordKernelAvx(const double* coef, double* x, double* v, int lanes, const double* p1,
-                        const double* p2, int intervals, int n, int* k, int* m, int limit,
-                        double* states, int stride, double* boxes, double* reaches,
-                        int boxStride);
+int rotdMixedKernelAvx(const double* coef, const double* counts, double* x, double* v, int lanes,
+                       const double* p1, const double* p2, int intervals, int longest, int* k,
+                       int* m, int limit, double* states, int stride, double* boxes,
+                       double* reaches, int boxStride);
 int rotdSiftAvx(const double* pts, int pitch, int n, const double* bounds, double* out, int kept);
 int rotdFurthestAvx(const double* pts, int pitch, int from, int to);
 int rotdBoxesAvx(const double* corners, int count, const double* bounds, unsigned char* inside);

@@ -47,7 +47,8 @@ void rotdPeaksOn(RotdPath path, double dt, const double* zetas, int nd, const do
 #if defined(OSC_ROTD_SSE2_KERNEL)
     case ROTD_SSE2:
         rotdPeaksWith({rotdKernelSse2, 2, 2, rotdSiftSse2, rotdBoxesSse2, rotdFurthestSse2,
-                       rotdRaiseSse2, rotdBoundsSse2, rotdExcitationSse2, rotdRecordKernelSse2},
+                       rotdRaiseSse2, rotdBoundsSse2, rotdExcitationSse2, rotdMixedKernelSse2,
+                       ROTD_MIXED_CHAINS},
                       dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq, table, scratch,
                       stop);
         return;
@@ -55,14 +56,15 @@ void rotdPeaksOn(RotdPath path, double dt, const double* zetas, int nd, const do
 #if defined(OSC_ROTD_AVX_KERNEL)
     case ROTD_AVX:
         rotdPeaksWith({rotdKernelAvx, 4, 4, rotdSiftAvx, rotdBoxesAvx, rotdFurthestAvx,
-                       rotdRaiseAvx, rotdBoundsAvx, rotdExcitationSse2, rotdRecordKernelAvx},
+                       rotdRaiseAvx, rotdBoundsAvx, rotdExcitationSse2, rotdMixedKernelAvx,
+                       2 * ROTD_MIXED_CHAINS},
                       dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq, table, scratch,
                       stop);
         return;
 #endif
     default:
         rotdPeaksWith({rotdKernelScalar, 2, 2, rotdSiftScalar, rotdBoxesScalar, rotdFurthestScalar,
-                       rotdRaiseScalar, rotdBoundsScalar, rotdExcitationScalar, nullptr},
+                       rotdRaiseScalar, rotdBoundsScalar, rotdExcitationScalar, nullptr, 0},
                       dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq, table, scratch,
                       stop);
         return;

@@ -511,18 +511,22 @@ void takePoints(const RotdOps& ops, const Directions& d, Peaks* p, const double*
     settle(ops, d, p, kept, count, looked, false);
 }
 
-// Up to ROTD_BATCH oscillators with one substep count, laid out as the
-// kernels read them, with each one's rotated peaks so far.
+// Up to ROTD_BATCH oscillators, laid out as the kernels read them, with
+// each one's rotated peaks so far: of one substep count, or (mixed) of
+// neighbouring counts, each interval taking the largest (longest) of them.
 struct Batch {
     alignas(32) double coef[8 * ROTD_LANES];
     alignas(32) double x[ROTD_LANES];
     alignas(32) double v[ROTD_LANES];
+    alignas(32) double counts[ROTD_LANES];
     Peaks peaks[ROTD_BATCH];
     double omega[ROTD_BATCH];
-    int step[ROTD_BATCH];
-    int zeta[ROTD_BATCH];
-    int period[ROTD_BATCH];
+    double period[ROTD_BATCH];
+    int zetaAt[ROTD_BATCH];
+    int periodAt[ROTD_BATCH];
     int count;
+    int longest;
+    bool mixed;
 };
 
 // Appends the oscillator (zetas[i], periods[j]) at rest with n substeps per
@@ -543,6 +547,8 @@ void addOscillator(Batch* b, double dt, const double* zetas, int i, const double
     }
     b->x[2 * o] = b->x[2 * o + 1] = 0.0;
     b->v[2 * o] = b->v[2 * o + 1] = 0.0;
+    b->counts[2 * o] = b->counts[2 * o + 1] = n;
+    b->longest = n > b->longest ? n : b->longest;
     Peaks* p = &b->peaks[o];
     for (int k2 = 0; k2 < ROTD_ANGLES; ++k2) {
         p->peak[k2] = 0.0;
@@ -555,12 +561,9 @@ void addOscillator(Batch* b, double dt, const double* zetas, int i, const double
     p->disc = p->outer = 0.0;
     p->stale = false;
     b->omega[o] = omega;
-    // Substeps per period, T / h, at least 1 and at most 2^30.
-    const double perPeriod = periods[j] / h;
-    b->step[o] =
-        perPeriod >= 1.0 ? (perPeriod <= 0x1p30 ? static_cast<int>(perPeriod) : 1 << 30) : 1;
-    b->zeta[o] = i;
-    b->period[o] = j;
+    b->period[o] = periods[j];
+    b->zetaAt[o] = i;
+    b->periodAt[o] = j;
 }
 
 // Periods sorted at a time: their sort keys stay on the stack (8 KiB), and
@@ -569,6 +572,7 @@ void addOscillator(Batch* b, double dt, const double* zetas, int i, const double
 constexpr int SORT_BLOCK = 1024;
 
 struct Job {
+    double dt;
     const double* p1;
     const double* p2;
     int nr;
@@ -687,8 +691,9 @@ void placeOrderStatistics(double* peaks, const double* percentiles, int nq)
 // Steps every oscillator of the batch through the whole record, takes its
 // peaks and writes its entries; empties the batch. Returns false, with the
 // entries not written, when stop asked it to stop.
-bool runBatch(const RotdOps& ops, Batch* b, int n, const Job& job)
+bool runBatch(const RotdOps& ops, Batch* b, const Job& job)
 {
+    const int n = b->longest;
     // The last vector is filled up with copies of the last oscillator, so
     // that the spare lanes do ordinary arithmetic; their points are ignored.
     int lanes = 2 * b->count;
@@ -698,23 +703,29 @@ bool runBatch(const RotdOps& ops, Batch* b, int n, const Job& job)
         }
         b->x[lanes] = 0.0;
         b->v[lanes] = 0.0;
+        b->counts[lanes] = b->counts[lanes - 2];
+    }
+    // Substeps per period, T / h, at least 1 and at most 2^30, counted as
+    // the points are written: each interval n of them.
+    int step[ROTD_BATCH];
+    const double h = job.dt / n;
+    for (int o = 0; o < b->count; ++o) {
+        const double perPeriod = b->period[o] / h;
+        step[o] =
+            perPeriod >= 1.0 ? (perPeriod <= 0x1p30 ? static_cast<int>(perPeriod) : 1 << 30) : 1;
     }
 
-    // The excitation of the whole record, where it fits, formed by the
-    // first batch of the count and read by the rest; else a chunk at a
-    // time.
+    // One count: the excitation of the whole record, where it fits, formed
+    // by the first batch of the count and read by the rest; else a chunk at
+    // a time. Mixed counts: formed as it goes, each lane's own.
     double* ready = job.scratch + EXCITATION_AT;
     const long long total = static_cast<long long>(job.nr - 1) * n;
-    const bool whole = total <= EXCITATION_KEPT;
+    const bool whole = !b->mixed && total <= EXCITATION_KEPT;
     if (whole && *job.formed != n) {
         int k0 = 0, m0 = 0;
         ops.excitation(job.p1, job.p2, job.nr - 1, n, &k0, &m0, EXCITATION_KEPT, ready);
         *job.formed = n;
     }
-
-    // A batch of a vector or two steps with the excitation formed as it
-    // goes, where the path has that kernel.
-    const bool asItGoes = ops.recordKernel != nullptr && !whole && lanes <= 2 * ops.width;
 
     // A segment at a time: the kernel writes every substep end of every
     // oscillator to the scratch, then each oscillator's points are taken.
@@ -724,9 +735,9 @@ bool runBatch(const RotdOps& ops, Batch* b, int n, const Job& job)
     long long done = 0;
     for (;;) {
         int filled = 0;
-        while (asItGoes && filled < ROTD_SEGMENT) {
-            const int substeps = ops.recordKernel(
-                b->coef, b->x, b->v, lanes, job.p1, job.p2, job.nr - 1, n, &k, &m,
+        while (b->mixed && filled < ROTD_SEGMENT) {
+            const int substeps = ops.mixed(
+                b->coef, b->counts, b->x, b->v, lanes, job.p1, job.p2, job.nr - 1, n, &k, &m,
                 ROTD_SEGMENT - filled, job.scratch + ops.pitch * filled, ops.pitch * ROTD_SEGMENT,
                 job.scratch + BOXES_AT + 4 * (filled / ROTD_BLOCK),
                 job.scratch + BOXES_AT + REACHES_AT + 2 * (filled / ROTD_BLOCK), BOX_STRIDE);
@@ -735,7 +746,7 @@ bool runBatch(const RotdOps& ops, Batch* b, int n, const Job& job)
             }
             filled += substeps;
         }
-        while (!asItGoes && filled < ROTD_SEGMENT) {
+        while (!b->mixed && filled < ROTD_SEGMENT) {
             const int limit =
                 ROTD_SEGMENT - filled < ROTD_CHUNK ? ROTD_SEGMENT - filled : ROTD_CHUNK;
             const double* excitation = chunk;
@@ -765,7 +776,7 @@ bool runBatch(const RotdOps& ops, Batch* b, int n, const Job& job)
             const double* pts =
                 job.scratch + vector * ops.pitch * ROTD_SEGMENT + 2 * o % ops.pitch;
             takePoints(ops, job.directions, &b->peaks[o], pts,
-                       job.scratch + BOXES_AT + o * BOX_STRIDE, filled, b->step[o],
+                       job.scratch + BOXES_AT + o * BOX_STRIDE, filled, step[o],
                        job.scratch + KEPT_AT);
         }
         // At most ROTD_SEGMENT * ROTD_BATCH oscillator-substeps apart.
@@ -779,11 +790,12 @@ bool runBatch(const RotdOps& ops, Batch* b, int n, const Job& job)
         placeOrderStatistics(peaks, job.percentiles, job.nq);
         const double omega = b->omega[o];
         for (int q = 0; q < job.nq; ++q) {
-            writeEntry(job, b->zeta[o], b->period[o], q,
+            writeEntry(job, b->zetaAt[o], b->periodAt[o], q,
                        (rotdPercentile(peaks, job.percentiles[q]) * omega) * omega);
         }
     }
     b->count = 0;
+    b->longest = 0;
     return true;
 }
 
@@ -798,7 +810,7 @@ void rotdPeaksWith(const RotdOps& ops, double dt, const double* zetas, int nd,
         return;
     }
     int formed = 0;
-    Job job{p1, p2, nr, percentiles, nq, nd, np, table, scratch, &formed, stop, {}};
+    Job job{dt, p1, p2, nr, percentiles, nq, nd, np, table, scratch, &formed, stop, {}};
     rotationDirections(job.directions.c, job.directions.s);
     raysOf(&job.directions);
 
@@ -807,8 +819,14 @@ void rotdPeaksWith(const RotdOps& ops, double dt, const double* zetas, int nd,
     // then 0), then the periods to be stepped sorted by substep count, and
     // each run of one count through batches, all its pairs together.
     const double none[ROTD_ANGLES] = {};
-    Batch batch;
-    batch.count = 0;
+    // Oscillators a mixed batch holds (none on the plain path).
+    const int unit = ops.mixed != nullptr ? ops.mixedUnit : 0;
+    Batch oneCount;
+    oneCount.count = oneCount.longest = 0;
+    oneCount.mixed = false;
+    Batch mixed;
+    mixed.count = mixed.longest = 0;
+    mixed.mixed = true;
     unsigned long long keys[SORT_BLOCK];
     for (int from = 0; from < np; from += SORT_BLOCK) {
         const int to = np - from < SORT_BLOCK ? np : from + SORT_BLOCK;
@@ -833,25 +851,36 @@ void rotdPeaksWith(const RotdOps& ops, double dt, const double* zetas, int nd,
             }
         }
         std::sort(keys, keys + stepped);
+
+        // Each run of one count: whole batches of it, and a rest that fills
+        // a unit of vectors, share the excitation; a smaller rest joins the
+        // mixed batch, with the rests of the neighbouring counts.
         for (int a = 0; a < stepped;) {
             const int n = static_cast<int>(keys[a] >> 32);
             int e = a + 1;
             while (e < stepped && static_cast<int>(keys[e] >> 32) == n) {
                 ++e;
             }
-            for (int r = a; r < e; ++r) {
-                const int j = static_cast<int>(keys[r] & 0xffffffffULL);
-                for (int i = 0; i < nd; ++i) {
-                    addOscillator(&batch, dt, zetas, i, periods, j, n);
-                    if (batch.count == ROTD_BATCH && !runBatch(ops, &batch, n, job)) {
-                        return;
-                    }
+            const long long pairs = static_cast<long long>(e - a) * nd;
+            const long long rest = pairs % ROTD_BATCH;
+            const long long shared = rest < unit ? pairs - rest : pairs;
+            for (long long q = 0; q < pairs; ++q) {
+                const int j = static_cast<int>(keys[a + q / nd] & 0xffffffffULL);
+                const int i = static_cast<int>(q % nd);
+                Batch* batch = q < shared ? &oneCount : &mixed;
+                addOscillator(batch, dt, zetas, i, periods, j, n);
+                const int capacity = q < shared ? ROTD_BATCH : unit;
+                if (batch->count == capacity && !runBatch(ops, batch, job)) {
+                    return;
                 }
             }
-            if (batch.count > 0 && !runBatch(ops, &batch, n, job)) {
+            if (oneCount.count > 0 && !runBatch(ops, &oneCount, job)) {
                 return;
             }
             a = e;
+        }
+        if (mixed.count > 0 && !runBatch(ops, &mixed, job)) {
+            return;
         }
     }
 }
