@@ -94,7 +94,8 @@ struct Width {
 };
 
 const Width WIDTHS[] = {{"sse2", SWEEP_SSE2, ROTD_SSE2},
-                        {"avx", SWEEP_AVX, ROTD_AVX}};
+                        {"avx", SWEEP_AVX, ROTD_AVX},
+                        {"avx512", SWEEP_AVX512, ROTD_AVX512}};
 
 }  // namespace
 

@@ -1,6 +1,7 @@
-// The RotD stepping kernel written once over the vector width, on the
-// sweep's vector operations and its recurrence (sweep_kernel_body.h):
-// included by rotd_kernel_sse2.cpp and rotd_kernel_avx.cpp after the vector
+// The RotD stepping kernels and point operations written once over the
+// vector width, on the sweep's vector operations and its recurrence
+// (sweep_kernel_body.h): included by rotd_kernel_sse2.cpp,
+// rotd_kernel_avx.cpp and rotd_kernel_avx512.cpp after the vector
 // operations of their instruction set (vector_ops_*.h), each file compiled
 // with its own flags. Everything here has internal linkage, for the reason
 // sweep_kernel_body.h gives.
@@ -406,7 +407,21 @@ inline int furthestBody(const double* pts, int pitch, int from, int to)
 inline int boxesBody(const double* corners, int count, const double* bounds, unsigned char* inside)
 {
     int in = 0;
-    for (int b = 0; b < count; ++b) {
+    int b = 0;
+    if (LANES == 8) {
+        // Two boxes a test: the lanes of the first box's corners are the
+        // even ones (evenLanes), of the second the odd ones.
+        for (; b + 2 <= count; b += 2) {
+            const double* q = corners + 8 * b;
+            Vec x1, x2;
+            const int bits = harmlessLanes(load(q), load(q + LANES), bounds, x1, x2);
+            inside[b] = (bits & 0x55) == 0x55 ? 1 : 0;
+            inside[b + 1] = (bits & 0xaa) == 0xaa ? 1 : 0;
+            in += inside[b] + inside[b + 1];
+        }
+        return in + rotdBoxesScalar(corners + 8 * b, count - b, bounds, inside + b);
+    }
+    for (; b < count; ++b) {
         // The four corners, LANES at a time, by the test of siftBody.
         int bits = 0;
         for (int h = 0; h < 4; h += LANES) {
@@ -420,34 +435,55 @@ inline int boxesBody(const double* corners, int count, const double* bounds, uns
     return in;
 }
 
+// Four points at a time over the angles from k, one vector; the peaks
+// raised point after point, in order (projectionMagnitude's operations; the
+// greater of it and the peak, the peak where either is NaN).
+inline void raiseFour(double* peak, const double* c, const double* s, const double* q, int k)
+{
+    const Vec a0 = broadcast(q[0]), b0 = broadcast(q[1]), a1 = broadcast(q[2]);
+    const Vec b1 = broadcast(q[3]), a2 = broadcast(q[4]), b2 = broadcast(q[5]);
+    const Vec a3 = broadcast(q[6]), b3 = broadcast(q[7]);
+    const Vec ck = loadAnywhere(c + k), sk = loadAnywhere(s + k);
+    Vec m = loadAnywhere(peak + k);
+    m = larger(magnitude(add(mul(a0, ck), mul(b0, sk))), m);
+    m = larger(magnitude(add(mul(a1, ck), mul(b1, sk))), m);
+    m = larger(magnitude(add(mul(a2, ck), mul(b2, sk))), m);
+    m = larger(magnitude(add(mul(a3, ck), mul(b3, sk))), m);
+    storeAnywhere(peak + k, m);
+}
+
+inline void raiseOne(double* peak, const double* c, const double* s, const double* q, int k)
+{
+    const Vec a = broadcast(q[0]), b = broadcast(q[1]);
+    const Vec p = magnitude(add(mul(a, loadAnywhere(c + k)), mul(b, loadAnywhere(s + k))));
+    storeAnywhere(peak + k, larger(p, loadAnywhere(peak + k)));
+}
+
 inline void raiseBody(double* peak, const double* c, const double* s, const double* pts, int n)
 {
-    static_assert(ROTD_ANGLES % LANES == 0, "whole vectors of angles");
-    // Four points a pass over the angles, then the rest one at a time; the
-    // peaks raised point after point, in order.
+    // Whole vectors of angles, then, where the width does not divide them,
+    // one more vector ending at the last angle: it raises some angles a
+    // second time by the same points, which changes nothing (the greater of
+    // a value and a peak already at least that value is the peak).
+    constexpr int WHOLE = ROTD_ANGLES - ROTD_ANGLES % LANES;
+    // Four points a pass over the angles, then the rest one at a time.
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         const double* q = pts + 2 * i;
-        const Vec a0 = broadcast(q[0]), b0 = broadcast(q[1]), a1 = broadcast(q[2]);
-        const Vec b1 = broadcast(q[3]), a2 = broadcast(q[4]), b2 = broadcast(q[5]);
-        const Vec a3 = broadcast(q[6]), b3 = broadcast(q[7]);
-        for (int k = 0; k < ROTD_ANGLES; k += LANES) {
-            // projectionMagnitude's operations; the greater of it and the
-            // peak, the peak where either is NaN.
-            const Vec ck = load(c + k), sk = load(s + k);
-            Vec m = load(peak + k);
-            m = larger(magnitude(add(mul(a0, ck), mul(b0, sk))), m);
-            m = larger(magnitude(add(mul(a1, ck), mul(b1, sk))), m);
-            m = larger(magnitude(add(mul(a2, ck), mul(b2, sk))), m);
-            m = larger(magnitude(add(mul(a3, ck), mul(b3, sk))), m);
-            store(peak + k, m);
+        for (int k = 0; k < WHOLE; k += LANES) {
+            raiseFour(peak, c, s, q, k);
+        }
+        if (WHOLE < ROTD_ANGLES) {
+            raiseFour(peak, c, s, q, ROTD_ANGLES - LANES);
         }
     }
     for (; i < n; ++i) {
-        const Vec a = broadcast(pts[2 * i]), b = broadcast(pts[2 * i + 1]);
-        for (int k = 0; k < ROTD_ANGLES; k += LANES) {
-            const Vec p = magnitude(add(mul(a, load(c + k)), mul(b, load(s + k))));
-            store(peak + k, larger(p, load(peak + k)));
+        const double* q = pts + 2 * i;
+        for (int k = 0; k < WHOLE; k += LANES) {
+            raiseOne(peak, c, s, q, k);
+        }
+        if (WHOLE < ROTD_ANGLES) {
+            raiseOne(peak, c, s, q, ROTD_ANGLES - LANES);
         }
     }
 }
@@ -463,16 +499,25 @@ inline double smallestLane(Vec a)
     return least;
 }
 
-// The smallest products of heights h and secants row over angles from .. to-1
-// (whole rounds of three vectors), folded into m0, m1, m2: three chains, so
-// that the multipliers need not wait for each minimum.
+// The smallest products of heights h and secants row over angles from ..
+// to-1 (at least LANES of them), folded into m0, m1, m2: three chains, so
+// that the multipliers need not wait for each minimum; where the width does
+// not divide them, the last vector ends at to - 1, taking some products a
+// second time, which leaves the least as it is.
 inline void leastProducts(const double* h, const double* row, int from, int to, Vec& m0, Vec& m1,
                           Vec& m2)
 {
-    for (int i = from; i < to; i += 3 * LANES) {
+    int i = from;
+    for (; i + 3 * LANES <= to; i += 3 * LANES) {
         m0 = smaller(mul(loadAnywhere(h + i), loadAnywhere(row + i)), m0);
         m1 = smaller(mul(loadAnywhere(h + i + LANES), loadAnywhere(row + i + LANES)), m1);
         m2 = smaller(mul(loadAnywhere(h + i + 2 * LANES), loadAnywhere(row + i + 2 * LANES)), m2);
+    }
+    for (; i + LANES <= to; i += LANES) {
+        m0 = smaller(mul(loadAnywhere(h + i), loadAnywhere(row + i)), m0);
+    }
+    if (i < to) {
+        m1 = smaller(mul(loadAnywhere(h + to - LANES), loadAnywhere(row + to - LANES)), m1);
     }
 }
 
@@ -483,7 +528,7 @@ inline void boundsBody(const double* heights, double least, const double* secant
     // secant just beyond them on either side, times least, is below the
     // smallest so far (the rows grow away from the middle).
     constexpr int FIRST = ROTD_ANGLES / 2 - 30, LAST = ROTD_ANGLES - FIRST;
-    static_assert(FIRST % (3 * LANES) == 0, "whole rounds of three vectors");
+    static_assert(FIRST >= LANES, "each run at least a vector");
     const Vec none = broadcast(std::numeric_limits<double>::infinity());
     for (int j = 0; j < rows; ++j) {
         const double* row = secants + j * ROTD_ANGLES;

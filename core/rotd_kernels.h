@@ -10,8 +10,9 @@
 
 // The same kernels a build has as the spectrum sweep's (sweep_kernel.h),
 // decided by the same tests: SSE2 wherever the compiler targets it (x86-64,
-// and 32-bit x86 built with SSE2); the 256-bit AVX one on x86-64 with GCC or
-// Clang outside Windows. A kernel file compiled elsewhere is empty.
+// and 32-bit x86 built with SSE2); the 256-bit AVX and 512-bit AVX-512F
+// ones on x86-64 with GCC or Clang outside Windows. A kernel file compiled
+// elsewhere is empty.
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #define OSC_ROTD_SSE2_KERNEL 1
 #endif
@@ -31,7 +32,8 @@ constexpr int ROTD_LANES = 2 * ROTD_BATCH;
 // stay busy while each substep waits for the one before: three of one
 // count, but two for SSE2 on 32-bit x86, where three need more than its
 // eight vector registers; two of mixed counts, whose excitation takes more
-// registers, with sixteen of them (SSE2 and AVX on x86-64).
+// registers, with sixteen of them (SSE2 and AVX on x86-64), and three with
+// the 32 of AVX-512.
 constexpr int ROTD_CHAINS = 3;
 #if defined(__x86_64__) || defined(_M_X64)
 constexpr int ROTD_SSE2_CHAINS = 3;
@@ -39,6 +41,7 @@ constexpr int ROTD_SSE2_CHAINS = 3;
 constexpr int ROTD_SSE2_CHAINS = 2;
 #endif
 constexpr int ROTD_MIXED_CHAINS = 2;
+constexpr int ROTD_AVX512_MIXED_CHAINS = 3;
 
 // Substeps of excitation formed at a time and read by the whole batch.
 constexpr int ROTD_CHUNK = 128;
@@ -49,15 +52,16 @@ constexpr int ROTD_CHUNK = 128;
 //   v' = ((A21*x + A22*v) - B21*as) - B22*ae,   x = x', v = v',
 // every lane with the same IEEE operations in the same order, and writes
 // x' after substep s to states[(l/P)*stride + P*s + l%P], P the kernel's
-// pitch (RotdOps: 2 for the plain loop and SSE2, 4 for AVX): the points
+// pitch (RotdOps: 2 for the plain loop and SSE2, 4 for AVX, 8 for
+// AVX-512): the points
 // (x1, x2) of the P/2 oscillators of a vector interleaved substep after
 // substep, so that a vector goes out in one store, each point P doubles
 // after the one before. Coefficient r (StepCoefficients
 // order) of lane l is coef[r*ROTD_LANES + l]; the excitation of an even lane
 // is as = excitation[4s], ae = excitation[4s+2], of an odd lane as =
 // excitation[4s+1], ae = excitation[4s+3]. Reads and writes x and v
-// [0..lanes-1]. lanes is a multiple of the kernel's vector width (2 or 4)
-// and at most ROTD_LANES; every pointer is 16-byte aligned and stride even.
+// [0..lanes-1]. lanes is a multiple of the kernel's vector width (2, 4 or
+// 8) and at most ROTD_LANES; every pointer is 16-byte aligned and stride even.
 // For each block of ROTD_BLOCK substeps (counted from the chunk's first; the
 // last may be short), the box of an oscillator's points over it: the
 // largest x1 and x2 and the smallest (NaN ignored; -infinity and infinity
@@ -197,9 +201,9 @@ typedef int (*RotdMixedKernel)(const double* coef, const double* counts, double*
                                int longest, int* k, int* m, int limit, double* states, int stride,
                                double* boxes, double* reaches, int boxStride);
 
-// The operations of one path: its kernel, the vector width it steps with
-// (1 for the plain loop, 2 or 4) and the pitch it writes points at (2, or 4
-// for two oscillators a vector), the filter's, the excitation's, the kernel
+// The operations of one path: its kernel, the lanes it steps at a time (2
+// for the plain loop and SSE2, 4 for AVX, 8 for AVX-512) and the pitch it
+// writes points at (the same), the filter's, the excitation's, the kernel
 // of mixed counts (none on the plain path) and the oscillators a batch of
 // it holds: one unit of its vectors in flight.
 struct RotdOps {
@@ -251,6 +255,24 @@ int rotdBoxesAvx(const double* corners, int count, const double* bounds, unsigne
 void rotdRaiseAvx(double* peak, const double* c, const double* s, const double* pts, int n);
 void rotdBoundsAvx(const double* heights, double least, const double* secants,
                     const int* start, int rows, double* rho);
+
+// Eight lanes (four oscillators) per vector, 512-bit AVX-512F; lanes a
+// multiple of 8.
+void rotdKernelAvx512(const double* coef, double* x, double* v, int lanes,
+                      const double* excitation, int substeps, double* states, int stride,
+                      double* boxes, double* reaches, int boxStride);
+int rotdMixedKernelAvx512(const double* coef, const double* counts, double* x, double* v,
+                          int lanes, const double* p1, const double* p2, int intervals,
+                          int longest, int* k, int* m, int limit, double* states, int stride,
+                          double* boxes, double* reaches, int boxStride);
+int rotdSiftAvx512(const double* pts, int pitch, int n, const double* bounds, double* out,
+                   int kept);
+int rotdFurthestAvx512(const double* pts, int pitch, int from, int to);
+int rotdBoxesAvx512(const double* corners, int count, const double* bounds,
+                    unsigned char* inside);
+void rotdRaiseAvx512(double* peak, const double* c, const double* s, const double* pts, int n);
+void rotdBoundsAvx512(const double* heights, double least, const double* secants,
+                      const int* start, int rows, double* rho);
 
 // rotdPeaks's table (same arguments and contract, stop included), through
 // the given path's operations.

@@ -10,6 +10,8 @@ const char* rotdPathName(RotdPath path)
         return "sse2";
     case ROTD_AVX:
         return "avx";
+    case ROTD_AVX512:
+        return "avx512";
     default:
         return "scalar";
     }
@@ -26,10 +28,15 @@ bool rotdPathAvailable(RotdPath path)
 #endif
 #if defined(OSC_ROTD_AVX_KERNEL)
     case ROTD_AVX:
-        // The runtime's own reading of the feature bits, made at start-up
-        // (sweep_paths.cpp says why CPUID is not asked at every call).
+        // The runtime's own reading of the feature bits, made at start-up,
+        // which counts AVX and AVX-512F only where the operating system
+        // saves their registers (sweep_paths.cpp says why CPUID is not asked
+        // at every call).
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx") != 0;
+    case ROTD_AVX512:
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0;
 #endif
     default:
         return false;
@@ -58,6 +65,13 @@ void rotdPeaksOn(RotdPath path, double dt, const double* zetas, int nd, const do
         rotdPeaksWith({rotdKernelAvx, 4, 4, rotdSiftAvx, rotdBoxesAvx, rotdFurthestAvx,
                        rotdRaiseAvx, rotdBoundsAvx, rotdExcitationSse2, rotdMixedKernelAvx,
                        2 * ROTD_MIXED_CHAINS},
+                      dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq, table, scratch,
+                      stop);
+        return;
+    case ROTD_AVX512:
+        rotdPeaksWith({rotdKernelAvx512, 8, 8, rotdSiftAvx512, rotdBoxesAvx512, rotdFurthestAvx512,
+                       rotdRaiseAvx512, rotdBoundsAvx512, rotdExcitationSse2, rotdMixedKernelAvx512,
+                       4 * ROTD_AVX512_MIXED_CHAINS},
                       dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq, table, scratch,
                       stop);
         return;

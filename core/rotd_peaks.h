@@ -76,16 +76,18 @@ void rotdPeaks(double dt, const double* zetas, int nd, const double* periods, in
 enum RotdPath {
     ROTD_SCALAR,  // a plain loop, built everywhere
     ROTD_SSE2,    // 128-bit SSE2: one oscillator's two components per vector (every x86 build)
-    ROTD_AVX      // 256-bit AVX: two oscillators per vector (x86-64)
+    ROTD_AVX,     // 256-bit AVX: two oscillators per vector (x86-64 outside Windows)
+    ROTD_AVX512   // 512-bit AVX-512F: four oscillators per vector (x86-64 outside Windows)
 };
 
 // Every path, narrowest first.
-constexpr RotdPath ROTD_PATHS[] = {ROTD_SCALAR, ROTD_SSE2, ROTD_AVX};
+constexpr RotdPath ROTD_PATHS[] = {ROTD_SCALAR, ROTD_SSE2, ROTD_AVX, ROTD_AVX512};
 
-// "scalar", "sse2", "avx".
+// "scalar", "sse2", "avx", "avx512".
 const char* rotdPathName(RotdPath path);
 
-// True when the path is built into this library and this processor can run it.
+// True when the path is built into this library and this processor and its
+// operating system can run it.
 bool rotdPathAvailable(RotdPath path);
 
 // The path rotdPeaks takes on this processor: the widest available.

@@ -1,5 +1,5 @@
-// The vector operations the sweep's kernel template is written in, for
-// eight-lane 512-bit AVX-512F vectors (the foundation alone: no DQ or VL
+// The vector operations the sweep's and RotD's kernel templates are written
+// in, for eight-lane 512-bit AVX-512F vectors (the foundation alone: no DQ or VL
 // instruction). Include only in a file built with -mavx512f: everything here
 // has internal linkage, so no copy is shared with a file built for another
 // instruction set.
@@ -35,5 +35,84 @@ inline Vec magnitude(Vec a) { return _mm512_abs_pd(a); }
 inline Vec larger(Vec a, Vec b) { return _mm512_mask_max_pd(b, static_cast<Mask>(0xff), a, b); }
 inline Mask below(Vec a, Vec b) { return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ); }
 inline Vec select(Mask m, Vec a, Vec b) { return _mm512_mask_blend_pd(m, b, a); }
+
+// The operations RotD's kernels add (rotd_kernel_body.h).
+
+// {p[0], p[1]} in every pair of lanes; p 16-byte aligned.
+inline Vec broadcastPair(const double* p)
+{
+    return _mm512_castps_pd(_mm512_mask_broadcast_f32x4(
+        _mm512_setzero_ps(), static_cast<__mmask16>(0xffff), _mm_castpd_ps(_mm_load_pd(p))));
+}
+// {a, b} in every pair of lanes.
+inline Vec pairOf(double a, double b) { return _mm512_set_pd(b, a, b, a, b, a, b, a); }
+// Lanes 2j, 2j+1 to p + j*stride; p and stride keep 16-byte alignment.
+// (The extractions written with an all-ones mask, for the reason larger
+// gives.)
+inline void storePairs(double* p, int stride, Vec a)
+{
+    const __m512 f = _mm512_castpd_ps(a);
+    const __m128 none = _mm_setzero_ps();
+    const __mmask8 all = 0xf;
+    _mm_store_pd(p, _mm_castps_pd(_mm512_mask_extractf32x4_ps(none, all, f, 0)));
+    _mm_store_pd(p + stride, _mm_castps_pd(_mm512_mask_extractf32x4_ps(none, all, f, 1)));
+    _mm_store_pd(p + 2 * stride, _mm_castps_pd(_mm512_mask_extractf32x4_ps(none, all, f, 2)));
+    _mm_store_pd(p + 3 * stride, _mm_castps_pd(_mm512_mask_extractf32x4_ps(none, all, f, 3)));
+}
+// a where a < b, b otherwise: vminpd's own rule (all-ones mask, as larger).
+inline Vec smaller(Vec a, Vec b) { return _mm512_mask_min_pd(b, static_cast<Mask>(0xff), a, b); }
+// True where a >= b fails: a below b, or either NaN.
+inline Mask notAtLeast(Vec a, Vec b) { return _mm512_cmp_pd_mask(a, b, _CMP_NGE_UQ); }
+inline Mask equal(Vec a, Vec b) { return _mm512_cmp_pd_mask(a, b, _CMP_EQ_OQ); }
+inline Mask either(Mask a, Mask b) { return static_cast<Mask>(a | b); }
+inline Mask both(Mask a, Mask b) { return static_cast<Mask>(a & b); }
+// Bit l set where lane l of m is true.
+inline int laneBits(Mask m) { return m; }
+// a with its sign flipped where b is negative (by b's sign bit), in integer
+// operations (vxorpd and vandpd would need DQ).
+inline Vec signedBy(Vec a, Vec b)
+{
+    const __m512i sign = _mm512_set1_epi64(static_cast<long long>(0x8000000000000000ULL));
+    return _mm512_castsi512_pd(_mm512_xor_si512(
+        _mm512_castpd_si512(a), _mm512_and_si512(_mm512_castpd_si512(b), sign)));
+}
+// The two lanes of each pair swapped.
+inline Vec swapPairs(Vec a) { return _mm512_mask_permute_pd(a, static_cast<Mask>(0xff), a, 0x55); }
+// From two vectors of four points (x1, x2) each, the x1 and the x2 of
+// points 0, 4, 1, 5, 2, 6, 3, 7.
+inline Vec evenLanes(Vec a, Vec b) { return _mm512_mask_unpacklo_pd(a, static_cast<Mask>(0xff), a, b); }
+inline Vec oddLanes(Vec a, Vec b) { return _mm512_mask_unpackhi_pd(a, static_cast<Mask>(0xff), a, b); }
+// out[l] = lane l of a truncated to an int (a in int range).
+inline void truncateToInts(Vec a, int* out)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm512_mask_cvttpd_epi32(_mm256_setzero_si256(), static_cast<Mask>(0xff), a));
+}
+// Lane l of a, b, c, d = table[at[l]], table[at[l] + 1], [at[l] + 2] and
+// [at[l] + 3], gathered. (These and the other operations above are written
+// with an all-ones mask, for the reason larger gives.)
+inline void gatherRows(const double* table, const int* at, Vec& a, Vec& b, Vec& c, Vec& d)
+{
+    const __m256i i = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const Vec none = _mm512_setzero_pd();
+    const Mask all = 0xff;
+    a = _mm512_mask_i32gather_pd(none, all, i, table, 8);
+    b = _mm512_mask_i32gather_pd(none, all, i, table + 1, 8);
+    c = _mm512_mask_i32gather_pd(none, all, i, table + 2, 8);
+    d = _mm512_mask_i32gather_pd(none, all, i, table + 3, 8);
+}
+// Four points (x1, x2): the one at p and each pitch doubles on; p and
+// pitch keep 16-byte alignment.
+inline Vec loadPoints(const double* p, int pitch)
+{
+    if (pitch == 2) {
+        return _mm512_loadu_pd(p);
+    }
+    __m512 v = _mm512_castps128_ps512(_mm_castpd_ps(_mm_load_pd(p)));
+    v = _mm512_insertf32x4(v, _mm_castpd_ps(_mm_load_pd(p + pitch)), 1);
+    v = _mm512_insertf32x4(v, _mm_castpd_ps(_mm_load_pd(p + 2 * pitch)), 2);
+    v = _mm512_insertf32x4(v, _mm_castpd_ps(_mm_load_pd(p + 3 * pitch)), 3);
+    return _mm512_castps_pd(v);
+}
 
 }  // namespace

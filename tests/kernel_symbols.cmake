@@ -4,10 +4,11 @@
 # for the wider instruction set, and a processor without it would then fault
 # in code outside the kernel's own dispatch. With OBJDUMP, also fails when
 # any code of the library uses a fused multiply-add (-mavx512f allows them;
-# -ffp-contract=off must keep them out, or the bits change), or when the
-# AVX-512 kernel file holds no 512-bit register. The spectra kernels
-# (sweepKernel*Spectra, oscspectra's) sit in the sweep's kernel files and are
-# held to the same; the check fails if it finds none of them.
+# -ffp-contract=off must keep them out, or the bits change), or when an
+# AVX-512 kernel file (the sweep's, RotD's) holds no 512-bit register. The
+# spectra kernels (sweepKernel*Spectra, oscspectra's) sit in the sweep's
+# kernel files and are held to the same; the check fails if it finds none of
+# them.
 #   cmake -DNM=nm [-DOBJDUMP=objdump] -DLIBRARY=libosccore.a -P kernel_symbols.cmake
 execute_process(COMMAND ${NM} -A --defined-only ${LIBRARY}
   OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
@@ -49,20 +50,22 @@ if(OBJDUMP)
     list(GET fused 0 first)
     message(FATAL_ERROR "fused multiply-adds in ${LIBRARY}, e.g.${first}")
   endif()
-  string(FIND "${code}" "sweep_kernel_avx512.cpp.o" at)
-  if(at GREATER -1)
-    # That object's code alone: up to the next member's heading.
-    string(SUBSTRING "${code}" ${at} -1 avx512)
-    string(FIND "${avx512}" "\n" eol)
-    string(SUBSTRING "${avx512}" ${eol} -1 avx512)
-    string(FIND "${avx512}" "file format" next)
-    if(next GREATER -1)
-      string(SUBSTRING "${avx512}" 0 ${next} avx512)
+  foreach(object IN ITEMS sweep_kernel_avx512.cpp.o rotd_kernel_avx512.cpp.o)
+    string(FIND "${code}" "${object}" at)
+    if(at GREATER -1)
+      # That object's code alone: up to the next member's heading.
+      string(SUBSTRING "${code}" ${at} -1 avx512)
+      string(FIND "${avx512}" "\n" eol)
+      string(SUBSTRING "${avx512}" ${eol} -1 avx512)
+      string(FIND "${avx512}" "file format" next)
+      if(next GREATER -1)
+        string(SUBSTRING "${avx512}" 0 ${next} avx512)
+      endif()
+      string(FIND "${avx512}" "%zmm" zmm)
+      if(zmm EQUAL -1)
+        message(FATAL_ERROR "${object}: the AVX-512 kernels use no 512-bit register")
+      endif()
     endif()
-    string(FIND "${avx512}" "%zmm" zmm)
-    if(zmm EQUAL -1)
-      message(FATAL_ERROR "the AVX-512 kernels use no 512-bit register")
-    endif()
-  endif()
+  endforeach()
 endif()
 message(STATUS "${kernels} kernels (${spectra} of them the spectra's), no merged symbols")
