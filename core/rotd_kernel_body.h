@@ -524,10 +524,10 @@ inline void leastProducts(const double* h, const double* row, int from, int to, 
 inline void boundsBody(const double* heights, double least, const double* secants,
                        const int* start, int rows, double* rho)
 {
-    // The middle sixty angles, without a branch; the rest only when the
-    // secant just beyond them on either side, times least, is below the
-    // smallest so far (the rows grow away from the middle).
-    constexpr int FIRST = ROTD_ANGLES / 2 - 30, LAST = ROTD_ANGLES - FIRST;
+    // The middle angles (ROTD_MIDDLE_ANGLES), without a branch; the rest
+    // only when the secant just beyond them on either side, times least, is
+    // below the smallest so far (the rows grow away from the middle).
+    constexpr int FIRST = (ROTD_ANGLES - ROTD_MIDDLE_ANGLES) / 2, LAST = ROTD_ANGLES - FIRST;
     static_assert(FIRST >= LANES, "each run at least a vector");
     const Vec none = broadcast(std::numeric_limits<double>::infinity());
     for (int j = 0; j < rows; ++j) {

@@ -20,31 +20,8 @@
 #define OSC_ROTD_AVX_KERNEL 1
 #endif
 
-// Oscillators a batch holds (all with one substep count), and their lanes:
-// lane 2o is component 1 of oscillator o, lane 2o + 1 component 2: two
-// rounds of the AVX kernel's three vectors of two oscillators each. More
-// would share the excitation more widely but spread the points written
-// over more memory than the taking of them gains by.
-constexpr int ROTD_BATCH = 12;
-constexpr int ROTD_LANES = 2 * ROTD_BATCH;
-
-// Vectors the kernels keep in flight, interleaved so that the multipliers
-// stay busy while each substep waits for the one before: three of one
-// count, but two for SSE2 on 32-bit x86, where three need more than its
-// eight vector registers; two of mixed counts, whose excitation takes more
-// registers, with sixteen of them (SSE2 and AVX on x86-64), and three with
-// the 32 of AVX-512.
-constexpr int ROTD_CHAINS = 3;
-#if defined(__x86_64__) || defined(_M_X64)
-constexpr int ROTD_SSE2_CHAINS = 3;
-#else
-constexpr int ROTD_SSE2_CHAINS = 2;
-#endif
-constexpr int ROTD_MIXED_CHAINS = 2;
-constexpr int ROTD_AVX512_MIXED_CHAINS = 3;
-
-// Substeps of excitation formed at a time and read by the whole batch.
-constexpr int ROTD_CHUNK = 128;
+// The batches, their lanes, the vectors in flight, the chunks of
+// excitation, the blocks and sectors below: rotd_tuning.h.
 
 // A kernel advances lanes l = 0 .. lanes-1 over substeps s = 0 .. substeps-1
 // by the recurrence of peakPseudoAcceleration,
@@ -94,9 +71,6 @@ void rotdKernelAvx(const double* coef, double* x, double* v, int lanes,
 // (its projections' magnitudes do not change), lies on the ray of
 // t = x1 / (|x1| + |x2|) in [-1, 1], t = 1 along x1 and t = -1 opposite;
 // sector j holds 1 - 2(j+1)/S <= t <= 1 - 2j/S (S = ROTD_SECTORS).
-constexpr int ROTD_SECTORS = 32;
-// Points over which the first test takes one bound.
-constexpr int ROTD_BLOCK = 64;
 
 // The sector of (x1, x2), as every path finds it: t formed as above (the
 // sign taken by x2's sign bit), j = trunc((1 - t) * S/2) held to 0 .. S-1,

@@ -2,6 +2,7 @@
 // RotDnn pseudo-accelerations over damping ratios, periods and percentiles.
 #pragma once
 
+#include "rotd_tuning.h"
 #include "stop_check.h"
 
 // The rotation angles: theta_k = (k * pi) / 180 for k = 0 .. ROTD_ANGLES - 1,
@@ -29,16 +30,12 @@ inline double projectionMagnitude(double x1, double x2, double c, double s)
 // NaN nn gives NaN.
 double rotdPercentile(const double* sorted, double nn);
 
-// Substeps of the record taken at a time, and the scratch space rotdPeaks
-// needs: every substep end of both components of a batch of 12 oscillators
-// over a segment, the box of each 64 of them, room for the points of one
-// oscillator kept for projecting, and for the excitation of a record of up
-// to two segments' substeps, formed once for all the batches of a substep
-// count (4.4 MiB in all).
-constexpr int ROTD_SEGMENT = 16384;
-constexpr long ROTD_SCRATCH = 2L * 12 * ROTD_SEGMENT + 6L * 12 * (ROTD_SEGMENT / 64) +
-                              2L * ROTD_SEGMENT + 4L * 2 * ROTD_SEGMENT;
-
+// ROTD_SCRATCH, the doubles of scratch space rotdPeaks needs (4.4 MiB):
+// every substep end of both components of a batch of oscillators over a
+// segment of the record, the box of each block of them, room for the points
+// of one oscillator kept for projecting, and for the excitation of a record
+// of up to two segments' substeps, formed once for all the batches of a
+// substep count. Its size follows from the tuning constants there.
 // For damping ratio i (0 <= i < nd), period j (0 <= j < np) and percentile q
 // (0 <= q < nq), steps the oscillator omega = TWO_PI / periods[j] from rest
 // through both components p1[0..nr-1] and p2[0..nr-1] (spacing dt) exactly as

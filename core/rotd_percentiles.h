@@ -1,0 +1,11 @@
+// The order statistics of an oscillator's 180 rotated peaks that its
+// percentiles read (rotdPercentile, rotd_peaks.h), found without a whole
+// sort.
+#pragma once
+
+// Puts in peaks[p], for every position p of the sorted order that
+// rotdPercentile reads for the nq percentiles, the value the sorted order
+// has there (the other entries left or overwritten, in no order): the
+// smallest and the largest by a pass, others by orderValues, two
+// neighbours at once; or, for many, a whole sort.
+void rotdPlaceOrderStatistics(double* peaks, const double* percentiles, int nq);

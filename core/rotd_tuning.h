@@ -1,0 +1,108 @@
+// The RotD engine's tuning constants, in one place, and the layout of the
+// scratch space they size. None of them changes a result, only the time it
+// takes; where alternatives were measured, the comments say so.
+#pragma once
+
+// --- How the oscillators are stepped ---------------------------------------
+//
+// ROTD_BATCH: oscillators a batch holds, all of one substep count, or (a
+// mixed batch) of neighbouring counts: two rounds of the AVX kernel's three
+// vectors of two oscillators, one round of the AVX-512 kernel's of four.
+// More would share the excitation more widely but spread the points written
+// over more memory than the taking of them gains by.
+constexpr int ROTD_BATCH = 12;
+//
+// Vectors the kernels keep in flight, interleaved so that the multipliers
+// stay busy while each substep waits for the one before: three of one count
+// (ROTD_CHAINS), but two for SSE2 on 32-bit x86, where three need more than
+// its eight vector registers; of mixed counts, whose excitation takes more
+// registers, two with sixteen of them (SSE2 and AVX on x86-64) and three
+// with the 32 of AVX-512. A mixed batch holds one unit of these.
+constexpr int ROTD_CHAINS = 3;
+#if defined(__x86_64__) || defined(_M_X64)
+constexpr int ROTD_SSE2_CHAINS = 3;
+#else
+constexpr int ROTD_SSE2_CHAINS = 2;
+#endif
+constexpr int ROTD_MIXED_CHAINS = 2;
+constexpr int ROTD_AVX512_MIXED_CHAINS = 3;
+//
+// ROTD_SEGMENT: substeps of the record stepped before their points are
+// taken. The first bounds of a segment serve more of it the longer it is;
+// 4096 and 8192 were slower, 24576 and 32768 no faster.
+constexpr int ROTD_SEGMENT = 16384;
+//
+// ROTD_CHUNK: substeps of excitation formed at a time and read by a whole
+// batch; ROTD_EXCITATION_KEPT: substeps of excitation formed once for all
+// the batches of a count, where the record's fit.
+constexpr int ROTD_CHUNK = 128;
+constexpr int ROTD_EXCITATION_KEPT = 2 * ROTD_SEGMENT;
+//
+// ROTD_SORT_BLOCK: periods sorted by substep count at a time; their keys
+// stay on the stack (8 KiB), and a longer list is taken a block at a time.
+constexpr int ROTD_SORT_BLOCK = 1024;
+
+// --- How the points are taken ----------------------------------------------
+//
+// ROTD_BLOCK: points over which the kernels record one box (the first test).
+constexpr int ROTD_BLOCK = 64;
+//
+// ROTD_SECTORS: the angular sectors the polygon of the peaks is bounded in
+// (a power of two, so that S/2 and the sectors' edges are exact).
+constexpr int ROTD_SECTORS = 32;
+//
+// ROTD_LEAD_POINTS: points taken first, on either side of the furthest one,
+// from a segment that reaches beyond every bound: a sixteenth of a period
+// apart over a period, round the orbit it is on.
+constexpr int ROTD_LEAD_POINTS = 8;
+//
+// ROTD_SAMPLE_FROM: blocks left, counted in points, beyond which the
+// furthest point of each is settled before the blocks are sifted: those few
+// points bring the bounds near their end for the whole set, cheaply.
+constexpr int ROTD_SAMPLE_FROM = 1024;
+//
+// ROTD_ROUNDS_FROM: points kept beyond which they are taken in rounds (each
+// sector's furthest, then the bounds rebuilt and the rest sifted again):
+// below it, raising them all costs less than the rebuilding.
+constexpr int ROTD_ROUNDS_FROM = 16 * ROTD_SECTORS;
+
+//
+// ROTD_MIDDLE_ANGLES: the angles around each ray's own whose peaks a
+// sector's bound is first taken from; the others only where they could
+// give less.
+constexpr int ROTD_MIDDLE_ANGLES = 60;
+
+// --- How the percentiles are read ------------------------------------------
+//
+// ROTD_ORDER_SAMPLE: every how many peaks one is sampled to bracket an order
+// statistic; ROTD_FEW_PERCENTILES: percentiles beyond which the 180 peaks
+// are sorted whole instead.
+constexpr int ROTD_ORDER_SAMPLE = 10;
+constexpr int ROTD_FEW_PERCENTILES = 8;
+
+static_assert(ROTD_SEGMENT % ROTD_CHUNK == 0 && ROTD_CHUNK % ROTD_BLOCK == 0,
+              "chunks start on a block");
+static_assert((ROTD_SECTORS & (ROTD_SECTORS - 1)) == 0, "S/2 and the sector edges exact");
+
+// --- The scratch space, in doubles -----------------------------------------
+//
+// Lanes of a batch: lane 2o is component 1 of oscillator o, lane 2o + 1
+// component 2.
+constexpr int ROTD_LANES = 2 * ROTD_BATCH;
+// Blocks of a segment.
+constexpr int ROTD_BLOCKS = ROTD_SEGMENT / ROTD_BLOCK;
+// Every point (x1, x2) of a segment of a batch, from the start.
+constexpr long ROTD_POINTS_SIZE = 2L * ROTD_BATCH * ROTD_SEGMENT;
+// Then, for each oscillator of the batch (ROTD_BOX_STRIDE apart), the four
+// ends of each block's box, and after them (at ROTD_REACHES_AT) each box's
+// furthest corner's squared distance, twice.
+constexpr long ROTD_BOXES_AT = ROTD_POINTS_SIZE;
+constexpr int ROTD_REACHES_AT = 4 * ROTD_BLOCKS;
+constexpr int ROTD_BOX_STRIDE = 6 * ROTD_BLOCKS;
+// Then the points one oscillator keeps of a segment, at most all of them.
+constexpr long ROTD_KEPT_AT = ROTD_BOXES_AT + static_cast<long>(ROTD_BATCH) * ROTD_BOX_STRIDE;
+// Then the excitation kept for the batches of a count, four doubles a
+// substep (as and ae of both components).
+constexpr long ROTD_EXCITATION_AT = ROTD_KEPT_AT + 2L * ROTD_SEGMENT;
+// All of it: 4.4 MiB with the constants above.
+constexpr long ROTD_SCRATCH = ROTD_EXCITATION_AT + 4L * ROTD_EXCITATION_KEPT;
