@@ -88,18 +88,34 @@ inline void truncateToInts(Vec a, int* out)
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
                         _mm512_mask_cvttpd_epi32(_mm256_setzero_si256(), static_cast<Mask>(0xff), a));
 }
+// The row of four at lo in lanes 0-3, the one at hi in lanes 4-7 (both
+// 32-byte aligned).
+inline Vec rowsOf(const double* lo, const double* hi)
+{
+    const Mask all = 0xff;
+    const Vec zero = _mm512_setzero_pd();
+    const Vec low = _mm512_mask_insertf64x4(zero, all, zero, _mm256_load_pd(lo), 0);
+    return _mm512_mask_insertf64x4(low, all, low, _mm256_load_pd(hi), 1);
+}
 // Lane l of a, b, c, d = table[at[l]], table[at[l] + 1], [at[l] + 2] and
-// [at[l] + 3], gathered. (These and the other operations above are written
-// with an all-ones mask, for the reason larger gives.)
+// [at[l] + 3]: eight rows of four, transposed (table 32-byte aligned, each
+// at[l] a multiple of 4). Rows l and l + 2 share a vector, so that the
+// pairs the unpacking makes lie in 128-bit lanes one shuffle puts in
+// order. (These and the other operations above are written with an
+// all-ones mask, for the reason larger gives.)
 inline void gatherRows(const double* table, const int* at, Vec& a, Vec& b, Vec& c, Vec& d)
 {
-    const __m256i i = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    const Vec none = _mm512_setzero_pd();
     const Mask all = 0xff;
-    a = _mm512_mask_i32gather_pd(none, all, i, table, 8);
-    b = _mm512_mask_i32gather_pd(none, all, i, table + 1, 8);
-    c = _mm512_mask_i32gather_pd(none, all, i, table + 2, 8);
-    d = _mm512_mask_i32gather_pd(none, all, i, table + 3, 8);
+    const Vec z0 = rowsOf(table + at[0], table + at[2]), z1 = rowsOf(table + at[1], table + at[3]);
+    const Vec z2 = rowsOf(table + at[4], table + at[6]), z3 = rowsOf(table + at[5], table + at[7]);
+    const Vec l01 = _mm512_mask_unpacklo_pd(z0, all, z0, z1);
+    const Vec h01 = _mm512_mask_unpackhi_pd(z0, all, z0, z1);
+    const Vec l23 = _mm512_mask_unpacklo_pd(z2, all, z2, z3);
+    const Vec h23 = _mm512_mask_unpackhi_pd(z2, all, z2, z3);
+    a = _mm512_mask_shuffle_f64x2(l01, all, l01, l23, 0x88);
+    b = _mm512_mask_shuffle_f64x2(h01, all, h01, h23, 0x88);
+    c = _mm512_mask_shuffle_f64x2(l01, all, l01, l23, 0xdd);
+    d = _mm512_mask_shuffle_f64x2(h01, all, h01, h23, 0xdd);
 }
 // Four points (x1, x2): the one at p and each pitch doubles on; p and
 // pitch keep 16-byte alignment.
