@@ -250,14 +250,17 @@ void rotdPeaksWith(const RotdOps& ops, double dt, const double* zetas, int nd,
         }
         std::sort(keys, keys + stepped);
 
-        // Each run of one count: whole batches of it, and a rest that fills
-        // a unit of vectors, share the excitation; a smaller rest joins the
-        // mixed batch, with the rests of the neighbouring counts.
-        for (int a = 0; a < stepped;) {
-            const int n = static_cast<int>(keys[a] >> 32);
-            int e = a + 1;
-            while (e < stepped && static_cast<int>(keys[e] >> 32) == n) {
-                ++e;
+        // Each run of one count, the largest first: whole batches of it,
+        // and a rest that fills a unit of vectors, share the excitation; a
+        // smaller rest joins the mixed batch, with the rests of the
+        // neighbouring counts. (Largest first, the last mixed batch, which
+        // may be filled only in part and so wait on its chains' latency,
+        // holds the smallest counts, which cost least.)
+        for (int e = stepped; e > 0;) {
+            const int n = static_cast<int>(keys[e - 1] >> 32);
+            int a = e - 1;
+            while (a > 0 && static_cast<int>(keys[a - 1] >> 32) == n) {
+                --a;
             }
             const long long pairs = static_cast<long long>(e - a) * nd;
             const long long rest = pairs % ROTD_BATCH;
@@ -275,7 +278,7 @@ void rotdPeaksWith(const RotdOps& ops, double dt, const double* zetas, int nd,
             if (oneCount.count > 0 && !runBatch(ops, &oneCount, job)) {
                 return;
             }
-            a = e;
+            e = a;
         }
         if (mixed.count > 0 && !runBatch(ops, &mixed, job)) {
             return;
