@@ -240,7 +240,7 @@ void rotd(FuzzedDataProvider& in)
     // Buffers of exactly the promised sizes, the scratch included.
     std::unique_ptr<double[]> got(new double[cells]);
     std::unique_ptr<double[]> scratch(new double[static_cast<std::size_t>(ROTD_SCRATCH)]);
-    for (const RotdPath path : {ROTD_SCALAR, ROTD_SSE2, ROTD_AVX}) {
+    for (const RotdPath path : ROTD_PATHS) {
         rotdPeaksOn(path, dt, zetas.get(), nd, periods.get(), np, p1.get(), p2.get(), nr,
                        nn.get(), nq, got.get(), scratch.get());
         require(sameOrBothNaN(got.get(), want.get(), cells), "RotD table = its definition");
