@@ -14,7 +14,7 @@
 constexpr int ROTD_RAYS = ROTD_SECTORS;
 
 // The directions; each ray's unit vector e (at ray[2r]) and, for each angle
-// k, the factor by which the peak at k bounds the reach along it (raysOf),
+// k, the factor by which the peak at k bounds the reach along it (raysOf in rotd_bounds.cpp),
 // in the order RotdBounds reads them: secant[r*ROTD_ANGLES + i] for the
 // angle k = (start[r] + i) mod ROTD_ANGLES, the ray's own at i = 90; and for
 // each sector j the angles whose line runs through it, inner[j] ..

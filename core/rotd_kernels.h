@@ -127,8 +127,8 @@ typedef int (*RotdFurthest)(const double* pts, int pitch, int from, int to);
 // corners of a box harmless, every point of the box is: a point x of the box
 // is a convex combination of the corners c, so along each direction w its
 // exact |x . w| (1 + 2^-40) + 2^-50.1 |x| is at most the same combination
-// of the corners', which either test keeps at most the peak (boundsOf in
-// rotd_peaks.cpp argues it); and those margins cover the rounding of x's
+// of the corners', which either test keeps at most the peak (rotdBoundsOf in
+// rotd_bounds.cpp argues it); and those margins cover the rounding of x's
 // projection (5u |x|, u = 2^-53).
 typedef int (*RotdBoxes)(const double* corners, int count, const double* bounds,
                          unsigned char* inside);
