@@ -30,7 +30,7 @@ inline double projectionMagnitude(double x1, double x2, double c, double s)
 // NaN nn gives NaN.
 double rotdPercentile(const double* sorted, double nn);
 
-// ROTD_SCRATCH, the doubles of scratch space rotdPeaks needs (4.4 MiB):
+// ROTD_SCRATCH, the doubles of scratch space rotdPeaks needs (6.6 MiB):
 // every substep end of both components of a batch of oscillators over a
 // segment of the record, the box of each block of them, room for the points
 // of one oscillator kept for projecting, and for the excitation of a record

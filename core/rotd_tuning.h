@@ -28,9 +28,13 @@ constexpr int ROTD_MIXED_CHAINS = 2;
 constexpr int ROTD_AVX512_MIXED_CHAINS = 3;
 //
 // ROTD_SEGMENT: substeps of the record stepped before their points are
-// taken. The first bounds of a segment serve more of it the longer it is;
-// 4096 and 8192 were slower, 24576 and 32768 no faster.
-constexpr int ROTD_SEGMENT = 16384;
+// taken. The first bounds of a segment serve more of it the longer it is,
+// and each segment of a batch costs the taking of its points some fixed
+// work: on the PEER pair 4096 and 8192 were slower than 16384, 24576 and
+// 32768 no faster; on lists of short periods over records of up to 24576
+// substeps (the distinct job) 24576, one segment, is 1.2 to 1.3 times as
+// fast as 16384.
+constexpr int ROTD_SEGMENT = 24576;
 //
 // ROTD_CHUNK: substeps of excitation formed at a time and read by a whole
 // batch; ROTD_EXCITATION_KEPT: substeps of excitation formed once for all
@@ -104,5 +108,5 @@ constexpr long ROTD_KEPT_AT = ROTD_BOXES_AT + static_cast<long>(ROTD_BATCH) * RO
 // Then the excitation kept for the batches of a count, four doubles a
 // substep (as and ae of both components).
 constexpr long ROTD_EXCITATION_AT = ROTD_KEPT_AT + 2L * ROTD_SEGMENT;
-// All of it: 4.4 MiB with the constants above.
+// All of it: 6.6 MiB with the constants above.
 constexpr long ROTD_SCRATCH = ROTD_EXCITATION_AT + 4L * ROTD_EXCITATION_KEPT;
