@@ -77,7 +77,8 @@ std::vector<RotdJob> rotdJobs(const std::string& data)
     // 0.001-0.1 s, up to 100 substeps an interval.
     for (const SweepJob& s : sweepJobs()) {
         if (s.name == "distinct") {
-            jobs.push_back({s.name, s.dt, s.zetas, s.periods, s.record, {1.0, 0.0}, {50.0, 100.0}, 5});
+            jobs.push_back(
+                {s.name, s.dt, s.zetas, s.periods, s.record, {1.0, 0.0}, {50.0, 100.0}, 5});
         } else if (s.name == "short") {
             jobs.push_back(
                 {s.name, s.dt, s.zetas, s.periods, s.record, delayed(s.record), {50.0, 100.0}, 15});
@@ -151,8 +152,10 @@ int main(int argc, char** argv)
         if (!only.empty() && std::find(only.begin(), only.end(), job.name) == only.end()) {
             continue;
         }
-        const int nd = static_cast<int>(job.zetas.size()), np = static_cast<int>(job.periods.size());
-        const int nr = static_cast<int>(job.p1.size()), nq = static_cast<int>(job.percentiles.size());
+        const int nd = static_cast<int>(job.zetas.size());
+        const int np = static_cast<int>(job.periods.size());
+        const int nr = static_cast<int>(job.p1.size());
+        const int nq = static_cast<int>(job.percentiles.size());
         std::vector<double> psa(static_cast<std::size_t>(nd) * np);
         std::vector<double> rotd(psa.size() * nq);
         std::vector<double> scratch(ROTD_SCRATCH);

@@ -131,8 +131,8 @@ void advanceRotd(const double* coef, double* x, double* v, const double* excitat
 // every pair of lanes, each vector's quotient da[c] and the start of its
 // substep, as[c] = m*da[c] + q.
 template <int N>
-inline void beginPairInterval(const double* p1, const double* p2, int k, int m, const Vec* ns, Vec& q,
-                          Vec* da, Vec& mv, Vec* as)
+inline void beginPairInterval(const double* p1, const double* p2, int k, int m, const Vec* ns,
+                              Vec& q, Vec* da, Vec& mv, Vec* as)
 {
     q = pairOf(p1[k], p2[k]);
     const Vec rise = sub(pairOf(p1[k + 1], p2[k + 1]), q);

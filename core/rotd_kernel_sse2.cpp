@@ -88,8 +88,9 @@ int rotdMixedKernelSse2(const double* coef, const double* counts, double* x, dou
                     int limit, double* states, int stride, double* boxes, double* reaches,
                     int boxStride)
 {
-    return rotdMixedKernel<ROTD_MIXED_CHAINS>(coef, counts, x, v, lanes, p1, p2, intervals, longest, k, m,
-                               limit, states, stride, boxes, reaches, boxStride);
+    return rotdMixedKernel<ROTD_MIXED_CHAINS>(coef, counts, x, v, lanes, p1, p2, intervals,
+                                              longest, k, m, limit, states, stride, boxes,
+                                              reaches, boxStride);
 }
 
 int rotdSiftSse2(const double* pts, int pitch, int n, const double* bounds, double* out, int kept)

@@ -138,7 +138,8 @@ bool runBatch(const RotdOps& ops, Batch* b, const Job& job)
                 b->coef, b->counts, b->x, b->v, lanes, job.p1, job.p2, job.nr - 1, n, &k, &m,
                 ROTD_SEGMENT - filled, job.scratch + ops.pitch * filled, ops.pitch * ROTD_SEGMENT,
                 job.scratch + ROTD_BOXES_AT + 4 * (filled / ROTD_BLOCK),
-                job.scratch + ROTD_BOXES_AT + ROTD_REACHES_AT + 2 * (filled / ROTD_BLOCK), ROTD_BOX_STRIDE);
+                job.scratch + ROTD_BOXES_AT + ROTD_REACHES_AT + 2 * (filled / ROTD_BLOCK),
+                ROTD_BOX_STRIDE);
             if (substeps == 0) {
                 break;
             }
@@ -162,7 +163,8 @@ bool runBatch(const RotdOps& ops, Batch* b, const Job& job)
             ops.kernel(b->coef, b->x, b->v, lanes, excitation, substeps,
                        job.scratch + ops.pitch * filled, ops.pitch * ROTD_SEGMENT,
                        job.scratch + ROTD_BOXES_AT + 4 * (filled / ROTD_BLOCK),
-                       job.scratch + ROTD_BOXES_AT + ROTD_REACHES_AT + 2 * (filled / ROTD_BLOCK), ROTD_BOX_STRIDE);
+                       job.scratch + ROTD_BOXES_AT + ROTD_REACHES_AT + 2 * (filled / ROTD_BLOCK),
+                ROTD_BOX_STRIDE);
             filled += substeps;
         }
         if (filled == 0) {

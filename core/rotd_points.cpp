@@ -105,8 +105,8 @@ void keepLeft(const RotdOps& ops, const RotdPeaks& p, Blocks* b)
 }
 
 // The points round the furthest point of block k taken (ROTD_LEAD_POINTS).
-void leadFrom(const RotdOps& ops, const RotdDirections& d, RotdPeaks* p, const double* pts, int n, int k,
-              int step)
+void leadFrom(const RotdOps& ops, const RotdDirections& d, RotdPeaks* p, const double* pts, int n,
+              int k, int step)
 {
     const int pitch = ops.pitch;
     const int from = k * ROTD_BLOCK;

@@ -80,13 +80,20 @@ inline Vec signedBy(Vec a, Vec b)
 inline Vec swapPairs(Vec a) { return _mm512_mask_permute_pd(a, static_cast<Mask>(0xff), a, 0x55); }
 // From two vectors of four points (x1, x2) each, the x1 and the x2 of
 // points 0, 4, 1, 5, 2, 6, 3, 7.
-inline Vec evenLanes(Vec a, Vec b) { return _mm512_mask_unpacklo_pd(a, static_cast<Mask>(0xff), a, b); }
-inline Vec oddLanes(Vec a, Vec b) { return _mm512_mask_unpackhi_pd(a, static_cast<Mask>(0xff), a, b); }
+inline Vec evenLanes(Vec a, Vec b)
+{
+    return _mm512_mask_unpacklo_pd(a, static_cast<Mask>(0xff), a, b);
+}
+inline Vec oddLanes(Vec a, Vec b)
+{
+    return _mm512_mask_unpackhi_pd(a, static_cast<Mask>(0xff), a, b);
+}
 // out[l] = lane l of a truncated to an int (a in int range).
 inline void truncateToInts(Vec a, int* out)
 {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                        _mm512_mask_cvttpd_epi32(_mm256_setzero_si256(), static_cast<Mask>(0xff), a));
+    const __m256i none = _mm256_setzero_si256();
+    const __m256i ints = _mm512_mask_cvttpd_epi32(none, static_cast<Mask>(0xff), a);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), ints);
 }
 // The row of four at lo in lanes 0-3, the one at hi in lanes 4-7 (both
 // 32-byte aligned).
