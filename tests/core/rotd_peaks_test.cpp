@@ -194,8 +194,14 @@ TEST_P(RotdPathTest, EqualsTheBruteForceBitForBit)
         late2[segment + 100 + k] = 0.7 * loud2[k] - 0.2 * loud1[k];
     }
     pairs.push_back({0.01, late1, late2});
+    // The long pairs on fewer oscillators (counts 1 and 2, whole batches,
+    // rests and a mixed batch), as the brute force over them takes long.
+    const std::vector<double> fewZetas = {0.0, 0.05};
+    const std::vector<double> fewPeriods = logSpaced(0.05, 10.0, 9);
     for (const Pair& pr : pairs) {
-        const Lists c{pr.dt, zetas, periods, pr.p1, pr.p2, nn};
+        const bool longPair = pr.p1.size() > static_cast<std::size_t>(segment);
+        const Lists c{pr.dt, longPair ? fewZetas : zetas, longPair ? fewPeriods : periods, pr.p1,
+                      pr.p2, nn};
         expectSameBits(fast(GetParam(), c), bruteForce(c), c, "random pair");
     }
 }
