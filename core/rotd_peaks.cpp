@@ -16,6 +16,10 @@
 #include "substep_count.h"
 #include "two_pi.h"
 
+static_assert(static_cast<long long>(ROTD_SEGMENT / 2) * ROTD_BATCH <= STOP_CHECK_SUBSTEPS,
+              "the stop asked at least every STOP_CHECK_SUBSTEPS oscillator-substeps");
+static_assert((ROTD_SEGMENT / 2) % ROTD_CHUNK == 0, "half a segment starts on a chunk");
+
 namespace {
 
 // Up to ROTD_BATCH oscillators, laid out as the kernels read them, with
@@ -133,39 +137,50 @@ bool runBatch(const RotdOps& ops, Batch* b, const Job& job)
     long long done = 0;
     for (;;) {
         int filled = 0;
-        while (b->mixed && filled < ROTD_SEGMENT) {
-            const int substeps = ops.mixed(
-                b->coef, b->counts, b->x, b->v, lanes, job.p1, job.p2, job.nr - 1, n, &k, &m,
-                ROTD_SEGMENT - filled, job.scratch + ops.pitch * filled, ops.pitch * ROTD_SEGMENT,
-                job.scratch + ROTD_BOXES_AT + 4 * (filled / ROTD_BLOCK),
-                job.scratch + ROTD_BOXES_AT + ROTD_REACHES_AT + 2 * (filled / ROTD_BLOCK),
-                ROTD_BOX_STRIDE);
-            if (substeps == 0) {
+        // Half a segment at a time, the stop asked in between.
+        for (int half = ROTD_SEGMENT / 2;; half += ROTD_SEGMENT / 2) {
+            while (b->mixed && filled < half) {
+                const int substeps = ops.mixed(
+                    b->coef, b->counts, b->x, b->v, lanes, job.p1, job.p2, job.nr - 1, n, &k, &m,
+                    half - filled, job.scratch + ops.pitch * filled, ops.pitch * ROTD_SEGMENT,
+                    job.scratch + ROTD_BOXES_AT + 4 * (filled / ROTD_BLOCK),
+                    job.scratch + ROTD_BOXES_AT + ROTD_REACHES_AT + 2 * (filled / ROTD_BLOCK),
+                    ROTD_BOX_STRIDE);
+                if (substeps == 0) {
+                    break;
+                }
+                filled += substeps;
+            }
+            while (!b->mixed && filled < half) {
+                const int limit = half - filled < ROTD_CHUNK ? half - filled : ROTD_CHUNK;
+                const double* excitation = chunk;
+                int substeps = 0;
+                if (whole) {
+                    excitation = ready + 4 * done;
+                    substeps = total - done < limit ? static_cast<int>(total - done) : limit;
+                } else {
+                    substeps = ops.excitation(job.p1, job.p2, job.nr - 1, n, &k, &m, limit, chunk);
+                }
+                if (substeps == 0) {
+                    break;
+                }
+                done += substeps;
+                ops.kernel(
+                    b->coef, b->x, b->v, lanes, excitation, substeps,
+                    job.scratch + ops.pitch * filled, ops.pitch * ROTD_SEGMENT,
+                    job.scratch + ROTD_BOXES_AT + 4 * (filled / ROTD_BLOCK),
+                    job.scratch + ROTD_BOXES_AT + ROTD_REACHES_AT + 2 * (filled / ROTD_BLOCK),
+                    ROTD_BOX_STRIDE);
+                filled += substeps;
+            }
+            // The record ended, or the segment is full.
+            if (filled < half || half == ROTD_SEGMENT) {
                 break;
             }
-            filled += substeps;
-        }
-        while (!b->mixed && filled < ROTD_SEGMENT) {
-            const int limit =
-                ROTD_SEGMENT - filled < ROTD_CHUNK ? ROTD_SEGMENT - filled : ROTD_CHUNK;
-            const double* excitation = chunk;
-            int substeps = 0;
-            if (whole) {
-                excitation = ready + 4 * done;
-                substeps = total - done < limit ? static_cast<int>(total - done) : limit;
-            } else {
-                substeps = ops.excitation(job.p1, job.p2, job.nr - 1, n, &k, &m, limit, chunk);
+            if (job.stop != nullptr && job.stop()) {
+                b->count = 0;
+                return false;
             }
-            if (substeps == 0) {
-                break;
-            }
-            done += substeps;
-            ops.kernel(b->coef, b->x, b->v, lanes, excitation, substeps,
-                       job.scratch + ops.pitch * filled, ops.pitch * ROTD_SEGMENT,
-                       job.scratch + ROTD_BOXES_AT + 4 * (filled / ROTD_BLOCK),
-                       job.scratch + ROTD_BOXES_AT + ROTD_REACHES_AT + 2 * (filled / ROTD_BLOCK),
-                ROTD_BOX_STRIDE);
-            filled += substeps;
         }
         if (filled == 0) {
             break;
@@ -179,7 +194,7 @@ bool runBatch(const RotdOps& ops, Batch* b, const Job& job)
                        job.scratch + ROTD_BOXES_AT + o * ROTD_BOX_STRIDE, filled, step[o],
                        job.scratch + ROTD_KEPT_AT);
         }
-        // At most ROTD_SEGMENT * ROTD_BATCH oscillator-substeps apart.
+        // At most ROTD_SEGMENT / 2 * ROTD_BATCH oscillator-substeps apart.
         if (job.stop != nullptr && job.stop()) {
             b->count = 0;
             return false;

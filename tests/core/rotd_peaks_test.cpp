@@ -470,6 +470,25 @@ TEST(RotdStopCheck, NeverStoppingChangesNothingAndIsAskedOftenEnough)
         expectSameBits(fast(path, c, countingCheck), plain, c, "with a stop check");
         EXPECT_GE(checksMade, substeps / STOP_CHECK_SUBSTEPS) << "path " << path;
     }
+    // One whole batch of one substep count over sixteen segments' substeps:
+    // the checks within the batch alone must keep up.
+    std::vector<double> zetas;
+    for (int i = 0; i < ROTD_BATCH; ++i) {
+        zetas.push_back(0.01 * i);
+    }
+    const int nr = 16 * ROTD_SEGMENT + 1;
+    const Lists big{0.01, zetas, {1.0}, randomRecord(nr, 52, 1.0), randomRecord(nr, 53, 1.0),
+                    {50.0}};
+    const long long bigSubsteps = static_cast<long long>(ROTD_BATCH) * (nr - 1);
+    for (const RotdPath path : PATHS) {
+        if (!rotdPathAvailable(path)) {
+            continue;
+        }
+        checksMade = 0;
+        stopAfter = -1;
+        fast(path, big, countingCheck);
+        EXPECT_GE(checksMade, bigSubsteps / STOP_CHECK_SUBSTEPS) << "path " << path;
+    }
 }
 
 TEST(RotdStopCheck, AStopEndsEvenASingleHugeOscillatorAtOnce)
