@@ -63,8 +63,8 @@ std::vector<RotdJob> rotdJobs(const std::string& data)
     std::vector<RotdJob> jobs;
     const std::string folder = data + "/peer/";
     double dt = 0.0, dt2 = 0.0;
-    const std::vector<double> p1 = readAt2(folder + "RSN8883_14383980_13849360.AT2", &dt);
-    const std::vector<double> p2 = readAt2(folder + "RSN8883_14383980_13849090.AT2", &dt2);
+    const std::vector<double> p1 = readSamples(folder + "RSN8883_14383980_13849360.AT2", &dt);
+    const std::vector<double> p2 = readSamples(folder + "RSN8883_14383980_13849090.AT2", &dt2);
     if (!p1.empty() && p1.size() == p2.size() && dt == dt2) {
         // The 111 periods of the NGA-West2 tables and the two damping ratios PEER publishes.
         jobs.push_back({"peer", dt, {0.02, 0.05}, ngaWest2Periods(), p1, p2, {50.0, 100.0}, 15});

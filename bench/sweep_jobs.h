@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "records/read_record.h"
 #include "substep_count.h"
 
 struct SweepJob {
@@ -55,31 +56,17 @@ inline std::vector<double> logSpaced(int np, double from, double to)
     return v;
 }
 
-// The samples of a PEER NGA-West2 .AT2 file (four header lines, the fourth
-// "NPTS= n, DT= dt SEC"), or nothing when it cannot be read.
-inline std::vector<double> readAt2(const std::string& path, double* dt)
+// The samples of a record file and its step, read as readrecord reads
+// them, or nothing when it cannot be read.
+inline std::vector<double> readSamples(const std::string& path, double* dt)
 {
-    std::vector<double> p;
-    std::FILE* f = std::fopen(path.c_str(), "r");
-    if (f == nullptr) {
-        return p;
+    try {
+        RecordRead r = readRecord(path, RecordOptions{});
+        *dt = r.dt;
+        return r.p;
+    } catch (const RecordError&) {
+        return {};
     }
-    char line[512];
-    int npts = 0;
-    for (int h = 0; h < 4 && std::fgets(line, sizeof line, f) != nullptr; ++h) {
-        if (h == 3 && std::sscanf(line, " NPTS= %d, DT= %lf", &npts, dt) != 2) {
-            npts = 0;
-        }
-    }
-    double s;
-    while (static_cast<int>(p.size()) < npts && std::fscanf(f, "%lf", &s) == 1) {
-        p.push_back(s);
-    }
-    std::fclose(f);
-    if (static_cast<int>(p.size()) != npts) {
-        p.clear();
-    }
-    return p;
 }
 
 // The 111 periods of PEER's NGA-West2 spectra (those of
@@ -109,7 +96,7 @@ inline std::vector<SweepJob> sweepJobs()
 #if defined(OSC_DATA_DIR)
     double dt = 0.0;
     const std::vector<double> peer =
-        readAt2(std::string(OSC_DATA_DIR) + "/peer/RSN8883_14383980_13849360.AT2", &dt);
+        readSamples(std::string(OSC_DATA_DIR) + "/peer/RSN8883_14383980_13849360.AT2", &dt);
     if (!peer.empty()) {
         jobs.push_back(makeSweepJob(
             "peer", dt, {0.005, 0.01, 0.02, 0.03, 0.05, 0.07, 0.1, 0.15, 0.2, 0.25, 0.3},

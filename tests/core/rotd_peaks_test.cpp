@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "peak_response_sweep.h"
+#include "records/read_record.h"
 #include "peak_response_sweep_scalar.h"
 #include "rotd_brute_force.h"
 #include "rotd_kernels.h"
@@ -224,51 +225,24 @@ TEST_P(RotdPathTest, SmallBatchesOverLongRecordsEqualTheBruteForce)
     expectSameBits(fast(GetParam(), two), bruteForce(two), two, "two oscillators a batch");
 }
 
-namespace {
-
-// The samples of a PEER .AT2 file (four header lines, the fourth
-// "NPTS= n, DT= dt SEC"), or nothing when it cannot be read.
-std::vector<double> readAt2(const std::string& path, double* dt)
-{
-    std::vector<double> p;
-    std::FILE* f = std::fopen(path.c_str(), "r");
-    if (f == nullptr) {
-        return p;
-    }
-    char line[512];
-    int npts = 0;
-    for (int h = 0; h < 4 && std::fgets(line, sizeof line, f) != nullptr; ++h) {
-        if (h == 3 && std::sscanf(line, " NPTS= %d, DT= %lf", &npts, dt) != 2) {
-            npts = 0;
-        }
-    }
-    double a;
-    while (static_cast<int>(p.size()) < npts && std::fscanf(f, "%lf", &a) == 1) {
-        p.push_back(a);
-    }
-    std::fclose(f);
-    if (static_cast<int>(p.size()) != npts) {
-        p.clear();
-    }
-    return p;
-}
-
-}  // namespace
-
 TEST_P(RotdPathTest, EqualsTheBruteForceOnARealPair)
 {
     // The two horizontal components of a real record (PEER RSN 8883), whose
     // orbits are those the skip tests meet in use: periods from 0.01 s (six
     // substeps an interval) to 10 s.
-    double dt1 = 0.0, dt2 = 0.0;
+    // Read as readrecord reads them; absent, the test is skipped.
     const std::string peer = std::string(OSC_DATA_DIR) + "/peer/";
-    const std::vector<double> p1 = readAt2(peer + "RSN8883_14383980_13849360.AT2", &dt1);
-    const std::vector<double> p2 = readAt2(peer + "RSN8883_14383980_13849090.AT2", &dt2);
-    if (p1.empty() || p1.size() != p2.size() || dt1 != dt2) {
+    RecordRead one, two;
+    try {
+        one = readRecord(peer + "RSN8883_14383980_13849360.AT2", RecordOptions{});
+        two = readRecord(peer + "RSN8883_14383980_13849090.AT2", RecordOptions{});
+    } catch (const RecordError&) {
         GTEST_SKIP() << "no PEER pair under " << peer;
     }
+    ASSERT_EQ(one.p.size(), two.p.size());
+    ASSERT_EQ(one.dt, two.dt);
     const std::vector<double> periods = {0.01, 0.03, 0.1, 0.3, 1.0, 3.0, 10.0};
-    const Lists c{dt1, {0.02, 0.05}, periods, p1, p2, {0.0, 50.0, 100.0}};
+    const Lists c{one.dt, {0.02, 0.05}, periods, one.p, two.p, {0.0, 50.0, 100.0}};
     expectSameBits(fast(GetParam(), c), bruteForce(c), c, "PEER pair");
 }
 
