@@ -81,13 +81,14 @@ int main(int argc, char** argv)
         const double tf = bestOf(30, [&] { freadAll(peer); });
         const double tr = bestOf(30, [&] { readOrSay(peer); });
         const double ts = bestOf(30, [&] {
-            peakResponseSweep(r.dt, &zeta, 1, periods.data(), 111, r.p.data(), static_cast<int>(r.p.size()),
-                              table.data());
+            peakResponseSweep(r.dt, &zeta, 1, periods.data(), 111, r.p.data(),
+                              static_cast<int>(r.p.size()), table.data());
         });
         std::printf("PEER record, %zu samples (RSN8883 ...360.AT2)\n", r.p.size());
         std::printf("  %-42s %10.3f %8.2f\n", "fread of its bytes", 1e3 * tf, tf / ts);
         std::printf("  %-42s %10.3f %8.2f\n", "readrecord", 1e3 * tr, tr / ts);
-        std::printf("  %-42s %10.3f %8.2f\n", "oscpeaks, 111 periods, 5 % (the unit)", 1e3 * ts, 1.0);
+        std::printf("  %-42s %10.3f %8.2f\n", "oscpeaks, 111 periods, 5 % (the unit)", 1e3 * ts,
+                    1.0);
     } else {
         std::printf("(no PEER record at %s: skipped)\n", peer.c_str());
     }

@@ -179,8 +179,8 @@ int main(int argc, char** argv)
             const double bestA = *std::min_element(sweepTimes[w].begin(), sweepTimes[w].end());
             const double bestB = *std::min_element(rotdTimes[w].begin(), rotdTimes[w].end());
             std::printf("%-9s %-5s%-2s %12.3f %12.3f %7.2f %7.2f\n", job.name.c_str(),
-                        widths[w]->name, widths[w]->rotd == fastestRotdPath() ? " *" : "",
-                        a * 1e3, b * 1e3, b / a, bestB / bestA);
+                        widths[w]->name, widths[w]->rotd == fastestRotdPath() ? " *" : "", a * 1e3,
+                        b * 1e3, b / a, bestB / bestA);
         }
     }
     std::printf("(medians of the turns; best: the ratio of the fastest turns)\n");

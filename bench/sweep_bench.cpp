@@ -36,8 +36,9 @@ void sweep(benchmark::State& state, const SweepJob* job, SweepPath path)
         benchmark::DoNotOptimize(table.data());
         benchmark::ClobberMemory();
     }
-    state.counters["per_osc_substep"] = benchmark::Counter(
-        job->oscillatorSubsteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_osc_substep"] =
+        benchmark::Counter(job->oscillatorSubsteps, benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
 }
 
 constexpr long long ROOF_CHUNKS = 1000;
@@ -73,8 +74,9 @@ void timeHistory(benchmark::State& state)
         benchmark::DoNotOptimize(u.data());
         benchmark::ClobberMemory();
     }
-    state.counters["per_step"] = benchmark::Counter(
-        HISTORY_SAMPLES - 1.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_step"] =
+        benchmark::Counter(HISTORY_SAMPLES - 1.0, benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
 }
 
 // Latency of one double operation: a chain of a million, each waiting for
@@ -132,7 +134,8 @@ public:
                 continue;
             }
             const std::string name = run.run_name.function_name;
-            const double perIteration = run.real_accumulated_time / static_cast<double>(run.iterations);
+            const double perIteration =
+                run.real_accumulated_time / static_cast<double>(run.iterations);
             const auto it = best.find(name);
             if (it == best.end() || perIteration < it->second) {
                 best[name] = perIteration;
@@ -165,8 +168,9 @@ void printSummary(const SummaryReporter& r)
     for (int p = 1; p < PATH_COUNT; ++p) {
         for (const int chains : ROOF_CHAINS) {
             const double s = r.get(roofName(SWEEP_PATHS[p], chains));
-            const double ns = s * 1e9 / (static_cast<double>(ROOF_CHUNKS) * EXCITATION_CHUNK * chains *
-                                         lanesOf(SWEEP_PATHS[p]));
+            const double ns = s * 1e9 /
+                              (static_cast<double>(ROOF_CHUNKS) * EXCITATION_CHUNK * chains *
+                               lanesOf(SWEEP_PATHS[p]));
             if (ns < t.roof[p] || (std::isnan(t.roof[p]) && !std::isnan(ns))) {
                 t.roof[p] = ns;
                 t.roofChains[p] = chains;
@@ -187,27 +191,26 @@ void printSummary(const SummaryReporter& r)
     // the stiffness, and then for 3*du divided by dt: two divisions in series
     // each step. Every cycle of the recurrence (through v, through a, or
     // alternating) also holds six multiplications or additions.
-    const double div = r.get("latency/division") / CHAIN, mul = r.get("latency/multiplication") / CHAIN,
+    const double div = r.get("latency/division") / CHAIN,
+                 mul = r.get("latency/multiplication") / CHAIN,
                  add = r.get("latency/addition") / CHAIN;
     const double step = r.get("linearAccelResponse/2M") / (HISTORY_SAMPLES - 1.0);
     const double divisionBound = 2 * div;
     const double pathBound = std::fmax(2 * div + 2 * mul + 4 * add, 2 * div + mul + 5 * add);
     std::printf("\nTime history, %d samples: %.3f ns per step\n", HISTORY_SAMPLES, step * 1e9);
-    std::printf("  latency: division %.3f ns, multiplication %.3f ns, addition %.3f ns\n", div * 1e9,
-                mul * 1e9, add * 1e9);
+    std::printf("  latency: division %.3f ns, multiplication %.3f ns, addition %.3f ns\n",
+                div * 1e9, mul * 1e9, add * 1e9);
     std::printf("  bound from the two serial divisions: %.3f ns per step, achieved/bound %.2f\n",
                 divisionBound * 1e9, step / divisionBound);
-    std::printf("  bound from the whole critical path (2 div + 6 mul/add): %.3f ns, achieved/bound %.2f\n",
-                pathBound * 1e9, step / pathBound);
+    std::printf(
+        "  bound from the whole critical path (2 div + 6 mul/add): %.3f ns, achieved/bound %.2f\n",
+        pathBound * 1e9, step / pathBound);
 }
 
 }  // namespace
 
 // The fastest repetition, beside Google Benchmark's mean, median and spread.
-double fastestOf(const std::vector<double>& v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
+double fastestOf(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 int main(int argc, char** argv)
 {
@@ -221,8 +224,8 @@ int main(int argc, char** argv)
     }
     for (int p = 1; p < PATH_COUNT; ++p) {
         for (const int chains : ROOF_CHAINS) {
-            benchmark::RegisterBenchmark(roofName(SWEEP_PATHS[p], chains).c_str(), roof, SWEEP_PATHS[p],
-                                         chains)
+            benchmark::RegisterBenchmark(roofName(SWEEP_PATHS[p], chains).c_str(), roof,
+                                         SWEEP_PATHS[p], chains)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->ComputeStatistics("min", fastestOf);

@@ -91,7 +91,8 @@ inline std::vector<SweepJob> sweepJobs()
     std::vector<SweepJob> jobs = {
         makeSweepJob("typical", 0.01, five, logSpaced(100, 0.01, 10.0), benchRecord(4000, 0.01)),
         makeSweepJob("big", 0.005, five, logSpaced(300, 0.01, 20.0), benchRecord(40000, 0.005)),
-        makeSweepJob("short", 0.01, {0.02, 0.05}, logSpaced(60, 0.001, 0.1), benchRecord(4000, 0.01)),
+        makeSweepJob("short", 0.01, {0.02, 0.05}, logSpaced(60, 0.001, 0.1),
+                     benchRecord(4000, 0.01)),
     };
 #if defined(OSC_DATA_DIR)
     double dt = 0.0;

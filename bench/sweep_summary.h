@@ -57,13 +57,15 @@ inline void printSweepTable(const std::vector<SweepJob>& jobs, const SweepTimes&
         if (std::isnan(t.roof[p])) {
             continue;
         }
-        std::printf("  %-7s %7.3f  (%d lanes, fastest with %d chains)\n", sweepPathName(SWEEP_PATHS[p]),
-                    t.roof[p], lanesOf(SWEEP_PATHS[p]), t.roofChains[p]);
+        std::printf("  %-7s %7.3f  (%d lanes, fastest with %d chains)\n",
+                    sweepPathName(SWEEP_PATHS[p]), t.roof[p], lanesOf(SWEEP_PATHS[p]),
+                    t.roofChains[p]);
         widest = t.roof[p];
         widestName = sweepPathName(SWEEP_PATHS[p]);
     }
-    std::printf("\nSpectrum sweep, fastest run; ratio = plain loop time / path time; roof = the %s roof\n",
-                widestName);
+    std::printf(
+        "\nSpectrum sweep, fastest run; ratio = plain loop time / path time; roof = the %s roof\n",
+        widestName);
     std::printf("%-13s %13s %-7s %11s %15s %8s %8s %8s\n", "job", "osc-substeps", "path", "ms",
                 "ns/osc-substep", "ratio", "own roof", "roof");
     for (std::size_t j = 0; j < jobs.size(); ++j) {

@@ -47,7 +47,8 @@ int main()
     }
     std::vector<std::vector<std::vector<double>>> tables(jobs.size());
     for (std::size_t j = 0; j < jobs.size(); ++j) {
-        tables[j].assign(PATH_COUNT, std::vector<double>(jobs[j].zetas.size() * jobs[j].periods.size()));
+        tables[j].assign(PATH_COUNT,
+                         std::vector<double>(jobs[j].zetas.size() * jobs[j].periods.size()));
     }
     for (int r = 0; r < reps; ++r) {
         for (int p = 1; p < PATH_COUNT; ++p) {
@@ -89,8 +90,8 @@ int main()
             if (!std::isnan(t.seconds[j][p]) &&
                 std::memcmp(tables[j][0].data(), tables[j][p].data(),
                             tables[j][0].size() * sizeof(double)) != 0) {
-                std::printf("%s: the %s table differs from the plain loop's\n", jobs[j].name.c_str(),
-                            sweepPathName(SWEEP_PATHS[p]));
+                std::printf("%s: the %s table differs from the plain loop's\n",
+                            jobs[j].name.c_str(), sweepPathName(SWEEP_PATHS[p]));
                 status = 1;
             }
         }

@@ -40,9 +40,9 @@ bool restRunsMixed(const SweepKernels* kernels, long long rest, int n)
     const long long vectors = (rest + kernels->lanes - 1) / kernels->lanes;
     const double oneCount =
         std::max(SUBSTEP_LATENCY, static_cast<double>(vectors) * VECTOR_SUBSTEP) + EXCITATION;
-    const double mixed = static_cast<double>(rest) *
-                         (SUBSTEP_LATENCY / kernels->mixedCountUnit +
-                          INTERVAL_ENDS / (static_cast<double>(kernels->lanes) * n));
+    const double mixed =
+        static_cast<double>(rest) * (SUBSTEP_LATENCY / kernels->mixedCountUnit +
+                                     INTERVAL_ENDS / (static_cast<double>(kernels->lanes) * n));
     return mixed < oneCount;
 }
 
@@ -208,8 +208,8 @@ void writeUnstepped(bool fits, double T, double* const* tables, long long entry)
 // The sweep (tables[0]) or the five spectra through a path's kernels.
 template <bool SPECTRA>
 void sweepGroups(const SweepKernels* kernels, double dt, const double* zetas, int nd,
-                 const double* periods, int np, const double* record, int nr,
-                 double* const* tables, StopCheck stop)
+                 const double* periods, int np, const double* record, int nr, double* const* tables,
+                 StopCheck stop)
 {
     Batch<SPECTRA> oneCount;
     oneCount.count = 0;
@@ -227,8 +227,8 @@ void sweepGroups(const SweepKernels* kernels, double dt, const double* zetas, in
             const bool fits = substepCountFits(dt, T);
             const int n = fits ? substepCount(dt, T) : 0;
             if (fits && n > 0 && nr >= 2) {
-                keys[stepped++] = (static_cast<unsigned long long>(n) << 32) |
-                                  static_cast<unsigned long long>(j);
+                keys[stepped++] =
+                    (static_cast<unsigned long long>(n) << 32) | static_cast<unsigned long long>(j);
                 continue;
             }
             for (int i = 0; i < nd; ++i) {
@@ -254,7 +254,8 @@ void sweepGroups(const SweepKernels* kernels, double dt, const double* zetas, in
                 const int j = static_cast<int>(keys[a + q / nd] & 0xffffffffULL);
                 const int i = static_cast<int>(q % nd);
                 Batch<SPECTRA>* batch = (q < shared) ? &oneCount : &mixed;
-                addOscillator(batch, dt, zetas[i], periods[j], n, static_cast<long long>(i) * np + j);
+                addOscillator(batch, dt, zetas[i], periods[j], n,
+                              static_cast<long long>(i) * np + j);
                 if (batch->count < BATCH_CAPACITY) {
                     continue;
                 }

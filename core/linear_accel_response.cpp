@@ -18,8 +18,8 @@ void linearAccelConstants(double dt, double zeta, double T, LinearAccelConstants
     k->accelFactor = k->gammaC * dt + 3.0;
 }
 
-void linearAccelResponse(double dt, double zeta, double T, const double* p, int n,
-                         double* u, double* v, double* a, StopCheck stop)
+void linearAccelResponse(double dt, double zeta, double T, const double* p, int n, double* u,
+                         double* v, double* a, StopCheck stop)
 {
     LinearAccelConstants k;
     linearAccelConstants(dt, zeta, T, &k);

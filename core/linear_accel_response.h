@@ -35,5 +35,5 @@ void linearAccelConstants(double dt, double zeta, double T, LinearAccelConstants
 // stop, when not null, is asked every STOP_CHECK_SUBSTEPS samples
 // (stop_check.h); once it answers true the routine returns at once, with the
 // histories written only up to some sample. Asking it changes no value.
-void linearAccelResponse(double dt, double zeta, double T, const double* p, int n,
-                         double* u, double* v, double* a, StopCheck stop = nullptr);
+void linearAccelResponse(double dt, double zeta, double T, const double* p, int n, double* u,
+                         double* v, double* a, StopCheck stop = nullptr);

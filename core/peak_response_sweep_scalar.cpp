@@ -56,8 +56,8 @@ double peakPseudoAcceleration(double dt, double zeta, double T, const double* re
     return (peak * omega) * omega;
 }
 
-void peakResponseSweepScalar(double dt, const double* zetas, int nd, const double* periods,
-                             int np, const double* record, int nr, double* table, StopCheck stop)
+void peakResponseSweepScalar(double dt, const double* zetas, int nd, const double* periods, int np,
+                             const double* record, int nr, double* table, StopCheck stop)
 {
     for (int i = 0; i < nd; ++i) {
         for (int j = 0; j < np; ++j) {

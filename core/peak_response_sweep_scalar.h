@@ -7,9 +7,8 @@
 // The table of peakResponseSweep (peak_response_sweep.h), same arguments and
 // contract, stop included, computed pair by pair with
 // peakPseudoAcceleration.
-void peakResponseSweepScalar(double dt, const double* zetas, int nd, const double* periods,
-                             int np, const double* record, int nr, double* table,
-                             StopCheck stop = nullptr);
+void peakResponseSweepScalar(double dt, const double* zetas, int nd, const double* periods, int np,
+                             const double* record, int nr, double* table, StopCheck stop = nullptr);
 
 // One oscillator of the plain sweep: the pseudo-acceleration entry for (zeta, T).
 // When stop answers true it returns NaN at once.

@@ -37,5 +37,4 @@ enum Spectrum {
 // null, is asked now and then, and once it answers true the call returns
 // at once with the tables incomplete.
 void responseSpectra(double dt, const double* zetas, int nd, const double* periods, int np,
-                     const double* record, int nr, double* const* tables,
-                     StopCheck stop = nullptr);
+                     const double* record, int nr, double* const* tables, StopCheck stop = nullptr);

@@ -11,10 +11,7 @@
 #include "substep_count.h"
 #include "two_pi.h"
 
-double spectraDampingTerm(double zeta, double omega)
-{
-    return (zeta + zeta) * omega;
-}
+double spectraDampingTerm(double zeta, double omega) { return (zeta + zeta) * omega; }
 
 void writeSpectra(double peakX, double peakV, double peakA, double omega, double* const* tables,
                   long long entry)

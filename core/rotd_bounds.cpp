@@ -215,4 +215,3 @@ void rotdBoundsOf(const RotdOps& ops, const RotdDirections& d, RotdPeaks* p)
     p->disc = disc;
     p->outer = outer;
 }
-

@@ -9,22 +9,22 @@
 #include "vector_ops_avx.h"
 #include "rotd_kernel_body.h"
 
-void rotdKernelAvx(const double* coef, double* x, double* v, int lanes,
-                    const double* excitation, int substeps, double* states, int stride,
-                    double* boxes, double* reaches, int boxStride)
+void rotdKernelAvx(const double* coef, double* x, double* v, int lanes, const double* excitation,
+                   int substeps, double* states, int stride, double* boxes, double* reaches,
+                   int boxStride)
 {
     rotdKernel<ROTD_CHAINS>(coef, x, v, lanes, excitation, substeps, states, stride, boxes, reaches,
-                  boxStride);
+                            boxStride);
 }
 
 int rotdMixedKernelAvx(const double* coef, const double* counts, double* x, double* v, int lanes,
-                    const double* p1, const double* p2, int intervals, int longest, int* k, int* m,
-                    int limit, double* states, int stride, double* boxes, double* reaches,
-                    int boxStride)
+                       const double* p1, const double* p2, int intervals, int longest, int* k,
+                       int* m, int limit, double* states, int stride, double* boxes,
+                       double* reaches, int boxStride)
 {
-    return rotdMixedKernel<ROTD_MIXED_CHAINS>(coef, counts, x, v, lanes, p1, p2, intervals,
-                                              longest, k, m, limit, states, stride, boxes,
-                                              reaches, boxStride);
+    return rotdMixedKernel<ROTD_MIXED_CHAINS>(coef, counts, x, v, lanes, p1, p2, intervals, longest,
+                                              k, m, limit, states, stride, boxes, reaches,
+                                              boxStride);
 }
 
 int rotdSiftAvx(const double* pts, int pitch, int n, const double* bounds, double* out, int kept)
@@ -47,8 +47,8 @@ void rotdRaiseAvx(double* peak, const double* c, const double* s, const double* 
     raiseBody(peak, c, s, pts, n);
 }
 
-void rotdBoundsAvx(const double* heights, double least, const double* secants,
-                    const int* start, int rows, double* rho)
+void rotdBoundsAvx(const double* heights, double least, const double* secants, const int* start,
+                   int rows, double* rho)
 {
     boundsBody(heights, least, secants, start, rows, rho);
 }

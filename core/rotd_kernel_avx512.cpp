@@ -12,26 +12,25 @@
 #include "vector_ops_avx512.h"
 #include "rotd_kernel_body.h"
 
-void rotdKernelAvx512(const double* coef, double* x, double* v, int lanes,
-                      const double* excitation, int substeps, double* states, int stride,
-                      double* boxes, double* reaches, int boxStride)
+void rotdKernelAvx512(const double* coef, double* x, double* v, int lanes, const double* excitation,
+                      int substeps, double* states, int stride, double* boxes, double* reaches,
+                      int boxStride)
 {
-    rotdKernel<ROTD_CHAINS>(coef, x, v, lanes, excitation, substeps, states, stride, boxes,
-                            reaches, boxStride);
+    rotdKernel<ROTD_CHAINS>(coef, x, v, lanes, excitation, substeps, states, stride, boxes, reaches,
+                            boxStride);
 }
 
-int rotdMixedKernelAvx512(const double* coef, const double* counts, double* x, double* v,
-                          int lanes, const double* p1, const double* p2, int intervals,
-                          int longest, int* k, int* m, int limit, double* states, int stride,
-                          double* boxes, double* reaches, int boxStride)
+int rotdMixedKernelAvx512(const double* coef, const double* counts, double* x, double* v, int lanes,
+                          const double* p1, const double* p2, int intervals, int longest, int* k,
+                          int* m, int limit, double* states, int stride, double* boxes,
+                          double* reaches, int boxStride)
 {
     return rotdMixedKernel<ROTD_AVX512_MIXED_CHAINS>(coef, counts, x, v, lanes, p1, p2, intervals,
                                                      longest, k, m, limit, states, stride, boxes,
                                                      reaches, boxStride);
 }
 
-int rotdSiftAvx512(const double* pts, int pitch, int n, const double* bounds, double* out,
-                   int kept)
+int rotdSiftAvx512(const double* pts, int pitch, int n, const double* bounds, double* out, int kept)
 {
     return siftBody(pts, pitch, n, bounds, out, kept);
 }
@@ -41,8 +40,7 @@ int rotdFurthestAvx512(const double* pts, int pitch, int from, int to)
     return furthestBody(pts, pitch, from, to);
 }
 
-int rotdBoxesAvx512(const double* corners, int count, const double* bounds,
-                    unsigned char* inside)
+int rotdBoxesAvx512(const double* corners, int count, const double* bounds, unsigned char* inside)
 {
     return boxesBody(corners, count, bounds, inside);
 }
@@ -52,8 +50,8 @@ void rotdRaiseAvx512(double* peak, const double* c, const double* s, const doubl
     raiseBody(peak, c, s, pts, n);
 }
 
-void rotdBoundsAvx512(const double* heights, double least, const double* secants,
-                      const int* start, int rows, double* rho)
+void rotdBoundsAvx512(const double* heights, double least, const double* secants, const int* start,
+                      int rows, double* rho)
 {
     boundsBody(heights, least, secants, start, rows, rho);
 }

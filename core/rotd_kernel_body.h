@@ -23,7 +23,7 @@ template <int N>
 inline void loadChains(const double* coef, const double* x, const double* v, Vec (&k)[N][8],
                        Vec* xs, Vec* vs)
 {
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int c = 0; c < N; ++c) {
         for (int r = 0; r < 8; ++r) {
             k[c][r] = load(coef + r * ROTD_LANES + LANES * c);
@@ -36,7 +36,7 @@ inline void loadChains(const double* coef, const double* x, const double* v, Vec
 template <int N>
 inline void storeChains(double* x, double* v, const Vec* xs, const Vec* vs)
 {
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int c = 0; c < N; ++c) {
         store(x + LANES * c, xs[c]);
         store(v + LANES * c, vs[c]);
@@ -46,11 +46,11 @@ inline void storeChains(double* x, double* v, const Vec* xs, const Vec* vs)
 // The boxes of block `block` of N vectors' oscillators (RotdKernel) from
 // their largest and smallest points.
 template <int N>
-inline void writeBoxes(const Vec* hi, const Vec* lo, double* boxes, double* reaches,
-                       int boxStride, int block)
+inline void writeBoxes(const Vec* hi, const Vec* lo, double* boxes, double* reaches, int boxStride,
+                       int block)
 {
     const Vec flip = broadcast(-0.0);
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int c = 0; c < N; ++c) {
         const int at = (ROTD_PAIRS * c) * boxStride;
         double* box = boxes + at + 4 * block;
@@ -70,7 +70,7 @@ inline void emptyBoxes(Vec* hi, Vec* lo)
 {
     const Vec none = broadcast(-std::numeric_limits<double>::infinity());
     const Vec all = broadcast(std::numeric_limits<double>::infinity());
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int c = 0; c < N; ++c) {
         hi[c] = none;
         lo[c] = all;
@@ -84,7 +84,7 @@ template <int N>
 inline void stepChains(const Vec (&k)[N][8], Vec* xs, Vec* vs, Vec as, Vec ae, double* states,
                        int stride, int s, Vec* hi, Vec* lo)
 {
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int c = 0; c < N; ++c) {
         Vec xn, vn;
         recurrence(k[c], xs[c], vs[c], as, ae, xn, vn);
@@ -137,7 +137,7 @@ inline void beginPairInterval(const double* p1, const double* p2, int k, int m, 
     q = pairOf(p1[k], p2[k]);
     const Vec rise = sub(pairOf(p1[k + 1], p2[k + 1]), q);
     mv = broadcast(static_cast<double>(m));
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int c = 0; c < N; ++c) {
         da[c] = div(rise, ns[c]);
         as[c] = add(mul(mv, da[c]), q);
@@ -149,14 +149,14 @@ inline void beginPairInterval(const double* p1, const double* p2, int k, int m, 
 // lane steps only while m is below its count and then keeps its state, its
 // point written again.
 template <int N, bool WAITING>
-inline void stepMixed(const Vec (&kc)[N][8], Vec* xs, Vec* vs, const Vec* ns, const Vec* da,
-                      Vec q, Vec& mv, Vec* as, double* states, int stride, int from, int to,
-                      Vec* hi, Vec* lo)
+inline void stepMixed(const Vec (&kc)[N][8], Vec* xs, Vec* vs, const Vec* ns, const Vec* da, Vec q,
+                      Vec& mv, Vec* as, double* states, int stride, int from, int to, Vec* hi,
+                      Vec* lo)
 {
     const Vec one = broadcast(1.0);
     for (int s = from; s < to; ++s) {
         const Vec next = add(mv, one);
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int c = 0; c < N; ++c) {
             const Vec ae = add(mul(next, da[c]), q);
             Vec xn, vn;
@@ -189,9 +189,9 @@ inline void stepMixed(const Vec (&kc)[N][8], Vec* xs, Vec* vs, const Vec* ns, co
 // substeps it wrote.
 template <int N>
 int advanceRotdMixed(const double* coef, const double* counts, double* x, double* v,
-                     const double* p1, const double* p2, int intervals, int shortest,
-                     int longest, int* kp, int* mp, int limit, double* states, int stride,
-                     double* boxes, double* reaches, int boxStride)
+                     const double* p1, const double* p2, int intervals, int shortest, int longest,
+                     int* kp, int* mp, int limit, double* states, int stride, double* boxes,
+                     double* reaches, int boxStride)
 {
     int k = *kp, m = *mp;
     if (k >= intervals || limit <= 0) {
@@ -199,7 +199,7 @@ int advanceRotdMixed(const double* coef, const double* counts, double* x, double
     }
     Vec kc[N][8], xs[N], vs[N], ns[N], da[N], as[N], q, mv;
     loadChains<N>(coef, x, v, kc, xs, vs);
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int c = 0; c < N; ++c) {
         ns[c] = load(counts + LANES * c);
     }
@@ -521,8 +521,8 @@ inline void leastProducts(const double* h, const double* row, int from, int to, 
     }
 }
 
-inline void boundsBody(const double* heights, double least, const double* secants,
-                       const int* start, int rows, double* rho)
+inline void boundsBody(const double* heights, double least, const double* secants, const int* start,
+                       int rows, double* rho)
 {
     // The middle angles (ROTD_MIDDLE_ANGLES), without a branch; the rest
     // only when the secant just beyond them on either side, times least, is

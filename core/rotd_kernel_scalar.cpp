@@ -4,9 +4,9 @@
 
 #include <limits>
 
-void rotdKernelScalar(const double* coef, double* x, double* v, int lanes,
-                      const double* excitation, int substeps, double* states, int stride,
-                      double* boxes, double* reaches, int boxStride)
+void rotdKernelScalar(const double* coef, double* x, double* v, int lanes, const double* excitation,
+                      int substeps, double* states, int stride, double* boxes, double* reaches,
+                      int boxStride)
 {
     for (int l = 0; l < lanes; ++l) {
         const double* k = coef + l;
@@ -54,8 +54,7 @@ void rotdKernelScalar(const double* coef, double* x, double* v, int lanes,
     }
 }
 
-int rotdSiftScalar(const double* pts, int pitch, int n, const double* bounds, double* out,
-                   int kept)
+int rotdSiftScalar(const double* pts, int pitch, int n, const double* bounds, double* out, int kept)
 {
     for (int i = 0; i < n; ++i) {
         const double x1 = pts[pitch * i], x2 = pts[pitch * i + 1];
@@ -96,8 +95,7 @@ int rotdFurthestScalar(const double* pts, int pitch, int from, int to)
     return at[best];
 }
 
-int rotdBoxesScalar(const double* corners, int count, const double* bounds,
-                    unsigned char* inside)
+int rotdBoxesScalar(const double* corners, int count, const double* bounds, unsigned char* inside)
 {
     int in = 0;
     for (int b = 0; b < count; ++b) {
@@ -122,8 +120,8 @@ void rotdRaiseScalar(double* peak, const double* c, const double* s, const doubl
     }
 }
 
-void rotdBoundsScalar(const double* heights, double least, const double* secants,
-                      const int* start, int rows, double* rho)
+void rotdBoundsScalar(const double* heights, double least, const double* secants, const int* start,
+                      int rows, double* rho)
 {
     // Every angle: the early stop of the vector paths changes nothing.
     (void)least;

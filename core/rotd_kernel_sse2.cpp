@@ -11,17 +11,14 @@
 namespace {
 
 // {a[k], b[k]}.
-inline Vec pairAt(const double* a, const double* b, int k)
-{
-    return _mm_set_pd(b[k], a[k]);
-}
+inline Vec pairAt(const double* a, const double* b, int k) { return _mm_set_pd(b[k], a[k]); }
 
 // RotdExcitation with both components in one vector, lane 0 of p1 and lane
 // 1 of p2: each lane does rotdExcitationScalar's operations, an interval's
 // rise divided once and the counts held exactly as doubles; the end of a
 // substep is the start of the next within an interval.
-inline int excitationBody(const double* p1, const double* p2, int intervals, int n, int* k,
-                          int* m, int limit, double* out)
+inline int excitationBody(const double* p1, const double* p2, int intervals, int n, int* k, int* m,
+                          int limit, double* out)
 {
     int s = 0;
     int kk = *k;
@@ -69,9 +66,9 @@ inline int excitationBody(const double* p1, const double* p2, int intervals, int
 
 }  // namespace
 
-void rotdKernelSse2(const double* coef, double* x, double* v, int lanes,
-                    const double* excitation, int substeps, double* states, int stride,
-                    double* boxes, double* reaches, int boxStride)
+void rotdKernelSse2(const double* coef, double* x, double* v, int lanes, const double* excitation,
+                    int substeps, double* states, int stride, double* boxes, double* reaches,
+                    int boxStride)
 {
     rotdKernel<ROTD_SSE2_CHAINS>(coef, x, v, lanes, excitation, substeps, states, stride, boxes,
                                  reaches, boxStride);
@@ -84,13 +81,13 @@ int rotdExcitationSse2(const double* p1, const double* p2, int intervals, int n,
 }
 
 int rotdMixedKernelSse2(const double* coef, const double* counts, double* x, double* v, int lanes,
-                    const double* p1, const double* p2, int intervals, int longest, int* k, int* m,
-                    int limit, double* states, int stride, double* boxes, double* reaches,
-                    int boxStride)
+                        const double* p1, const double* p2, int intervals, int longest, int* k,
+                        int* m, int limit, double* states, int stride, double* boxes,
+                        double* reaches, int boxStride)
 {
-    return rotdMixedKernel<ROTD_MIXED_CHAINS>(coef, counts, x, v, lanes, p1, p2, intervals,
-                                              longest, k, m, limit, states, stride, boxes,
-                                              reaches, boxStride);
+    return rotdMixedKernel<ROTD_MIXED_CHAINS>(coef, counts, x, v, lanes, p1, p2, intervals, longest,
+                                              k, m, limit, states, stride, boxes, reaches,
+                                              boxStride);
 }
 
 int rotdSiftSse2(const double* pts, int pitch, int n, const double* bounds, double* out, int kept)
@@ -113,8 +110,8 @@ void rotdRaiseSse2(double* peak, const double* c, const double* s, const double*
     raiseBody(peak, c, s, pts, n);
 }
 
-void rotdBoundsSse2(const double* heights, double least, const double* secants,
-                    const int* start, int rows, double* rho)
+void rotdBoundsSse2(const double* heights, double least, const double* secants, const int* start,
+                    int rows, double* rho)
 {
     boundsBody(heights, least, secants, start, rows, rho);
 }

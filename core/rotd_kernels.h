@@ -51,17 +51,17 @@ typedef void (*RotdKernel)(const double* coef, double* x, double* v, int lanes,
                            double* boxes, double* reaches, int boxStride);
 
 // The plain loop, built everywhere; any even lanes.
-void rotdKernelScalar(const double* coef, double* x, double* v, int lanes,
-                      const double* excitation, int substeps, double* states, int stride,
-                      double* boxes, double* reaches, int boxStride);
+void rotdKernelScalar(const double* coef, double* x, double* v, int lanes, const double* excitation,
+                      int substeps, double* states, int stride, double* boxes, double* reaches,
+                      int boxStride);
 // Two lanes (one oscillator) per vector, SSE2.
-void rotdKernelSse2(const double* coef, double* x, double* v, int lanes,
-                    const double* excitation, int substeps, double* states, int stride,
-                    double* boxes, double* reaches, int boxStride);
+void rotdKernelSse2(const double* coef, double* x, double* v, int lanes, const double* excitation,
+                    int substeps, double* states, int stride, double* boxes, double* reaches,
+                    int boxStride);
 // Four lanes (two oscillators) per vector, 256-bit AVX; lanes a multiple of 4.
-void rotdKernelAvx(const double* coef, double* x, double* v, int lanes,
-                   const double* excitation, int substeps, double* states, int stride,
-                   double* boxes, double* reaches, int boxStride);
+void rotdKernelAvx(const double* coef, double* x, double* v, int lanes, const double* excitation,
+                   int substeps, double* states, int stride, double* boxes, double* reaches,
+                   int boxStride);
 
 // What rotdPeaks does with the points the kernels write, in the same
 // instruction sets. None of it changes a result: each either raises peaks
@@ -105,8 +105,7 @@ inline bool rotdHarmless(double x1, double x2, const double* bounds)
     const double den = (x1 < 0.0 ? -x1 : x1) + (x2 < 0.0 ? -x2 : x2);
     const double y1 = std::signbit(x2) ? -x1 : x1;
     const double y2 = x2 < 0.0 ? -x2 : x2;
-    return !(r2 >= b[0]) || (den < ROTD_CHORD_REACH && b[1] * y1 + b[2] * y2 < b[3]) ||
-           den == 0.0;
+    return !(r2 >= b[0]) || (den < ROTD_CHORD_REACH && b[1] * y1 + b[2] * y2 < b[3]) || den == 0.0;
 }
 
 // Appends to out[2*kept ..] the points (x1, x2) = (pts[pitch*i],
@@ -137,8 +136,7 @@ typedef int (*RotdBoxes)(const double* corners, int count, const double* bounds,
 // n-1, one after another: for every angle k, peak[k] is replaced by
 // projectionMagnitude(x1, x2, c[k], s[k]) where that is greater. peak, c
 // and s 16-byte aligned.
-typedef void (*RotdRaise)(double* peak, const double* c, const double* s, const double* pts,
-                          int n);
+typedef void (*RotdRaise)(double* peak, const double* c, const double* s, const double* pts, int n);
 
 // rho[j], j = 0 .. rows-1, = the smallest rounded heights[start[j] + i] *
 // secants[j*ROTD_ANGLES + i] over i = 0 .. ROTD_ANGLES-1 (heights holds
@@ -199,11 +197,10 @@ struct RotdOps {
 int rotdSiftScalar(const double* pts, int pitch, int n, const double* bounds, double* out,
                    int kept);
 int rotdFurthestScalar(const double* pts, int pitch, int from, int to);
-int rotdBoxesScalar(const double* corners, int count, const double* bounds,
-                    unsigned char* inside);
+int rotdBoxesScalar(const double* corners, int count, const double* bounds, unsigned char* inside);
 void rotdRaiseScalar(double* peak, const double* c, const double* s, const double* pts, int n);
-void rotdBoundsScalar(const double* heights, double least, const double* secants,
-                    const int* start, int rows, double* rho);
+void rotdBoundsScalar(const double* heights, double least, const double* secants, const int* start,
+                      int rows, double* rho);
 int rotdExcitationScalar(const double* p1, const double* p2, int intervals, int n, int* k, int* m,
                          int limit, double* out);
 // Both components in one vector; the AVX path's too.
@@ -217,8 +214,8 @@ int rotdSiftSse2(const double* pts, int pitch, int n, const double* bounds, doub
 int rotdFurthestSse2(const double* pts, int pitch, int from, int to);
 int rotdBoxesSse2(const double* corners, int count, const double* bounds, unsigned char* inside);
 void rotdRaiseSse2(double* peak, const double* c, const double* s, const double* pts, int n);
-void rotdBoundsSse2(const double* heights, double least, const double* secants,
-                    const int* start, int rows, double* rho);
+void rotdBoundsSse2(const double* heights, double least, const double* secants, const int* start,
+                    int rows, double* rho);
 int rotdMixedKernelAvx(const double* coef, const double* counts, double* x, double* v, int lanes,
                        const double* p1, const double* p2, int intervals, int longest, int* k,
                        int* m, int limit, double* states, int stride, double* boxes,
@@ -227,26 +224,25 @@ int rotdSiftAvx(const double* pts, int pitch, int n, const double* bounds, doubl
 int rotdFurthestAvx(const double* pts, int pitch, int from, int to);
 int rotdBoxesAvx(const double* corners, int count, const double* bounds, unsigned char* inside);
 void rotdRaiseAvx(double* peak, const double* c, const double* s, const double* pts, int n);
-void rotdBoundsAvx(const double* heights, double least, const double* secants,
-                    const int* start, int rows, double* rho);
+void rotdBoundsAvx(const double* heights, double least, const double* secants, const int* start,
+                   int rows, double* rho);
 
 // Eight lanes (four oscillators) per vector, 512-bit AVX-512F; lanes a
 // multiple of 8.
-void rotdKernelAvx512(const double* coef, double* x, double* v, int lanes,
-                      const double* excitation, int substeps, double* states, int stride,
-                      double* boxes, double* reaches, int boxStride);
-int rotdMixedKernelAvx512(const double* coef, const double* counts, double* x, double* v,
-                          int lanes, const double* p1, const double* p2, int intervals,
-                          int longest, int* k, int* m, int limit, double* states, int stride,
-                          double* boxes, double* reaches, int boxStride);
+void rotdKernelAvx512(const double* coef, double* x, double* v, int lanes, const double* excitation,
+                      int substeps, double* states, int stride, double* boxes, double* reaches,
+                      int boxStride);
+int rotdMixedKernelAvx512(const double* coef, const double* counts, double* x, double* v, int lanes,
+                          const double* p1, const double* p2, int intervals, int longest, int* k,
+                          int* m, int limit, double* states, int stride, double* boxes,
+                          double* reaches, int boxStride);
 int rotdSiftAvx512(const double* pts, int pitch, int n, const double* bounds, double* out,
                    int kept);
 int rotdFurthestAvx512(const double* pts, int pitch, int from, int to);
-int rotdBoxesAvx512(const double* corners, int count, const double* bounds,
-                    unsigned char* inside);
+int rotdBoxesAvx512(const double* corners, int count, const double* bounds, unsigned char* inside);
 void rotdRaiseAvx512(double* peak, const double* c, const double* s, const double* pts, int n);
-void rotdBoundsAvx512(const double* heights, double least, const double* secants,
-                      const int* start, int rows, double* rho);
+void rotdBoundsAvx512(const double* heights, double least, const double* secants, const int* start,
+                      int rows, double* rho);
 
 // rotdPeaks's table (same arguments and contract, stop included), through
 // the given path's operations.

@@ -44,8 +44,8 @@ bool rotdPathAvailable(RotdPath path)
 }
 
 void rotdPeaksOn(RotdPath path, double dt, const double* zetas, int nd, const double* periods,
-                    int np, const double* p1, const double* p2, int nr, const double* percentiles,
-                    int nq, double* table, double* scratch, StopCheck stop)
+                 int np, const double* p1, const double* p2, int nr, const double* percentiles,
+                 int nq, double* table, double* scratch, StopCheck stop)
 {
     if (!rotdPathAvailable(path)) {
         path = ROTD_SCALAR;
@@ -53,20 +53,18 @@ void rotdPeaksOn(RotdPath path, double dt, const double* zetas, int nd, const do
     switch (path) {
 #if defined(OSC_ROTD_SSE2_KERNEL)
     case ROTD_SSE2:
-        rotdPeaksWith({rotdKernelSse2, 2, 2, rotdSiftSse2, rotdBoxesSse2, rotdFurthestSse2,
-                       rotdRaiseSse2, rotdBoundsSse2, rotdExcitationSse2, rotdMixedKernelSse2,
-                       ROTD_MIXED_CHAINS},
-                      dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq, table, scratch,
-                      stop);
+        rotdPeaksWith(
+            {rotdKernelSse2, 2, 2, rotdSiftSse2, rotdBoxesSse2, rotdFurthestSse2, rotdRaiseSse2,
+             rotdBoundsSse2, rotdExcitationSse2, rotdMixedKernelSse2, ROTD_MIXED_CHAINS},
+            dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq, table, scratch, stop);
         return;
 #endif
 #if defined(OSC_ROTD_AVX_KERNEL)
     case ROTD_AVX:
-        rotdPeaksWith({rotdKernelAvx, 4, 4, rotdSiftAvx, rotdBoxesAvx, rotdFurthestAvx,
-                       rotdRaiseAvx, rotdBoundsAvx, rotdExcitationSse2, rotdMixedKernelAvx,
-                       2 * ROTD_MIXED_CHAINS},
-                      dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq, table, scratch,
-                      stop);
+        rotdPeaksWith(
+            {rotdKernelAvx, 4, 4, rotdSiftAvx, rotdBoxesAvx, rotdFurthestAvx, rotdRaiseAvx,
+             rotdBoundsAvx, rotdExcitationSse2, rotdMixedKernelAvx, 2 * ROTD_MIXED_CHAINS},
+            dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq, table, scratch, stop);
         return;
     case ROTD_AVX512:
         rotdPeaksWith({rotdKernelAvx512, 8, 8, rotdSiftAvx512, rotdBoxesAvx512, rotdFurthestAvx512,
@@ -96,9 +94,9 @@ RotdPath fastestRotdPath()
 }
 
 void rotdPeaks(double dt, const double* zetas, int nd, const double* periods, int np,
-                  const double* p1, const double* p2, int nr, const double* percentiles, int nq,
-                  double* table, double* scratch, StopCheck stop)
+               const double* p1, const double* p2, int nr, const double* percentiles, int nq,
+               double* table, double* scratch, StopCheck stop)
 {
-    rotdPeaksOn(fastestRotdPath(), dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq,
-                table, scratch, stop);
+    rotdPeaksOn(fastestRotdPath(), dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq, table,
+                scratch, stop);
 }

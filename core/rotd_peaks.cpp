@@ -188,11 +188,10 @@ bool runBatch(const RotdOps& ops, Batch* b, const Job& job)
         for (int o = 0; o < b->count; ++o) {
             // Oscillator o's points: in vector 2o/P, at lane 2o%P.
             const long vector = 2 * o / ops.pitch;
-            const double* pts =
-                job.scratch + vector * ops.pitch * ROTD_SEGMENT + 2 * o % ops.pitch;
+            const double* pts = job.scratch + vector * ops.pitch * ROTD_SEGMENT + 2 * o % ops.pitch;
             rotdTakePoints(ops, job.directions, &b->peaks[o], pts,
-                       job.scratch + ROTD_BOXES_AT + o * ROTD_BOX_STRIDE, filled, step[o],
-                       job.scratch + ROTD_KEPT_AT);
+                           job.scratch + ROTD_BOXES_AT + o * ROTD_BOX_STRIDE, filled, step[o],
+                           job.scratch + ROTD_KEPT_AT);
         }
         // At most ROTD_SEGMENT / 2 * ROTD_BATCH oscillator-substeps apart.
         if (job.stop != nullptr && job.stop()) {
@@ -215,7 +214,6 @@ bool runBatch(const RotdOps& ops, Batch* b, const Job& job)
 }
 
 }  // namespace
-
 
 void rotdPeaksWith(const RotdOps& ops, double dt, const double* zetas, int nd,
                    const double* periods, int np, const double* p1, const double* p2, int nr,
@@ -252,8 +250,8 @@ void rotdPeaksWith(const RotdOps& ops, double dt, const double* zetas, int nd,
             const int n = fits ? substepCount(dt, T) : 0;
             if (fits && n > 0 && nr >= 2) {
                 // Its substep count, then its index.
-                keys[stepped++] = (static_cast<unsigned long long>(n) << 32) |
-                                  static_cast<unsigned long long>(j);
+                keys[stepped++] =
+                    (static_cast<unsigned long long>(n) << 32) | static_cast<unsigned long long>(j);
                 continue;
             }
             const double omega = TWO_PI / T;
@@ -302,4 +300,3 @@ void rotdPeaksWith(const RotdOps& ops, double dt, const double* zetas, int nd,
         }
     }
 }
-

@@ -66,8 +66,8 @@ double rotdPercentile(const double* sorted, double nn);
 // oscillator-substeps; once it answers true the routine returns at once and
 // the table is incomplete.
 void rotdPeaks(double dt, const double* zetas, int nd, const double* periods, int np,
-                  const double* p1, const double* p2, int nr, const double* percentiles, int nq,
-                  double* table, double* scratch, StopCheck stop = nullptr);
+               const double* p1, const double* p2, int nr, const double* percentiles, int nq,
+               double* table, double* scratch, StopCheck stop = nullptr);
 
 // The ways rotdPeaks can step its oscillators; every one gives the same table.
 enum RotdPath {
@@ -93,5 +93,5 @@ RotdPath fastestRotdPath();
 // rotdPeaks through the given path, or the plain loop when it is not
 // available. Same arguments, same table.
 void rotdPeaksOn(RotdPath path, double dt, const double* zetas, int nd, const double* periods,
-                    int np, const double* p1, const double* p2, int nr, const double* percentiles,
-                    int nq, double* table, double* scratch, StopCheck stop = nullptr);
+                 int np, const double* p1, const double* p2, int nr, const double* percentiles,
+                 int nq, double* table, double* scratch, StopCheck stop = nullptr);

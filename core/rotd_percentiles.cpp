@@ -124,4 +124,3 @@ void rotdPlaceOrderStatistics(double* peaks, const double* percentiles, int nq)
         peaks[at[i]] = value[i];
     }
 }
-

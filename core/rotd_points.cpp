@@ -128,7 +128,7 @@ void leadFrom(const RotdOps& ops, const RotdDirections& d, RotdPeaks* p, const d
 }  // namespace
 
 void rotdTakePoints(const RotdOps& ops, const RotdDirections& d, RotdPeaks* p, const double* pts,
-                const double* boxes, int n, int step, double* kept)
+                    const double* boxes, int n, int step, double* kept)
 {
     Blocks b;
     b.boxes = boxes;
@@ -219,4 +219,3 @@ void rotdTakePoints(const RotdOps& ops, const RotdDirections& d, RotdPeaks* p, c
     }
     settle(ops, d, p, kept, count, looked, false);
 }
-

@@ -8,10 +8,7 @@ namespace {
 // 2^31: the first value whose truncation no longer fits a signed 32-bit int.
 constexpr double COUNT_LIMIT = 2147483648.0;
 
-double substepRatio(double dt, double T)
-{
-    return ((dt / (T * 0.1)) + 1.0) - 0.00001;
-}
+double substepRatio(double dt, double T) { return ((dt / (T * 0.1)) + 1.0) - 0.00001; }
 
 }  // namespace
 

@@ -3,8 +3,8 @@
 
 // True when the substep count of (dt, T) is representable in a signed 32-bit
 // int: the ratio ((dt / (T * 0.1)) + 1) - 0.00001 below 2^31, not a number,
-// or infinite (a zero period); the last two take no substep. Shorter periods are refused by the gateway before
-// any work.
+// or infinite (a zero period); the last two take no substep. Shorter periods are refused by the
+// gateway before any work.
 bool substepCountFits(double dt, double T);
 
 // n = trunc(((dt / (T * 0.1)) + 1) - 0.00001): the fewest substeps that keep

@@ -79,7 +79,7 @@ typedef int (*ExcitationFill)(const double* record, int intervals, int n, int* k
 constexpr int MIXED_CHAINS_MAX = MIXED_COUNT_CHAINS;
 struct MixedProgress {
     int fresh;
-    int next;       // the next vector to take, counting down; -1 when none is left
+    int next;                      // the next vector to take, counting down; -1 when none is left
     int vector[MIXED_CHAINS_MAX];  // the vector each one in flight holds, -1 for none
     int k[MIXED_CHAINS_MAX];       // and its interval
     int m[MIXED_CHAINS_MAX];       // and its substep in that interval
@@ -133,9 +133,9 @@ int sweepExcitationAvx512(const double* record, int intervals, int n, int* k, in
                           double* excitation);
 void sweepKernelAvx512(const double* coef, double* x, double* v, double* peak, int count,
                        const double* excitation, int substeps);
-bool sweepKernelAvx512Mixed(const double* coef, double* x, double* v, double* peak,
-                            const double* n, int count, const double* record, int intervals,
-                            MixedProgress* progress, long long ticks);
+bool sweepKernelAvx512Mixed(const double* coef, double* x, double* v, double* peak, const double* n,
+                            int count, const double* record, int intervals, MixedProgress* progress,
+                            long long ticks);
 // The spectra kernels of each instruction set.
 void sweepKernelSse2Spectra(const double* coef, double* x, double* v, double* peak, int count,
                             const double* excitation, int substeps);
@@ -150,5 +150,5 @@ bool sweepKernelAvxMixedSpectra(const double* coef, double* x, double* v, double
 void sweepKernelAvx512Spectra(const double* coef, double* x, double* v, double* peak, int count,
                               const double* excitation, int substeps);
 bool sweepKernelAvx512MixedSpectra(const double* coef, double* x, double* v, double* peak,
-                                   const double* n, int count, const double* record,
-                                   int intervals, MixedProgress* progress, long long ticks);
+                                   const double* n, int count, const double* record, int intervals,
+                                   MixedProgress* progress, long long ticks);

@@ -26,7 +26,8 @@ bool sweepKernelAvx512Mixed(const double* coef, double* x, double* v, double* pe
                             int count, const double* record, int intervals, MixedProgress* progress,
                             long long ticks)
 {
-    return mixedCountKernel<MIXED_COUNT_CHAINS>(coef, x, v, peak, n, count, record, intervals, progress, ticks);
+    return mixedCountKernel<MIXED_COUNT_CHAINS>(coef, x, v, peak, n, count, record, intervals,
+                                                progress, ticks);
 }
 
 void sweepKernelAvx512Spectra(const double* coef, double* x, double* v, double* peak, int count,

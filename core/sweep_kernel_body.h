@@ -48,8 +48,8 @@ inline Vec totalAcceleration(Vec x, Vec v, Vec w, Vec c)
 // One substep of one vector of oscillators with the peaks of all three
 // spectra, |x'|, |v'| and |(x'*w)*w + c*v'|, in the plain loop's order; the
 // rule of each is that of the displacement's.
-inline void spectraSubstep(const Vec* k, Vec w, Vec c, Vec& x, Vec& v, Vec& px, Vec& pv,
-                           Vec& pa, Vec as, Vec ae)
+inline void spectraSubstep(const Vec* k, Vec w, Vec c, Vec& x, Vec& v, Vec& px, Vec& pv, Vec& pa,
+                           Vec as, Vec ae)
 {
     Vec xn, vn;
     recurrence(k, x, v, as, ae, xn, vn);
@@ -105,7 +105,7 @@ template <int CHAINS>
 inline void loadState(const double* coef, const double* x, const double* v, const double* peak,
                       Vec (&k)[CHAINS][8], Vec* xs, Vec* vs, Vec* ps)
 {
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int c = 0; c < CHAINS; ++c) {
         for (int r = 0; r < 8; ++r) {
             k[c][r] = load(coef + r * BATCH_CAPACITY + LANES * c);
@@ -120,7 +120,7 @@ template <int CHAINS>
 inline void storeState(double* x, double* v, double* peak, const Vec* xs, const Vec* vs,
                        const Vec* ps)
 {
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int c = 0; c < CHAINS; ++c) {
         store(x + LANES * c, xs[c]);
         store(v + LANES * c, vs[c]);
@@ -144,7 +144,7 @@ void advanceOneCount(const double* coef, double* x, double* v, double* peak,
     loadState<CHAINS>(coef, x, v, peak, k, xs, vs, ps);
     if constexpr (SPECTRA) {
         Vec ws[CHAINS], cs[CHAINS], pvs[CHAINS], pas[CHAINS];
-        #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (int c = 0; c < CHAINS; ++c) {
             ws[c] = load(coef + SPECTRA_OMEGA * BATCH_CAPACITY + LANES * c);
             cs[c] = load(coef + SPECTRA_DAMPING * BATCH_CAPACITY + LANES * c);
@@ -154,12 +154,12 @@ void advanceOneCount(const double* coef, double* x, double* v, double* peak,
         for (int s = 0; s < substeps; ++s) {
             const Vec as = broadcastFrom(excitation + s);
             const Vec ae = broadcastFrom(excitation + EXCITATION_CHUNK + s);
-            #pragma GCC unroll 8
+#pragma GCC unroll 8
             for (int c = 0; c < CHAINS; ++c) {
                 spectraSubstep(k[c], ws[c], cs[c], xs[c], vs[c], ps[c], pvs[c], pas[c], as, ae);
             }
         }
-        #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (int c = 0; c < CHAINS; ++c) {
             store(peak + BATCH_CAPACITY + LANES * c, pvs[c]);
             store(peak + 2 * BATCH_CAPACITY + LANES * c, pas[c]);
@@ -168,7 +168,7 @@ void advanceOneCount(const double* coef, double* x, double* v, double* peak,
         for (int s = 0; s < substeps; ++s) {
             const Vec as = broadcastFrom(excitation + s);
             const Vec ae = broadcastFrom(excitation + EXCITATION_CHUNK + s);
-            #pragma GCC unroll 8
+#pragma GCC unroll 8
             for (int c = 0; c < CHAINS; ++c) {
                 substep(k[c], xs[c], vs[c], ps[c], as, ae);
             }
@@ -561,4 +561,3 @@ bool mixedCountKernel(const double* coef, double* x, double* v, double* peak, co
 }
 
 }  // namespace
-

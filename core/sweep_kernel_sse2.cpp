@@ -22,7 +22,8 @@ bool sweepKernelSse2Mixed(const double* coef, double* x, double* v, double* peak
                           int count, const double* record, int intervals, MixedProgress* progress,
                           long long ticks)
 {
-    return mixedCountKernel<MIXED_COUNT_CHAINS>(coef, x, v, peak, n, count, record, intervals, progress, ticks);
+    return mixedCountKernel<MIXED_COUNT_CHAINS>(coef, x, v, peak, n, count, record, intervals,
+                                                progress, ticks);
 }
 
 void sweepKernelSse2Spectra(const double* coef, double* x, double* v, double* peak, int count,

@@ -24,18 +24,21 @@ bool hasFeature(SweepPath path)
                              : __builtin_cpu_supports("avx512f") != 0;
 }
 
-const SweepKernels AVX_KERNELS = {sweepExcitationAvx, sweepKernelAvx, sweepKernelAvxMixed, 4, 4 * ONE_COUNT_CHAINS,
-                                  4 * MIXED_COUNT_CHAINS, sweepKernelAvxSpectra,
-                                  sweepKernelAvxMixedSpectra};
-const SweepKernels AVX512_KERNELS = {sweepExcitationAvx512, sweepKernelAvx512, sweepKernelAvx512Mixed, 8,
-                                     8 * ONE_COUNT_CHAINS, 8 * MIXED_COUNT_CHAINS,
+const SweepKernels AVX_KERNELS = {sweepExcitationAvx,    sweepKernelAvx,
+                                  sweepKernelAvxMixed,   4,
+                                  4 * ONE_COUNT_CHAINS,  4 * MIXED_COUNT_CHAINS,
+                                  sweepKernelAvxSpectra, sweepKernelAvxMixedSpectra};
+const SweepKernels AVX512_KERNELS = {sweepExcitationAvx512,    sweepKernelAvx512,
+                                     sweepKernelAvx512Mixed,   8,
+                                     8 * ONE_COUNT_CHAINS,     8 * MIXED_COUNT_CHAINS,
                                      sweepKernelAvx512Spectra, sweepKernelAvx512MixedSpectra};
 #endif
 
 #if defined(OSC_SWEEP_SSE2_KERNEL)
-const SweepKernels SSE2_KERNELS = {sweepExcitationSse2, sweepKernelSse2, sweepKernelSse2Mixed, 2,
+const SweepKernels SSE2_KERNELS = {sweepExcitationSse2,       sweepKernelSse2,
+                                   sweepKernelSse2Mixed,      2,
                                    2 * SSE2_ONE_COUNT_CHAINS, 2 * MIXED_COUNT_CHAINS,
-                                   sweepKernelSse2Spectra, sweepKernelSse2MixedSpectra};
+                                   sweepKernelSse2Spectra,    sweepKernelSse2MixedSpectra};
 #endif
 
 // The kernels of an available vector path; null for the plain loop.
@@ -106,8 +109,8 @@ SweepPath fastestSweepPath()
 }
 
 void peakResponseSweepOn(SweepPath path, double dt, const double* zetas, int nd,
-                         const double* periods, int np, const double* record, int nr,
-                         double* table, StopCheck stop)
+                         const double* periods, int np, const double* record, int nr, double* table,
+                         StopCheck stop)
 {
     const SweepKernels* kernels = sweepPathAvailable(path) ? kernelsOf(path) : nullptr;
     if (kernels == nullptr) {

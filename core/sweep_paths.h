@@ -28,8 +28,8 @@ SweepPath fastestSweepPath();
 // peakResponseSweep through the given path, or through the plain loop when
 // sweepPathAvailable(path) is false. Same arguments, same table.
 void peakResponseSweepOn(SweepPath path, double dt, const double* zetas, int nd,
-                         const double* periods, int np, const double* record, int nr,
-                         double* table, StopCheck stop = nullptr);
+                         const double* periods, int np, const double* record, int nr, double* table,
+                         StopCheck stop = nullptr);
 
 // responseSpectra (response_spectra.h) through the given path, or through the
 // plain loop responseSpectraScalar when sweepPathAvailable(path) is false.

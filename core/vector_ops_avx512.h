@@ -73,8 +73,8 @@ inline int laneBits(Mask m) { return m; }
 inline Vec signedBy(Vec a, Vec b)
 {
     const __m512i sign = _mm512_set1_epi64(static_cast<long long>(0x8000000000000000ULL));
-    return _mm512_castsi512_pd(_mm512_xor_si512(
-        _mm512_castpd_si512(a), _mm512_and_si512(_mm512_castpd_si512(b), sign)));
+    return _mm512_castsi512_pd(
+        _mm512_xor_si512(_mm512_castpd_si512(a), _mm512_and_si512(_mm512_castpd_si512(b), sign)));
 }
 // The two lanes of each pair swapped.
 inline Vec swapPairs(Vec a) { return _mm512_mask_permute_pd(a, static_cast<Mask>(0xff), a, 0x55); }

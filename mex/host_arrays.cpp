@@ -107,8 +107,8 @@ int checkedVectorLength(const mxArray* a, int position)
 
 bool outputFits(long long rows, long long columns)
 {
-    const auto count = static_cast<unsigned long long>(rows) *
-                       static_cast<unsigned long long>(columns);
+    const auto count =
+        static_cast<unsigned long long>(rows) * static_cast<unsigned long long>(columns);
     if (count > SIZE_MAX / sizeof(double)) {
         return false;
     }
@@ -170,10 +170,7 @@ void warnIfNotRow(const mxArray*, int) {}
 
 #else
 
-void hostWarning(const char* id, const char* message)
-{
-    mexWarnMsgIdAndTxt(id, "%s", message);
-}
+void hostWarning(const char* id, const char* message) { mexWarnMsgIdAndTxt(id, "%s", message); }
 
 void warnIfNotRow(const mxArray* a, int position)
 {
@@ -195,15 +192,9 @@ void warnIfNotRow(const mxArray* a, int position)
 
 #if defined(OSC_OWN_HOST_DECLARATIONS)
 
-StopCheck hostStopCheck()
-{
-    return nullptr;
-}
+StopCheck hostStopCheck() { return nullptr; }
 
-bool rerunAfterHostStop()
-{
-    return false;
-}
+bool rerunAfterHostStop() { return false; }
 
 #else
 

@@ -70,10 +70,7 @@ bool realScalar(const mxArray* a)
     return mxIsNumeric(a) && !mxIsComplex(a) && mxGetM(a) == 1 && mxGetN(a) == 1;
 }
 
-mxArray* stringArray(const std::string& s)
-{
-    return mxCreateString(s.c_str());
-}
+mxArray* stringArray(const std::string& s) { return mxCreateString(s.c_str()); }
 
 mxArray* cellColumn(const std::vector<std::string>& lines, bool row)
 {
@@ -103,8 +100,9 @@ mxArray* row(const std::vector<double>& v)
 
 mxArray* infoStruct(const RecordInfo& info)
 {
-    static const char* NAMES[] = {"format",  "units",    "npts",       "dt",   "channel", "component",
-                                  "station", "start",    "channels",   "horizontal", "peak", "header"};
+    static const char* NAMES[] = {"format",   "units",      "npts",    "dt",
+                                  "channel",  "component",  "station", "start",
+                                  "channels", "horizontal", "peak",    "header"};
     mxArray* s = mxCreateStructMatrix(1, 1, 12, NAMES);
     mxSetField(s, 0, "format", stringArray(info.format));
     mxSetField(s, 0, "units", stringArray(info.units));

@@ -65,7 +65,7 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     const mxArray* scratch = mxCreateDoubleMatrix(static_cast<int>(ROTD_SCRATCH), 1, mxREAL);
     // A long call ends at the host's interrupt, as oscpeaks does.
     do {
-        rotdPeaks(dt, zetas, nd, periods, np, mxGetPr(prhs[3]), mxGetPr(prhs[4]), nr,
-                     percentiles, nq, mxGetPr(plhs[0]), mxGetPr(scratch), hostStopCheck());
+        rotdPeaks(dt, zetas, nd, periods, np, mxGetPr(prhs[3]), mxGetPr(prhs[4]), nr, percentiles,
+                  nq, mxGetPr(plhs[0]), mxGetPr(scratch), hostStopCheck());
     } while (rerunAfterHostStop());
 }

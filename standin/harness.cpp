@@ -56,19 +56,16 @@
 
 namespace {
 
-const char* const CLASS_NAMES[] = {"double", "single", "int8",   "uint8",  "int16",
-                                   "uint16", "int32",  "uint32", "int64",  "uint64",
-                                   "logical", "char",  "cell",   "struct", "function"};
+const char* const CLASS_NAMES[] = {"double",  "single", "int8",   "uint8",  "int16",
+                                   "uint16",  "int32",  "uint32", "int64",  "uint64",
+                                   "logical", "char",   "cell",   "struct", "function"};
 const int CLASS_COUNT = sizeof CLASS_NAMES / sizeof CLASS_NAMES[0];
 
 struct Failure {
     std::string why;
 };
 
-[[noreturn]] void fail(const std::string& why)
-{
-    throw Failure{why};
-}
+[[noreturn]] void fail(const std::string& why) { throw Failure{why}; }
 
 std::string hexOf(double d)
 {
@@ -148,19 +145,44 @@ T toInteger(double d)
 void store(StandinClass c, void* data, std::size_t k, double d)
 {
     switch (c) {
-    case STANDIN_DOUBLE: static_cast<double*>(data)[k] = d; break;
-    case STANDIN_SINGLE: static_cast<float*>(data)[k] = static_cast<float>(d); break;
-    case STANDIN_INT8: static_cast<std::int8_t*>(data)[k] = toInteger<std::int8_t>(d); break;
-    case STANDIN_UINT8: static_cast<std::uint8_t*>(data)[k] = toInteger<std::uint8_t>(d); break;
-    case STANDIN_INT16: static_cast<std::int16_t*>(data)[k] = toInteger<std::int16_t>(d); break;
-    case STANDIN_UINT16: static_cast<std::uint16_t*>(data)[k] = toInteger<std::uint16_t>(d); break;
-    case STANDIN_INT32: static_cast<std::int32_t*>(data)[k] = toInteger<std::int32_t>(d); break;
-    case STANDIN_UINT32: static_cast<std::uint32_t*>(data)[k] = toInteger<std::uint32_t>(d); break;
-    case STANDIN_INT64: static_cast<std::int64_t*>(data)[k] = toInteger<std::int64_t>(d); break;
-    case STANDIN_UINT64: static_cast<std::uint64_t*>(data)[k] = toInteger<std::uint64_t>(d); break;
-    case STANDIN_LOGICAL: static_cast<std::uint8_t*>(data)[k] = d != 0; break;
-    case STANDIN_CHAR: static_cast<std::uint16_t*>(data)[k] = toInteger<std::uint16_t>(d); break;
-    default: break;
+    case STANDIN_DOUBLE:
+        static_cast<double*>(data)[k] = d;
+        break;
+    case STANDIN_SINGLE:
+        static_cast<float*>(data)[k] = static_cast<float>(d);
+        break;
+    case STANDIN_INT8:
+        static_cast<std::int8_t*>(data)[k] = toInteger<std::int8_t>(d);
+        break;
+    case STANDIN_UINT8:
+        static_cast<std::uint8_t*>(data)[k] = toInteger<std::uint8_t>(d);
+        break;
+    case STANDIN_INT16:
+        static_cast<std::int16_t*>(data)[k] = toInteger<std::int16_t>(d);
+        break;
+    case STANDIN_UINT16:
+        static_cast<std::uint16_t*>(data)[k] = toInteger<std::uint16_t>(d);
+        break;
+    case STANDIN_INT32:
+        static_cast<std::int32_t*>(data)[k] = toInteger<std::int32_t>(d);
+        break;
+    case STANDIN_UINT32:
+        static_cast<std::uint32_t*>(data)[k] = toInteger<std::uint32_t>(d);
+        break;
+    case STANDIN_INT64:
+        static_cast<std::int64_t*>(data)[k] = toInteger<std::int64_t>(d);
+        break;
+    case STANDIN_UINT64:
+        static_cast<std::uint64_t*>(data)[k] = toInteger<std::uint64_t>(d);
+        break;
+    case STANDIN_LOGICAL:
+        static_cast<std::uint8_t*>(data)[k] = d != 0;
+        break;
+    case STANDIN_CHAR:
+        static_cast<std::uint16_t*>(data)[k] = toInteger<std::uint16_t>(d);
+        break;
+    default:
+        break;
     }
 }
 
@@ -199,8 +221,8 @@ mxArray* readArray(std::istream& in)
             re[k] = doubleOf(word<std::string>(in, "value"));
             im[k] = isComplex ? doubleOf(word<std::string>(in, "value")) : 0.0;
         }
-        return standinCreateSparse(c, rows, columns, isComplex, nnz, r.data(), j.data(),
-                                   re.data(), im.data());
+        return standinCreateSparse(c, rows, columns, isComplex, nnz, r.data(), j.data(), re.data(),
+                                   im.data());
     }
     fail("unknown array kind " + kind);
 }
@@ -279,8 +301,8 @@ void writeArray(std::ostream& out, mxArray* a)
     out << (isComplex ? " complex" : " real");
     const std::size_t n = standinStoredCount(a);
     for (int half = 0; half < (isComplex ? 2 : 1); ++half) {
-        const double* data = static_cast<const double*>(half == 0 ? standinRealData(a)
-                                                                   : standinImagData(a));
+        const double* data =
+            static_cast<const double*>(half == 0 ? standinRealData(a) : standinImagData(a));
         for (std::size_t k = 0; k < n; ++k) {
             out << ' ' << hexOf(data[k]);
         }
@@ -365,8 +387,8 @@ void resourceStrings(std::istream& in, std::ostream& out)
     for (int id = first; id <= last; ++id) {
         char text[256];
         const int n = LoadStringA(module, static_cast<UINT>(id), text, sizeof text);
-        out << "string " << id << ' ' << (n > 0 ? std::string(text, static_cast<std::size_t>(n))
-                                                 : std::string("(none)"))
+        out << "string " << id << ' '
+            << (n > 0 ? std::string(text, static_cast<std::size_t>(n)) : std::string("(none)"))
             << '\n';
     }
     FreeLibrary(module);

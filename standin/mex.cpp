@@ -87,10 +87,7 @@ void mexErrMsgIdAndTxt(const char* id, const char* format, ...)
     std::longjmp(callJump, 1);
 }
 
-const char* standinRaisedId(void)
-{
-    return raisedId.c_str();
-}
+const char* standinRaisedId(void) { return raisedId.c_str(); }
 
 bool standinCall(MexFunction f, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[],
                  char* message, int messageSize)
@@ -152,10 +149,7 @@ MexFunction standinLoad(const char* path, char* why, int whySize)
 #endif
 }
 
-bool standinRaisedWithOutputs(void)
-{
-    return raisedWithOutputs;
-}
+bool standinRaisedWithOutputs(void) { return raisedWithOutputs; }
 
 void mexWarnMsgIdAndTxt(const char* id, const char* format, ...)
 {
@@ -167,15 +161,9 @@ void mexWarnMsgIdAndTxt(const char* id, const char* format, ...)
     warnings.push_back(Warning{id ? id : "", text});
 }
 
-void standinClearWarnings(void)
-{
-    warnings.clear();
-}
+void standinClearWarnings(void) { warnings.clear(); }
 
-int standinWarningCount(void)
-{
-    return static_cast<int>(warnings.size());
-}
+int standinWarningCount(void) { return static_cast<int>(warnings.size()); }
 
 void standinWarning(int k, char* id, int idSize, char* message, int messageSize)
 {
@@ -185,10 +173,7 @@ void standinWarning(int k, char* id, int idSize, char* message, int messageSize)
 }
 
 #if !defined(OSC_OWN_HOST_DECLARATIONS)
-bool standinRaisedInterrupt(void)
-{
-    return raisedInterrupt;
-}
+bool standinRaisedInterrupt(void) { return raisedInterrupt; }
 #endif
 
 }  // extern "C"

@@ -69,10 +69,7 @@ StandinArray* recordOf(const mxArray* a)
     return static_cast<StandinArray*>(const_cast<void*>(static_cast<const void*>(a)));
 }
 
-mxArray* handleOf(StandinArray* r)
-{
-    return static_cast<mxArray*>(static_cast<void*>(r));
-}
+mxArray* handleOf(StandinArray* r) { return static_cast<mxArray*>(static_cast<void*>(r)); }
 
 [[noreturn]] void fault(const char* what)
 {
@@ -131,8 +128,8 @@ std::size_t columnsOf(const StandinArray* a)
     return n;
 }
 
-StandinArray* newArray(StandinClass c, std::vector<std::size_t> dims, bool isComplex,
-                       bool isSparse, std::size_t stored)
+StandinArray* newArray(StandinClass c, std::vector<std::size_t> dims, bool isComplex, bool isSparse,
+                       std::size_t stored)
 {
     auto* a = new StandinArray{};
     a->c = c;
@@ -171,19 +168,32 @@ double elementAsDouble(const StandinArray* a, std::size_t k)
 {
     const void* p = a->re;
     switch (a->c) {
-    case STANDIN_DOUBLE: return static_cast<const double*>(p)[k];
-    case STANDIN_SINGLE: return static_cast<const float*>(p)[k];
-    case STANDIN_INT8: return static_cast<const std::int8_t*>(p)[k];
-    case STANDIN_UINT8: return static_cast<const std::uint8_t*>(p)[k];
-    case STANDIN_INT16: return static_cast<const std::int16_t*>(p)[k];
-    case STANDIN_UINT16: return static_cast<const std::uint16_t*>(p)[k];
-    case STANDIN_INT32: return static_cast<const std::int32_t*>(p)[k];
-    case STANDIN_UINT32: return static_cast<const std::uint32_t*>(p)[k];
-    case STANDIN_INT64: return static_cast<double>(static_cast<const std::int64_t*>(p)[k]);
-    case STANDIN_UINT64: return static_cast<double>(static_cast<const std::uint64_t*>(p)[k]);
-    case STANDIN_LOGICAL: return static_cast<const std::uint8_t*>(p)[k];
-    case STANDIN_CHAR: return static_cast<const std::uint16_t*>(p)[k];
-    default: return 0;
+    case STANDIN_DOUBLE:
+        return static_cast<const double*>(p)[k];
+    case STANDIN_SINGLE:
+        return static_cast<const float*>(p)[k];
+    case STANDIN_INT8:
+        return static_cast<const std::int8_t*>(p)[k];
+    case STANDIN_UINT8:
+        return static_cast<const std::uint8_t*>(p)[k];
+    case STANDIN_INT16:
+        return static_cast<const std::int16_t*>(p)[k];
+    case STANDIN_UINT16:
+        return static_cast<const std::uint16_t*>(p)[k];
+    case STANDIN_INT32:
+        return static_cast<const std::int32_t*>(p)[k];
+    case STANDIN_UINT32:
+        return static_cast<const std::uint32_t*>(p)[k];
+    case STANDIN_INT64:
+        return static_cast<double>(static_cast<const std::int64_t*>(p)[k]);
+    case STANDIN_UINT64:
+        return static_cast<double>(static_cast<const std::uint64_t*>(p)[k]);
+    case STANDIN_LOGICAL:
+        return static_cast<const std::uint8_t*>(p)[k];
+    case STANDIN_CHAR:
+        return static_cast<const std::uint16_t*>(p)[k];
+    default:
+        return 0;
     }
 }
 
@@ -193,30 +203,15 @@ double elementAsDouble(const StandinArray* a, std::size_t k)
 
 extern "C" {
 
-bool mxIsDouble(const mxArray* a)
-{
-    return checkLive(a)->c == STANDIN_DOUBLE;
-}
+bool mxIsDouble(const mxArray* a) { return checkLive(a)->c == STANDIN_DOUBLE; }
 
-bool mxIsComplex(const mxArray* a)
-{
-    return checkLive(a)->isComplex;
-}
+bool mxIsComplex(const mxArray* a) { return checkLive(a)->isComplex; }
 
-bool mxIsSparse(const mxArray* a)
-{
-    return checkLive(a)->isSparse;
-}
+bool mxIsSparse(const mxArray* a) { return checkLive(a)->isSparse; }
 
-Count mxGetM(const mxArray* a)
-{
-    return static_cast<Count>(checkLive(a)->dims[0]);
-}
+Count mxGetM(const mxArray* a) { return static_cast<Count>(checkLive(a)->dims[0]); }
 
-Count mxGetN(const mxArray* a)
-{
-    return static_cast<Count>(columnsOf(checkLive(a)));
-}
+Count mxGetN(const mxArray* a) { return static_cast<Count>(columnsOf(checkLive(a))); }
 
 double mxGetScalar(const mxArray* a)
 {
@@ -224,10 +219,7 @@ double mxGetScalar(const mxArray* a)
     return r->stored > 0 ? elementAsDouble(r, 0) : 0.0;
 }
 
-double* mxGetPr(const mxArray* a)
-{
-    return static_cast<double*>(checkLive(a)->re);
-}
+double* mxGetPr(const mxArray* a) { return static_cast<double*>(checkLive(a)->re); }
 
 mxArray* mxCreateDoubleMatrix(Size rows, Size columns, mxComplexity flag)
 {
@@ -274,10 +266,7 @@ mxArray* mxCreateNumericArray(Size ndim, const Size* dims, mxClassID classid, mx
     return handleOf(newArray(STANDIN_DOUBLE, std::move(d), flag == mxCOMPLEX, false, count));
 }
 
-bool mxIsChar(const mxArray* a)
-{
-    return checkLive(a)->c == STANDIN_CHAR;
-}
+bool mxIsChar(const mxArray* a) { return checkLive(a)->c == STANDIN_CHAR; }
 
 bool mxIsNumeric(const mxArray* a)
 {
@@ -454,8 +443,8 @@ mxArray* standinFieldValue(const mxArray* a, int element, int field)
         static_cast<std::size_t>(element) * names >= r->fieldValues.size()) {
         fault("standinFieldValue: no such element or field");
     }
-    StandinArray* v = r->fieldValues[static_cast<std::size_t>(element) * names +
-                                     static_cast<std::size_t>(field)];
+    StandinArray* v =
+        r->fieldValues[static_cast<std::size_t>(element) * names + static_cast<std::size_t>(field)];
     return v == nullptr ? nullptr : handleOf(v);
 }
 
@@ -514,8 +503,8 @@ mxArray* standinCreateSparse(StandinClass c, int rows, int columns, bool isCompl
         return columnIndex[x] != columnIndex[y] ? columnIndex[x] < columnIndex[y]
                                                 : rowIndex[x] < rowIndex[y];
     });
-    StandinArray* a = newArray(c, checkedDims(rows, columns), isComplex, true,
-                               static_cast<std::size_t>(nnz));
+    StandinArray* a =
+        newArray(c, checkedDims(rows, columns), isComplex, true, static_cast<std::size_t>(nnz));
     a->ir.resize(static_cast<std::size_t>(nnz));
     a->jc.assign(static_cast<std::size_t>(columns) + 1, 0);
     for (std::size_t s = 0; s < order.size(); ++s) {
@@ -560,30 +549,15 @@ void standinDestroy(mxArray* a)
     delete r;
 }
 
-StandinClass standinClassOf(const mxArray* a)
-{
-    return checkLive(a)->c;
-}
+StandinClass standinClassOf(const mxArray* a) { return checkLive(a)->c; }
 
-void* standinRealData(mxArray* a)
-{
-    return checkLive(a)->re;
-}
+void* standinRealData(mxArray* a) { return checkLive(a)->re; }
 
-void* standinImagData(mxArray* a)
-{
-    return checkLive(a)->im;
-}
+void* standinImagData(mxArray* a) { return checkLive(a)->im; }
 
-std::size_t standinStoredCount(const mxArray* a)
-{
-    return checkLive(a)->stored;
-}
+std::size_t standinStoredCount(const mxArray* a) { return checkLive(a)->stored; }
 
-int standinLiveArrays(void)
-{
-    return static_cast<int>(live.size());
-}
+int standinLiveArrays(void) { return static_cast<int>(live.size()); }
 
 void standinBeginCall(void)
 {
@@ -594,10 +568,7 @@ void standinBeginCall(void)
     createdInCall = 0;
 }
 
-int standinCreatedInCall(void)
-{
-    return createdInCall;
-}
+int standinCreatedInCall(void) { return createdInCall; }
 
 #if !defined(OSC_OWN_HOST_DECLARATIONS)
 void standinSignalAfter(int creations, bool isInterrupt)
@@ -610,10 +581,7 @@ void standinSignalAfter(int creations, bool isInterrupt)
     }
 }
 
-int standinSignalsHandled(void)
-{
-    return signalsHandled;
-}
+int standinSignalsHandled(void) { return signalsHandled; }
 
 bool standinTakeSignal(void)
 {

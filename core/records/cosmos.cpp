@@ -17,15 +17,19 @@ HeaderValues cosmosHeader(const RecordText& rec, int& i, const char* what, bool 
 {
     const std::string line = rec.line(i);
     const std::string re = std::string("^\\s*(\\d+)\\s+") + what +
-                           "-header values follow on\\s+(\\d+)\\s+lines,\\s*Format\\s*=\\s*\\(\\s*(\\d+)\\s*[IFEG](\\d+)";
+                           "-header values follow "
+                           "on\\s+(\\d+)\\s+lines,\\s*Format\\s*=\\s*\\(\\s*(\\d+)\\s*[IFEG](\\d+)";
     std::vector<std::string> t;
     if (!find(line, pattern(re.c_str(), true), t)) {
-        rec.fail(i, format("expected the line '100 %s-header values follow on ... lines, Format= (...)'", what));
+        rec.fail(
+            i, format("expected the line '100 %s-header values follow on ... lines, Format= (...)'",
+                      what));
     }
     const long long n = static_cast<long long>(strictNumber(t[0]));
     const long long per = static_cast<long long>(strictNumber(t[2]));
     if (per <= 0 || (n + per - 1) / per != static_cast<long long>(strictNumber(t[1]))) {
-        rec.fail(i, format("%lld values at %lld a line do not take %s lines", n, per, t[1].c_str()));
+        rec.fail(i,
+                 format("%lld values at %lld a line do not take %s lines", n, per, t[1].c_str()));
     }
     HeaderValues h;
     h.v = fixedValues(rec, i + 1, n, per, static_cast<long long>(strictNumber(t[3])), integers,
@@ -49,7 +53,8 @@ std::string realText(const HeaderValues& reals, int k)
     return trim(reals.text[static_cast<std::size_t>(k - 1)]);
 }
 
-std::string cosmosLabel(const std::vector<std::string>& text, const std::vector<std::string>& comments)
+std::string cosmosLabel(const std::vector<std::string>& text,
+                        const std::vector<std::string>& comments)
 {
     static const std::regex chan = pattern("^Sta Chan\\s*\\S*:\\s*([^\\s(]+)");
     std::string label;
@@ -127,8 +132,14 @@ RecordSet readCosmos(const RecordText& rec)
             std::vector<std::string> t;
             if (!find(rec.line(i), dataLine, t)) {
                 if (nBlocks == 0) {
-                    rec.fail(i, format("expected the data line ('13400 acceleration pts, ... Format=(8f9.6)'), found %s",
-                                       rec.quoted(rec.starts[static_cast<std::size_t>(std::min(i, rec.n) - 1)], 60).c_str()));
+                    rec.fail(
+                        i,
+                        format(
+                            "expected the data line ('13400 acceleration pts, ... "
+                            "Format=(8f9.6)'), found %s",
+                            rec.quoted(rec.starts[static_cast<std::size_t>(std::min(i, rec.n) - 1)],
+                                       60)
+                                .c_str()));
                 }
                 break;
             }
@@ -147,12 +158,14 @@ RecordSet readCosmos(const RecordText& rec)
                     rec.fail(i, "the data line declares no samples");
                 }
                 Channel c;
-                c.p = fixedValues(rec, i + 1, n, per, static_cast<long long>(strictNumber(t[6])), integers, what);
+                c.p = fixedValues(rec, i + 1, n, per, static_cast<long long>(strictNumber(t[6])),
+                                  integers, what);
                 const std::string u = cosmosUnits(t[3], t[2]);
                 if (r.units.empty()) {
                     r.units = u;
                 } else if (r.units != u) {
-                    rec.fail(i, format("the channels' units differ (%s, then %s)", r.units.c_str(), u.c_str()));
+                    rec.fail(i, format("the channels' units differ (%s, then %s)", r.units.c_str(),
+                                       u.c_str()));
                 }
                 c.label = label;
                 c.dt = real(reals, 34);

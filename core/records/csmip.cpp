@@ -20,12 +20,14 @@ bool mentionsBlock(const RecordText& rec, int i)
     // Only lines that name a block can open one: a cheap test before the
     // expressions.
     const std::string l = lower(rec.line(i));
-    return l.find("accelerogram points at") != std::string::npos || l.find("points of") != std::string::npos;
+    return l.find("accelerogram points at") != std::string::npos ||
+           l.find("points of") != std::string::npos;
 }
 
 // The first line from 1 that matches re from its start, searched over the
 // text of lines (joined by '\n') as the expression allows, "" if none.
-std::string lineToken(const std::vector<std::string>& lines, const std::regex& re, std::vector<std::string>* all = nullptr)
+std::string lineToken(const std::vector<std::string>& lines, const std::regex& re,
+                      std::vector<std::string>* all = nullptr)
 {
     const std::string text = join(lines, "\n");
     std::size_t at = 0;
@@ -54,12 +56,15 @@ std::string lineToken(const std::vector<std::string>& lines, const std::regex& r
 RecordSet readCsmip(const RecordText& rec)
 {
     static const std::regex v1 = pattern(
-        "^\\s*(\\d+)\\s+Accelerogram points at\\s+(\\S+)\\s*pts/sec\\s+in units of\\s+(.*?)\\s*\\.?\\s*"
+        "^\\s*(\\d+)\\s+Accelerogram points at\\s+(\\S+)\\s*pts/sec\\s+in units "
+        "of\\s+(.*?)\\s*\\.?\\s*"
         "Format:\\s*\\(\\s*(\\d+)\\s*f(\\d+)",
         true);
     static const std::regex v2 = pattern(
-        "^\\s*(\\d+)\\s+points of\\s+(accel|veloc|displ)\\w*\\s+data equally spaced at\\s+(\\S+?)\\s*sec"
-        "[.,]?\\s*(?:in\\s+)?(?:\\(units:\\s*)?([^.()]*?)\\s*\\)?\\.?\\s*(?:\\(\\s*(\\d+)\\s*f(\\d+)[^)]*\\))?\\s*$",
+        "^\\s*(\\d+)\\s+points of\\s+(accel|veloc|displ)\\w*\\s+data equally spaced "
+        "at\\s+(\\S+?)\\s*sec"
+        "[.,]?\\s*(?:in\\s+)?(?:\\(units:\\s*)?([^.()]*?)\\s*\\)?\\.?\\s*(?:\\(\\s*(\\d+)\\s*f(\\d+"
+        ")[^)]*\\))?\\s*$",
         true);
     std::vector<Block> blocks;
     std::vector<int> ends;
@@ -84,12 +89,18 @@ RecordSet readCsmip(const RecordText& rec)
     int prevEnd = 0;
     long long nextFree = 1;
     static const std::regex chan = pattern("^\\s*Chan\\s+\\d+:\\s*(\\S+)");
-    static const std::regex length = pattern((std::string("Record Length\\s*=\\s*(") + NUMBER + ")\\s*sec").c_str(), true);
-    static const std::regex peak1 = pattern((std::string("Peak acceleration\\s*=\\s*(") + NUMBER + ")\\s*\\S+\\s*at\\s*(" +
-                                             NUMBER + ")").c_str(), true);
-    static const std::regex peak2 = pattern((std::string("^Units of[\\s\\S]*?Max\\s*=\\s*(") + NUMBER +
-                                             ")\\s*\\S+\\s*,?\\s*at\\s*(" + NUMBER + ")").c_str(), true);
-    static const std::regex startTime = pattern("Start time:\\s*(\\d+)/(\\d+)/(\\d+),\\s*(\\d+):(\\d+):(\\S+?)\\s*UTC", true);
+    static const std::regex length =
+        pattern((std::string("Record Length\\s*=\\s*(") + NUMBER + ")\\s*sec").c_str(), true);
+    static const std::regex peak1 = pattern((std::string("Peak acceleration\\s*=\\s*(") + NUMBER +
+                                             ")\\s*\\S+\\s*at\\s*(" + NUMBER + ")")
+                                                .c_str(),
+                                            true);
+    static const std::regex peak2 = pattern((std::string("^Units of[\\s\\S]*?Max\\s*=\\s*(") +
+                                             NUMBER + ")\\s*\\S+\\s*,?\\s*at\\s*(" + NUMBER + ")")
+                                                .c_str(),
+                                            true);
+    static const std::regex startTime =
+        pattern("Start time:\\s*(\\d+)/(\\d+)/(\\d+),\\s*(\\d+):(\\d+):(\\S+?)\\s*UTC", true);
     static const std::regex stationNo = pattern("Station No\\.\\s*(\\d+)");
     for (const Block& b : blocks) {
         const int i = b.line;
@@ -125,12 +136,17 @@ RecordSet readCsmip(const RecordText& rec)
         nextFree = i + 1 + (n + per - 1) / per;
         // After a block's values comes its channel's next block or its end.
         const auto structure = [&] {
-            const int after = nextNonBlank(rec, static_cast<int>(std::min<long long>(nextFree, rec.n + 1)));
+            const int after =
+                nextNonBlank(rec, static_cast<int>(std::min<long long>(nextFree, rec.n + 1)));
             if (after <= rec.n && !std::binary_search(ends.begin(), ends.end(), after) &&
-                std::none_of(blocks.begin(), blocks.end(), [&](const Block& o) { return o.line == after; })) {
-                rec.fail(after, format("%s after the %lld values of the block on line %d, where the channel's next "
-                                       "block or its end (/&) should be",
-                                       rec.quoted(rec.lineStart(after), rec.lineLength(after)).c_str(), n, i));
+                std::none_of(blocks.begin(), blocks.end(),
+                             [&](const Block& o) { return o.line == after; })) {
+                rec.fail(
+                    after,
+                    format("%s after the %lld values of the block on line %d, where the channel's "
+                           "next "
+                           "block or its end (/&) should be",
+                           rec.quoted(rec.lineStart(after), rec.lineLength(after)).c_str(), n, i));
             }
         };
         if (!accel) {
@@ -170,14 +186,15 @@ RecordSet readCsmip(const RecordText& rec)
         }
         std::vector<std::string> tm;
         if (find(text, startTime, tm)) {
-            c.start = isoTime(looseNumber(tm[2]), looseNumber(tm[0]), looseNumber(tm[1]), looseNumber(tm[3]),
-                              looseNumber(tm[4]), looseNumber(tm[5]), 0);
+            c.start = isoTime(looseNumber(tm[2]), looseNumber(tm[0]), looseNumber(tm[1]),
+                              looseNumber(tm[3]), looseNumber(tm[4]), looseNumber(tm[5]), 0);
         }
         c.header = head;
         if (r.units.empty()) {
             r.units = u;
         } else if (r.units != u) {
-            rec.fail(i, format("the channels' units differ (%s, then %s)", r.units.c_str(), u.c_str()));
+            rec.fail(
+                i, format("the channels' units differ (%s, then %s)", r.units.c_str(), u.c_str()));
         }
         if (r.station.empty()) {
             r.station = token(text, stationNo);
@@ -191,8 +208,9 @@ RecordSet readCsmip(const RecordText& rec)
     if (!ends.empty() && ends.back() > blocks.back().line) {
         const int after = nextNonBlank(rec, ends.back() + 1);
         if (after <= rec.n) {
-            rec.fail(after, format("%s after the end (/&) of the last channel",
-                                   rec.quoted(rec.lineStart(after), rec.lineLength(after)).c_str()));
+            rec.fail(after,
+                     format("%s after the end (/&) of the last channel",
+                            rec.quoted(rec.lineStart(after), rec.lineLength(after)).c_str()));
         }
     }
     return r;

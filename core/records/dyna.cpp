@@ -20,8 +20,8 @@ bool isKeyLine(const std::string& s)
         if (c == ':') {
             return true;
         }
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '/' || c == '^' ||
-                        c == '.' || c == '(' || c == ')' || c == '+' || c == '-';
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '/' ||
+                        c == '^' || c == '.' || c == '(' || c == ')' || c == '+' || c == '-';
         if (!ok) {
             return false;
         }
@@ -125,8 +125,8 @@ RecordSet readKeyed(const RecordText& rec)
     }
     int y, mo, d, h, mi;
     double sec;
-    if (std::sscanf(k.get("DATE_TIME_FIRST_SAMPLE_YYYYMMDD_HHMMSS").c_str(), "%4d%2d%2d_%2d%2d%lf", &y, &mo, &d,
-                    &h, &mi, &sec) == 6) {
+    if (std::sscanf(k.get("DATE_TIME_FIRST_SAMPLE_YYYYMMDD_HHMMSS").c_str(), "%4d%2d%2d_%2d%2d%lf",
+                    &y, &mo, &d, &h, &mi, &sec) == 6) {
         c.start = isoTime(y, mo, d, h, mi, sec, 0);  // ESM and ITACA times are UTC
     }
     c.header = head;

@@ -9,17 +9,11 @@
 
 namespace {
 
-inline bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Fields are separated by characters up to ' ' (every other control
 // character was refused on reading) and, in free format, commas.
-inline bool isSeparator(char c)
-{
-    return static_cast<unsigned char>(c) <= ' ' || c == ',';
-}
+inline bool isSeparator(char c) { return static_cast<unsigned char>(c) <= ' ' || c == ','; }
 
 }  // namespace
 
@@ -81,8 +75,9 @@ bool isStrictInteger(const char* s, std::size_t n)
 namespace {
 
 // 10^0 .. 10^22: each exactly a double.
-const double POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+const double POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 }  // namespace
 
@@ -268,8 +263,9 @@ namespace {
 
 }  // namespace
 
-void scanFields(const RecordText& rec, const std::string& text, const std::vector<std::size_t>& starts,
-                const std::vector<std::size_t>& ends, std::vector<double>& values)
+void scanFields(const RecordText& rec, const std::string& text,
+                const std::vector<std::size_t>& starts, const std::vector<std::size_t>& ends,
+                std::vector<double>& values)
 {
     values.resize(starts.size());
     std::size_t overflow = std::string::npos;
@@ -278,7 +274,8 @@ void scanFields(const RecordText& rec, const std::string& text, const std::vecto
         const std::size_t a = starts[k];
         const std::size_t b = ends[k];
         bool strict = false;
-        if (!readNumber(t + a, b - a, values[k], strict) && strict && overflow == std::string::npos) {
+        if (!readNumber(t + a, b - a, values[k], strict) && strict &&
+            overflow == std::string::npos) {
             overflow = k;
         }
         if (!strict) {
@@ -382,10 +379,10 @@ std::vector<double> fixedValues(const RecordText& rec, int first, long long n, l
     const long long nLines = (n + perLine - 1) / perLine;
     const long long last = first + nLines - 1;
     if (last > rec.n) {
-        rec.fail(rec.n, format("the file ends within the %lld %s that start on line %d (%lld lines "
-                               "of the %lld they need)",
-                               n, what.c_str(), first, std::max<long long>(rec.n - first + 1, 0),
-                               nLines));
+        rec.fail(rec.n,
+                 format("the file ends within the %lld %s that start on line %d (%lld lines "
+                        "of the %lld they need)",
+                        n, what.c_str(), first, std::max<long long>(rec.n - first + 1, 0), nLines));
     }
     const std::size_t W = static_cast<std::size_t>(perLine * width);
     std::size_t cols = W;
@@ -399,9 +396,11 @@ std::vector<double> fixedValues(const RecordText& rec, int first, long long n, l
         const char* s = rec.lineData(i);
         for (std::size_t c = W; c < L; ++c) {
             if (s[c] != ' ') {
-                rec.fail(i, format("%s beyond the %lld fields of %lld columns the header gives",
-                                   rec.quoted(rec.starts[static_cast<std::size_t>(i - 1)] + c, cols - c).c_str(),
-                                   perLine, width));
+                rec.fail(
+                    i, format("%s beyond the %lld fields of %lld columns the header gives",
+                              rec.quoted(rec.starts[static_cast<std::size_t>(i - 1)] + c, cols - c)
+                                  .c_str(),
+                              perLine, width));
             }
         }
     }
@@ -433,16 +432,19 @@ std::vector<double> fixedValues(const RecordText& rec, int first, long long n, l
             const std::string line = rec.line(i);
             const std::size_t lineStart = rec.starts[static_cast<std::size_t>(i - 1)];
             if (hasThreeLetters(line) && !isNumberRow(line)) {
-                rec.fail(i, format("the %lld %s that start on line %d end before their count, at %s", n,
-                                   what.c_str(), first, rec.quoted(lineStart, line.size()).c_str()));
+                rec.fail(
+                    i, format("the %lld %s that start on line %d end before their count, at %s", n,
+                              what.c_str(), first, rec.quoted(lineStart, line.size()).c_str()));
             }
             if (a == b) {
-                rec.fail(i, format("field %lld of the line (columns %zu-%zu) is blank, where %s %lld "
-                                   "of %lld should be",
-                                   j - k * perLine + 1, c + 1, c + w, singular(what).c_str(), j + 1, n));
+                rec.fail(
+                    i, format("field %lld of the line (columns %zu-%zu) is blank, where %s %lld "
+                              "of %lld should be",
+                              j - k * perLine + 1, c + 1, c + w, singular(what).c_str(), j + 1, n));
             }
-            rec.fail(i, format("%s (columns %zu-%zu) is not a %s", rec.quoted(lineStart + c, w).c_str(),
-                               c + 1, c + w, integers ? "whole number" : "number"));
+            rec.fail(
+                i, format("%s (columns %zu-%zu) is not a %s", rec.quoted(lineStart + c, w).c_str(),
+                          c + 1, c + w, integers ? "whole number" : "number"));
         }
         double x = 0;
         bool strict = false;
@@ -467,9 +469,11 @@ std::vector<double> fixedValues(const RecordText& rec, int first, long long n, l
                 blank = blank && s[q] == ' ';
             }
             if (!blank) {
-                rec.fail(i, format("%s after the last of the %lld %s that start on line %d",
-                                   rec.quoted(rec.starts[static_cast<std::size_t>(i - 1)] + c, w).c_str(),
-                                   n, what.c_str(), first));
+                rec.fail(
+                    i,
+                    format("%s after the last of the %lld %s that start on line %d",
+                           rec.quoted(rec.starts[static_cast<std::size_t>(i - 1)] + c, w).c_str(),
+                           n, what.c_str(), first));
             }
         }
     }
@@ -499,9 +503,11 @@ std::vector<double> fixedValues(const RecordText& rec, int first, long long n, l
             const long long k = (n - 1) / perLine;
             const int i = first + static_cast<int>(k);
             const std::size_t c = static_cast<std::size_t>((n - 1 - k * perLine) * width);
-            rec.fail(i, format("the last of the %lld %s, %s (columns %zu-%zu), is cut short: the others end at "
+            rec.fail(i, format("the last of the %lld %s, %s (columns %zu-%zu), is cut short: the "
+                               "others end at "
                                "column %zu of their %lld",
-                               n, what.c_str(), rec.quoted(rec.lineStart(i) + c, w).c_str(), c + 1, c + w, e0, width));
+                               n, what.c_str(), rec.quoted(rec.lineStart(i) + c, w).c_str(), c + 1,
+                               c + w, e0, width));
         }
     }
     for (long long j = 0; j < n; ++j) {
@@ -509,20 +515,22 @@ std::vector<double> fixedValues(const RecordText& rec, int first, long long n, l
             const long long k = j / perLine;
             const int i = first + static_cast<int>(k);
             const std::size_t c = static_cast<std::size_t>((j - k * perLine) * width);
-            rec.fail(i, format("%s is not a finite number",
-                               rec.quoted(rec.starts[static_cast<std::size_t>(i - 1)] + c, w).c_str()));
+            rec.fail(
+                i, format("%s is not a finite number",
+                          rec.quoted(rec.starts[static_cast<std::size_t>(i - 1)] + c, w).c_str()));
         }
     }
     return v;
 }
 
-int skipBlock(const RecordText& rec, int first, long long n, long long perLine, const std::string& what)
+int skipBlock(const RecordText& rec, int first, long long n, long long perLine,
+              const std::string& what)
 {
     const long long lines = perLine > 0 ? (n + perLine - 1) / perLine : 0;
     const long long next = first + lines;
     if (next - 1 > rec.n) {
-        rec.fail(rec.n, format("the file ends within the %lld %s that start on line %d", n, what.c_str(),
-                               first));
+        rec.fail(rec.n, format("the file ends within the %lld %s that start on line %d", n,
+                               what.c_str(), first));
     }
     return static_cast<int>(next);
 }
@@ -552,16 +560,18 @@ long long fixedCount(const RecordText& rec, int first, long long perLine, long l
         return 0;
     }
     const long long L = static_cast<long long>(trimRight(rec.line(last)).size());
-    return static_cast<long long>(last - first) * perLine + std::min(perLine, (L + width - 1) / width);
+    return static_cast<long long>(last - first) * perLine +
+           std::min(perLine, (L + width - 1) / width);
 }
 
 void warnTrailing(const RecordText& rec, int from, const std::string& what)
 {
     for (int i = std::max(from, 1); i <= rec.n; ++i) {
         if (!isBlankLine(rec, i)) {
-            rec.warn("readrecord:trailing",
-                     format("readrecord: %s, line %d: ignored: %d lines after the %s the header counts.",
-                            rec.file.c_str(), i, rec.n - i + 1, what.c_str()));
+            rec.warn(
+                "readrecord:trailing",
+                format("readrecord: %s, line %d: ignored: %d lines after the %s the header counts.",
+                       rec.file.c_str(), i, rec.n - i + 1, what.c_str()));
             return;
         }
     }

@@ -43,8 +43,9 @@ void freeValues(const RecordText& rec, int first, int last, std::vector<double>&
 
 // The numbers of fields [starts[k], ends[k]) of text (the comma-free copy of
 // rec.text the caller made), each checked as freeValues does.
-void scanFields(const RecordText& rec, const std::string& text, const std::vector<std::size_t>& starts,
-                const std::vector<std::size_t>& ends, std::vector<double>& values);
+void scanFields(const RecordText& rec, const std::string& text,
+                const std::vector<std::size_t>& starts, const std::vector<std::size_t>& ends,
+                std::vector<double>& values);
 
 // n numbers in fixed-width fields, perLine to a line of width columns each,
 // from line first; whole numbers only when integers. Blanks beyond the
@@ -57,7 +58,8 @@ std::vector<double> fixedValues(const RecordText& rec, int first, long long n, l
 
 // The line after a block of n values, perLine to a line, from line first,
 // skipped unread; raises where the file does not hold its lines.
-int skipBlock(const RecordText& rec, int first, long long n, long long perLine, const std::string& what);
+int skipBlock(const RecordText& rec, int first, long long n, long long perLine,
+              const std::string& what);
 
 // The number of fixed-width fields from line first to the last line that is
 // not blank: full lines of perLine, then those of the last line.

@@ -14,7 +14,7 @@ struct Channel {
     std::string label;
     std::vector<double> p;
     double dt = 0;
-    int line = 0;  // where its data start (for messages)
+    int line = 0;                                           // where its data start (for messages)
     double len = std::numeric_limits<double>::quiet_NaN();  // the header's record length
     std::string lenText;
     double peak = std::numeric_limits<double>::quiet_NaN();  // the header's stated peak
@@ -78,7 +78,8 @@ std::string statedUnit(const std::vector<std::string>& lines);
 
 // yyyy-mm-ddTHH:MM:SS.FFFZ of a local time offsetHours east of UTC; "" when
 // any part is NaN. Years below 100 are 1950-2049.
-std::string isoTime(double y, double mo, double d, double h, double mi, double sec, double offsetHours);
+std::string isoTime(double y, double mo, double d, double h, double mi, double sec,
+                    double offsetHours);
 
 // The samples of time-value pairs, evenly sampled: their step, or an error
 // naming the line (lines[k] of pair k) where they are not.

@@ -14,9 +14,12 @@ RecordSet readGeonet(const RecordText& rec)
     int i = 1;
     static const std::regex points = pattern("^Number of points\\s+(\\d+)");
     static const std::regex component = pattern("^Component\\s+(\\S+)");
-    static const std::regex duration = pattern((std::string("Duration\\s+(") + NUMBER + ")").c_str());
-    static const std::regex peak = pattern((std::string("^Acceleration:\\s*peak\\s+(") + NUMBER + ")\\s*\\S+\\s*at\\s*(" +
-                                            NUMBER + ")").c_str(), true);
+    static const std::regex duration =
+        pattern((std::string("Duration\\s+(") + NUMBER + ")").c_str());
+    static const std::regex peak = pattern((std::string("^Acceleration:\\s*peak\\s+(") + NUMBER +
+                                            ")\\s*\\S+\\s*at\\s*(" + NUMBER + ")")
+                                               .c_str(),
+                                           true);
     static const std::regex site = pattern("^Site\\s+(\\S+)");
     while (true) {
         i = nextNonBlank(rec, i);
@@ -27,8 +30,10 @@ RecordSet readGeonet(const RecordText& rec)
             rec.fail(rec.n, "the file ends within a component's header");
         }
         const std::vector<std::string> text = rec.lines(i, i + 15);
-        const std::vector<double> ints = fixedValues(rec, i + 16, 40, 10, 8, true, "integer-header values");
-        const std::vector<double> reals = fixedValues(rec, i + 20, 60, 10, 8, false, "real-header values");
+        const std::vector<double> ints =
+            fixedValues(rec, i + 16, 40, 10, 8, true, "integer-header values");
+        const std::vector<double> reals =
+            fixedValues(rec, i + 20, 60, 10, 8, false, "real-header values");
         const double counts[3] = {ints[33], ints[34], ints[35]};
         if (counts[0] < 0 || counts[1] < 0 || counts[2] < 0) {
             rec.fail(i + 19, "negative sample counts in the integer header");
@@ -45,8 +50,10 @@ RecordSet readGeonet(const RecordText& rec)
         j = skipBlock(rec, j, static_cast<long long>(counts[2]), 10, "displacement values");
         const double stated = headerNumber(text[9], points);
         if (!std::isnan(stated) && stated != counts[0]) {
-            rec.fail(i + 9, format("%.0f points in the text, %.0f acceleration samples in the integer header", stated,
-                                   counts[0]));
+            rec.fail(
+                i + 9,
+                format("%.0f points in the text, %.0f acceleration samples in the integer header",
+                       stated, counts[0]));
         }
         c.label = token(text[12], component);
         c.dt = reals[25];
@@ -59,7 +66,8 @@ RecordSet readGeonet(const RecordText& rec)
         if (find(text[13], peak, pk)) {
             withPeak(c, pk[0], pk[1]);
         }
-        c.start = isoTime(ints[8], ints[9], ints[18], ints[19], ints[38], ints[39] / 1000, 0);  // UT
+        c.start =
+            isoTime(ints[8], ints[9], ints[18], ints[19], ints[38], ints[39] / 1000, 0);  // UT
         c.header = text;
         r.chans.push_back(std::move(c));
         if (r.station.empty()) {

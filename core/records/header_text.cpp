@@ -28,10 +28,7 @@ bool find(const std::string& s, const std::regex& re, std::vector<std::string>& 
     return true;
 }
 
-bool matches(const std::string& s, const std::regex& re)
-{
-    return std::regex_search(s, re);
-}
+bool matches(const std::string& s, const std::regex& re) { return std::regex_search(s, re); }
 
 std::string token(const std::string& s, const std::regex& re)
 {
@@ -75,7 +72,8 @@ std::string unitName(const std::string& text)
     while (!s.empty() && (isBlankChar(s.back()) || s.back() == '.')) {
         s.pop_back();
     }
-    static const std::regex cm = pattern("^(gal|cm/s\\^?2|cm/sec\\^?2|cm/s/s|cm/sec/sec|cm/s\\*\\*2|cm/sec\\*\\*2)$");
+    static const std::regex cm =
+        pattern("^(gal|cm/s\\^?2|cm/sec\\^?2|cm/s/s|cm/sec/sec|cm/s\\*\\*2|cm/sec\\*\\*2)$");
     static const std::regex mm = pattern("^(mm/s\\^?2|mm/sec\\^?2|mm/s/s|mm/sec/sec)$");
     static const std::regex m = pattern("^(m/s\\^?2|m/sec\\^?2|m/s/s|m/sec/sec)$");
     if (s == "g" || s == "in g" || s == "of g") {
@@ -102,12 +100,14 @@ std::string statedUnit(const std::vector<std::string>& lines)
     static const std::regex phrase =
         pattern("units?\\s*(?:of|in|are|:|=)?\\s*[(\\[]?\\s*([A-Za-z][A-Za-z0-9/^*.]*)", true);
     static const std::regex in = pattern("(?:^|[^A-Za-z])in\\s+([A-Za-z][A-Za-z0-9/^*.]*)", true);
-    static const std::regex bracketed = pattern("[(\\[]\\s*([A-Za-z][A-Za-z0-9/^*.]*)\\s*[)\\]]", true);
+    static const std::regex bracketed =
+        pattern("[(\\[]\\s*([A-Za-z][A-Za-z0-9/^*.]*)\\s*[)\\]]", true);
     std::string found;
     bool twice = false;
     for (const std::string& line : lines) {
         for (const std::regex* re : {&phrase, &in, &bracketed}) {
-            for (auto it = std::sregex_iterator(line.begin(), line.end(), *re); it != std::sregex_iterator(); ++it) {
+            for (auto it = std::sregex_iterator(line.begin(), line.end(), *re);
+                 it != std::sregex_iterator(); ++it) {
                 const std::string u = unitName((*it)[1].str());
                 if (u.empty() || u == "counts") {
                     continue;
@@ -152,7 +152,8 @@ void civilFromDays(long long z, long long& y, long long& m, long long& d)
 
 }  // namespace
 
-std::string isoTime(double y, double mo, double d, double h, double mi, double sec, double offsetHours)
+std::string isoTime(double y, double mo, double d, double h, double mi, double sec,
+                    double offsetHours)
 {
     if (std::isnan(y) || std::isnan(mo) || std::isnan(d) || std::isnan(h) || std::isnan(mi) ||
         std::isnan(sec)) {
@@ -214,10 +215,11 @@ double evenly(const RecordText& rec, const std::vector<double>& t, const std::ve
             lo = std::min(lo, s);
             hi = std::max(hi, s);
         }
-        rec.fail(lines[k], format("the time column is not uniform (the record is not evenly sampled, "
-                                  "steps from %.4g to %.4g): time %.10g is %.3g steps off the grid of "
-                                  "step %.10g",
-                                  lo, hi, t[k], worst, dt));
+        rec.fail(lines[k],
+                 format("the time column is not uniform (the record is not evenly sampled, "
+                        "steps from %.4g to %.4g): time %.10g is %.3g steps off the grid of "
+                        "step %.10g",
+                        lo, hi, t[k], worst, dt));
     }
     return dt;
 }

@@ -38,15 +38,30 @@ RecordSet readKnet(const RecordText& rec)
     const KnetHeader h{rec, rec.lines(1, 17)};
     // The 17 lines are fixed, in their order, the memo line last: a line
     // missing or added would shift the counts by a line.
-    static const char* const LABELS[] = {"Origin Time", "Lat.", "Long.", "Depth. (km)", "Mag.", "Station Code",
-                                         "Station Lat.", "Station Long.", "Station Height(m)", "Record Time",
-                                         "Sampling Freq(Hz)", "Duration Time(s)", "Dir.", "Scale Factor",
-                                         "Max. Acc. (gal)", "Last Correction", "Memo."};
+    static const char* const LABELS[] = {"Origin Time",
+                                         "Lat.",
+                                         "Long.",
+                                         "Depth. (km)",
+                                         "Mag.",
+                                         "Station Code",
+                                         "Station Lat.",
+                                         "Station Long.",
+                                         "Station Height(m)",
+                                         "Record Time",
+                                         "Sampling Freq(Hz)",
+                                         "Duration Time(s)",
+                                         "Dir.",
+                                         "Scale Factor",
+                                         "Max. Acc. (gal)",
+                                         "Last Correction",
+                                         "Memo."};
     for (int k = 0; k < 17; ++k) {
         const std::string label = LABELS[k];
         if (h.head[static_cast<std::size_t>(k)].compare(0, label.size(), label) != 0) {
-            rec.fail(k + 1, format("line %d of a K-NET header is its '%s' line, but this is %s", k + 1, LABELS[k],
-                                   rec.quoted(rec.lineStart(k + 1), rec.lineLength(k + 1)).c_str()));
+            rec.fail(
+                k + 1,
+                format("line %d of a K-NET header is its '%s' line, but this is %s", k + 1,
+                       LABELS[k], rec.quoted(rec.lineStart(k + 1), rec.lineLength(k + 1)).c_str()));
         }
     }
     int line = 0;
@@ -61,11 +76,12 @@ RecordSet readKnet(const RecordText& rec)
     std::string lenText;
     const double len = headerNumber(dur, first, &lenText);
     const std::string sf = h.field("Scale Factor", &line);
-    static const std::regex scale = pattern((std::string("^(") + NUMBER + ")\\s*\\(gal\\)\\s*/\\s*(" +
-                                             NUMBER + ")$").c_str());
+    static const std::regex scale =
+        pattern((std::string("^(") + NUMBER + ")\\s*\\(gal\\)\\s*/\\s*(" + NUMBER + ")$").c_str());
     std::vector<std::string> t;
     if (!find(sf, scale, t) || strictNumber(t[1]) == 0) {
-        rec.fail(line, format("the scale factor %s is not of the form 7845(gal)/8223790", excerpt(sf).c_str()));
+        rec.fail(line, format("the scale factor %s is not of the form 7845(gal)/8223790",
+                              excerpt(sf).c_str()));
     }
     const double factor = strictNumber(t[0]) / strictNumber(t[1]);
     // K-NET names the direction (N-S); KiK-net numbers its six channels,
@@ -78,9 +94,12 @@ RecordSet readKnet(const RecordText& rec)
     const long long n = fixedCount(rec, 18, 8, 9);
     // The header states the rate and the duration: the count is their product.
     if (!std::isnan(len) && std::fabs(rate * len - static_cast<double>(n)) > 0.5) {
-        rec.fail(durLine, format("the header's step %.10g s and record length %s s call for about %.0f samples, but "
-                                 "the data hold %lld",
-                                 1 / rate, lenText.c_str(), std::round(len / (1 / rate)), n));
+        rec.fail(
+            durLine,
+            format(
+                "the header's step %.10g s and record length %s s call for about %.0f samples, but "
+                "the data hold %lld",
+                1 / rate, lenText.c_str(), std::round(len / (1 / rate)), n));
     }
     std::vector<double> p = fixedValues(rec, 18, n, 8, 9, true, "counts");
     // The physical value is the count times the scale factor, less the mean
@@ -105,7 +124,8 @@ RecordSet readKnet(const RecordText& rec)
     withPeak(c, token(h.field("Max. Acc."), leading));
     int y, mo, d, hh, mi;
     double sec;
-    if (std::sscanf(h.field("Record Time").c_str(), "%d/%d/%d %d:%d:%lf", &y, &mo, &d, &hh, &mi, &sec) == 6) {
+    if (std::sscanf(h.field("Record Time").c_str(), "%d/%d/%d %d:%d:%lf", &y, &mo, &d, &hh, &mi,
+                    &sec) == 6) {
         // Japan time; the record starts 15 s before its stated Record Time.
         c.start = isoTime(y, mo, d, hh, mi, sec - 15, 9);
     }

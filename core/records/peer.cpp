@@ -28,14 +28,15 @@ int peerLine(const std::vector<std::string>& head)
 
 namespace {
 
-const char* const ORDINALS[] = {"first", "second", "third", "fourth", "fifth", "sixth",
-                                "seventh", "eighth", "ninth", "tenth", "eleventh", "twelfth"};
+const char* const ORDINALS[] = {"first",   "second", "third", "fourth", "fifth",    "sixth",
+                                "seventh", "eighth", "ninth", "tenth",  "eleventh", "twelfth"};
 
 // DT= not preceded by a letter: its value's text.
 bool findStep(const std::string& line, std::string& value)
 {
     static const std::regex dt = pattern("DT\\s*=\\s*([^\\s,]*)", true);
-    for (auto it = std::sregex_iterator(line.begin(), line.end(), dt); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), dt); it != std::sregex_iterator();
+         ++it) {
         const std::size_t at = static_cast<std::size_t>(it->position(0));
         const char before = at > 0 ? line[at - 1] : ' ';
         if (!((before >= 'A' && before <= 'Z') || (before >= 'a' && before <= 'z'))) {
@@ -54,11 +55,14 @@ RecordSet readPeer(const RecordText& rec)
     const int i = peerLine(head);
     if (i == 0) {
         static const std::regex npts = pattern("NPTS", true);
-        std::vector<std::string> three(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(3, head.size())));
+        std::vector<std::string> three(
+            head.begin(),
+            head.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(3, head.size())));
         if (rec.n < 5 || head.size() < 4 || matches(join(three, " "), npts)) {
             rec.fail(0, "not a PEER record: it has fewer than four header lines");
         }
-        rec.fail(4, "not a PEER record: the fourth line gives no NPTS (nor any header line after it)");
+        rec.fail(4,
+                 "not a PEER record: the fourth line gives no NPTS (nor any header line after it)");
     }
     const std::string& line = head[static_cast<std::size_t>(i - 1)];
     static const std::regex nptsValue = pattern("NPTS\\s*=\\s*([^\\s,]*)", true);
@@ -138,14 +142,17 @@ RecordSet readPeer(const RecordText& rec)
         const auto last = shape(count - 1);
         if (same && last != s0) {
             std::size_t e = pos[count - 1];
-            while (e < rec.text.size() && static_cast<unsigned char>(rec.text[e]) > ' ' && rec.text[e] != ',') {
+            while (e < rec.text.size() && static_cast<unsigned char>(rec.text[e]) > ' ' &&
+                   rec.text[e] != ',') {
                 ++e;
             }
             rec.fail(rec.lineAt(pos[count - 1]),
-                     format("the last sample, %s, is written unlike the others (%d decimals%s): the file is cut "
+                     format("the last sample, %s, is written unlike the others (%d decimals%s): "
+                            "the file is cut "
                             "short inside it",
                             rec.quoted(pos[count - 1], e - pos[count - 1]).c_str(), s0.first,
-                            s0.second >= 0 ? format(", an exponent of %d digits", s0.second).c_str() : ""));
+                            s0.second >= 0 ? format(", an exponent of %d digits", s0.second).c_str()
+                                           : ""));
         }
     }
     // A table of times and samples under a PEER-like header is not a PEER
@@ -167,9 +174,12 @@ RecordSet readPeer(const RecordText& rec)
                 previous = l;
             }
             if (grid && static_cast<std::size_t>(distinct) == count / 2) {
-                rec.fail(i + 1, format("the lines hold time-sample pairs (times on a grid of DT %.10g), not PEER "
-                                       "samples: this is two-column text with a PEER-like header",
-                                       dt));
+                rec.fail(
+                    i + 1,
+                    format(
+                        "the lines hold time-sample pairs (times on a grid of DT %.10g), not PEER "
+                        "samples: this is two-column text with a PEER-like header",
+                        dt));
             }
         }
     }

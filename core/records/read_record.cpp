@@ -11,17 +11,16 @@ const char* const RECORD_PAIRS = "readrecord: options come in pairs: 'Channel', 
 const char* const RECORD_OPTION_NAME = "readrecord: an option name must be 'Channel' or 'Units'.";
 const char* const RECORD_CHANNEL =
     "readrecord: the channel must be a position (1, 2, ...) or a label such as '360'.";
-const char* const RECORD_UNITS = "readrecord: the units must be one of 'g', 'cm/s^2', 'mm/s^2', 'm/s^2'.";
+const char* const RECORD_UNITS =
+    "readrecord: the units must be one of 'g', 'cm/s^2', 'mm/s^2', 'm/s^2'.";
 
 std::string recordUnknownOption(const std::string& name)
 {
-    return "readrecord: unknown option '" + excerpt(name) + "'; the options are 'Channel' and 'Units'.";
+    return "readrecord: unknown option '" + excerpt(name) +
+           "'; the options are 'Channel' and 'Units'.";
 }
 
-std::string recordTrim(const std::string& text)
-{
-    return trim(text);
-}
+std::string recordTrim(const std::string& text) { return trim(text); }
 
 std::string recordUnitOption(const std::string& text)
 {
@@ -46,15 +45,17 @@ std::string channelList(const std::vector<std::string>& labels)
     return join(items, ", ");
 }
 
-std::size_t chooseChannel(const RecordText& rec, const std::vector<std::string>& labels, const RecordOptions& o)
+std::size_t chooseChannel(const RecordText& rec, const std::vector<std::string>& labels,
+                          const RecordOptions& o)
 {
     const std::size_t nch = labels.size();
     const std::string list = channelList(labels);
     if (o.channelIndex > 0) {
         if (static_cast<std::size_t>(o.channelIndex) > nch) {
-            failWhole("readrecord:channel", format("readrecord: %s holds %zu acceleration channel%s (%s), no channel %d.",
-                                                   rec.file.c_str(), nch, nch == 1 ? "" : "s", list.c_str(),
-                                                   o.channelIndex));
+            failWhole(
+                "readrecord:channel",
+                format("readrecord: %s holds %zu acceleration channel%s (%s), no channel %d.",
+                       rec.file.c_str(), nch, nch == 1 ? "" : "s", list.c_str(), o.channelIndex));
         }
         return static_cast<std::size_t>(o.channelIndex) - 1;
     }
@@ -65,14 +66,15 @@ std::size_t chooseChannel(const RecordText& rec, const std::vector<std::string>&
                 return k;
             }
         }
-        failWhole("readrecord:channel", format("readrecord: %s holds no channel '%s'; its acceleration channels: %s.",
-                                               rec.file.c_str(), excerpt(o.channelLabel).c_str(), list.c_str()));
+        failWhole("readrecord:channel",
+                  format("readrecord: %s holds no channel '%s'; its acceleration channels: %s.",
+                         rec.file.c_str(), excerpt(o.channelLabel).c_str(), list.c_str()));
     }
     if (nch > 1) {
-        failWhole("readrecord:channel",
-                  format("readrecord: %s holds %zu acceleration channels (%s); choose one with readrecord (file, "
-                         "'Channel', k) or by its label.",
-                         rec.file.c_str(), nch, list.c_str()));
+        failWhole("readrecord:channel", format("readrecord: %s holds %zu acceleration channels "
+                                               "(%s); choose one with readrecord (file, "
+                                               "'Channel', k) or by its label.",
+                                               rec.file.c_str(), nch, list.c_str()));
     }
     return 0;
 }
@@ -122,23 +124,29 @@ double settleStep(const RecordText& rec, const Channel& c)
         const double tolT = halfUnit(c.peakTimeText);
         const auto atPeak = [&](double s) { return std::fabs(k * s - c.peakTime) <= s + tolT; };
         if (atPeak(alt) && !atPeak(dt)) {
-            rec.warn("readrecord:step",
-                     format("readrecord: %s: the header's step %.10g s disagrees with its record length %s s for %.0f "
-                            "samples; the peak at %s s settles it: read at %.10g s.",
-                            rec.file.c_str(), dt, c.lenText.c_str(), n, c.peakTimeText.c_str(), alt));
+            rec.warn(
+                "readrecord:step",
+                format("readrecord: %s: the header's step %.10g s disagrees with its record length "
+                       "%s s for %.0f "
+                       "samples; the peak at %s s settles it: read at %.10g s.",
+                       rec.file.c_str(), dt, c.lenText.c_str(), n, c.peakTimeText.c_str(), alt));
             return alt;
         }
         if (atPeak(dt) && !atPeak(alt)) {
             rec.warn("readrecord:step",
-                     format("readrecord: %s: the header's record length %s s disagrees with %.0f samples at its step "
+                     format("readrecord: %s: the header's record length %s s disagrees with %.0f "
+                            "samples at its step "
                             "%.10g s; the peak at %s s settles the step.",
                             rec.file.c_str(), c.lenText.c_str(), n, dt, c.peakTimeText.c_str()));
             return dt;
         }
     }
-    rec.fail(c.line, format("the header's step %.10g s and record length %s s call for about %.0f samples, but the "
-                            "data hold %.0f",
-                            dt, c.lenText.c_str(), std::round(c.len / dt), n));
+    rec.fail(
+        c.line,
+        format(
+            "the header's step %.10g s and record length %s s call for about %.0f samples, but the "
+            "data hold %.0f",
+            dt, c.lenText.c_str(), std::round(c.len / dt), n));
 }
 
 // The peak read against the header's stated peak, to its printed digits.
@@ -151,9 +159,10 @@ void checkPeak(const RecordText& rec, const Channel& c)
     const double m = std::fabs(c.p[k]);
     const double tol = halfUnit(c.peakText);
     if (std::fabs(m - std::fabs(c.peak)) > tol * (1 + 1e-9)) {
-        rec.warn("readrecord:peak", format("readrecord: %s: the peak read, %.10g at sample %zu, differs from the "
-                                           "header's stated peak %s.",
-                                           rec.file.c_str(), c.p[k], k + 1, c.peakText.c_str()));
+        rec.warn("readrecord:peak",
+                 format("readrecord: %s: the peak read, %.10g at sample %zu, differs from the "
+                        "header's stated peak %s.",
+                        rec.file.c_str(), c.p[k], k + 1, c.peakText.c_str()));
     }
 }
 
@@ -163,13 +172,16 @@ void convert(const RecordText& rec, std::vector<double>& p, double& peak, const 
              const std::string& to)
 {
     if (from == "counts") {
-        rec.fail(0, "the record is in counts (raw, unconverted data): it has no physical unit to convert");
+        rec.fail(
+            0,
+            "the record is in counts (raw, unconverted data): it has no physical unit to convert");
     }
     if (from.empty()) {
         rec.fail(0, "the file does not say its unit, so it cannot be converted");
     }
     static const char* const NAMES[] = {"g", "m/s^2", "cm/s^2", "mm/s^2"};
-    static const double BIG[4][4] = {{1, 9.80665, 980.665, 9806.65}, {0, 1, 100, 1000}, {0, 0, 1, 10}, {0, 0, 0, 1}};
+    static const double BIG[4][4] = {
+        {1, 9.80665, 980.665, 9806.65}, {0, 1, 100, 1000}, {0, 0, 1, 10}, {0, 0, 0, 1}};
     int a = -1;
     int b = -1;
     for (int k = 0; k < 4; ++k) {
@@ -193,12 +205,14 @@ void convert(const RecordText& rec, std::vector<double>& p, double& peak, const 
 
 }  // namespace
 
-RecordRead readRecord(const std::string& file, const RecordOptions& options, std::vector<RecordWarning>* warnings)
+RecordRead readRecord(const std::string& file, const RecordOptions& options,
+                      std::vector<RecordWarning>* warnings)
 {
     return readRecordText(loadRecordText(file), options, warnings);
 }
 
-RecordRead readRecordText(RecordText rec, const RecordOptions& options, std::vector<RecordWarning>* warnings)
+RecordRead readRecordText(RecordText rec, const RecordOptions& options,
+                          std::vector<RecordWarning>* warnings)
 {
     try {
         const RecordFormat* kind = recogniseRecord(rec);

@@ -8,10 +8,10 @@
 #include "record_error.h"
 
 struct RecordOptions {
-    double step = 0;            // > 0: given (text of one sample a line)
-    int channelIndex = 0;       // > 0: the channel by its position
-    std::string channelLabel;   // non-empty: the channel by its label (any case)
-    std::string units;          // "" (the file's), "g", "cm/s^2", "mm/s^2" or "m/s^2"
+    double step = 0;           // > 0: given (text of one sample a line)
+    int channelIndex = 0;      // > 0: the channel by its position
+    std::string channelLabel;  // non-empty: the channel by its label (any case)
+    std::string units;         // "" (the file's), "g", "cm/s^2", "mm/s^2" or "m/s^2"
 };
 
 struct RecordInfo {

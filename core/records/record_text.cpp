@@ -181,7 +181,8 @@ RecordText recordTextFromBytes(const std::string& file, std::string raw)
         rec.fail(0, "the file is empty");
     }
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(raw[k]); };
-    if (raw.size() >= 2 && ((byte(0) == 255 && byte(1) == 254) || (byte(0) == 254 && byte(1) == 255))) {
+    if (raw.size() >= 2 &&
+        ((byte(0) == 255 && byte(1) == 254) || (byte(0) == 254 && byte(1) == 255))) {
         rec.fail(1, format("UTF-16 text (it starts with the byte-order mark %02X %02X); save it as "
                            "ASCII or UTF-8",
                            byte(0), byte(1)));
@@ -212,7 +213,10 @@ RecordText recordTextFromBytes(const std::string& file, std::string raw)
         Kinds()
         {
             for (int c = 0; c < 256; ++c) {
-                of[c] = c >= 128 ? 2 : c == 13 ? 1 : (c < 32 && c != 9 && c != 10 && c != 12) ? 4 : 0;
+                of[c] = c >= 128                                   ? 2
+                        : c == 13                                  ? 1
+                        : (c < 32 && c != 9 && c != 10 && c != 12) ? 4
+                                                                   : 0;
             }
         }
     } kinds;

@@ -35,8 +35,14 @@ struct RecordText {
     int lineAt(std::size_t pos) const;
 
     // Raises readrecord:malformed for line (0: the file as a whole).
-    [[noreturn]] void fail(int line, const std::string& what) const { failRecord(file, line, what); }
-    void warn(const char* id, const std::string& message) const { warnings.push_back({id, message}); }
+    [[noreturn]] void fail(int line, const std::string& what) const
+    {
+        failRecord(file, line, what);
+    }
+    void warn(const char* id, const std::string& message) const
+    {
+        warnings.push_back({id, message});
+    }
 
     // The text at position at, up to count characters, quoted: blanks
     // before it skipped, cut at its line's end, at most 24 shown (then

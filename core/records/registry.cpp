@@ -60,10 +60,7 @@ bool isCosmos(const RecordHead& h)
     return false;
 }
 
-bool isDyna(const RecordHead& h)
-{
-    return lineStarts(h, 1, "EVENT_NAME:");
-}
+bool isDyna(const RecordHead& h) { return lineStarts(h, 1, "EVENT_NAME:"); }
 
 bool isCwa(const RecordHead& h)
 {
@@ -85,10 +82,12 @@ bool isSmc(const RecordHead& h)
 
 bool isCsmip(const RecordHead& h)
 {
-    static const std::regex block = pattern("^\\s*\\d+\\s+(Accelerogram points at|points of accel\\w*\\s+data)", true);
+    static const std::regex block =
+        pattern("^\\s*\\d+\\s+(Accelerogram points at|points of accel\\w*\\s+data)", true);
     for (const std::string& l : h.lines) {
         const std::string low = lower(l);
-        if ((low.find("accelerogram points at") != std::string::npos || low.find("points of accel") != std::string::npos) &&
+        if ((low.find("accelerogram points at") != std::string::npos ||
+             low.find("points of accel") != std::string::npos) &&
             matches(l, block)) {
             return true;
         }
@@ -96,10 +95,7 @@ bool isCsmip(const RecordHead& h)
     return false;
 }
 
-bool isPeer(const RecordHead& h)
-{
-    return peerLine(h.lines) > 0 || lower(h.ext) == ".at2";
-}
+bool isPeer(const RecordHead& h) { return peerLine(h.lines) > 0 || lower(h.ext) == ".at2"; }
 
 }  // namespace
 
@@ -131,7 +127,8 @@ const RecordFormat* recogniseRecord(const RecordText& rec)
     for (const RecordFormat& f : recordFormats()) {
         order.push_back(&f);
     }
-    std::sort(order.begin(), order.end(), [](const RecordFormat* a, const RecordFormat* b) { return a->rank < b->rank; });
+    std::sort(order.begin(), order.end(),
+              [](const RecordFormat* a, const RecordFormat* b) { return a->rank < b->rank; });
     for (const RecordFormat* f : order) {
         if (f->detect(head)) {
             return f;

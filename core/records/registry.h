@@ -12,7 +12,10 @@
 struct RecordHead {
     std::vector<std::string> lines;
     std::string ext;
-    bool has(std::size_t i, const std::regex& re) const { return i <= lines.size() && matches(lines[i - 1], re); }
+    bool has(std::size_t i, const std::regex& re) const
+    {
+        return i <= lines.size() && matches(lines[i - 1], re);
+    }
     bool anyLine(const std::regex& re) const;
 };
 

@@ -14,7 +14,8 @@ RecordSet readSmc(const RecordText& rec)
     const std::string line1 = rec.line(1);
     int type = -1;
     if (std::sscanf(line1.c_str(), "%d", &type) != 1 || type < 0 || type > 2) {
-        rec.fail(1, format("an SMC file of type %s holds no acceleration record", excerpt(trim(line1)).c_str()));
+        rec.fail(1, format("an SMC file of type %s holds no acceleration record",
+                           excerpt(trim(line1)).c_str()));
     }
     const std::vector<double> ints = fixedValues(rec, 12, 48, 8, 10, true, "integer-header values");
     const std::vector<double> reals = fixedValues(rec, 18, 50, 5, 15, false, "real-header values");
@@ -28,7 +29,10 @@ RecordSet readSmc(const RecordText& rec)
     for (int i = 28; i <= 27 + ncom + (nc > ncom ? 1 : 0); ++i) {
         const std::string l = rec.line(i);
         if (l.empty() || l[0] != '|') {
-            rec.fail(i, format("the header counts %.0f comment lines, but this one does not start with '|'", nc));
+            rec.fail(
+                i,
+                format("the header counts %.0f comment lines, but this one does not start with '|'",
+                       nc));
         }
     }
     const int first = 28 + ncom;

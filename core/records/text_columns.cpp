@@ -11,10 +11,7 @@
 
 namespace {
 
-inline bool isSeparator(char c)
-{
-    return static_cast<unsigned char>(c) <= ' ' || c == ',';
-}
+inline bool isSeparator(char c) { return static_cast<unsigned char>(c) <= ' ' || c == ','; }
 
 std::string plural(long long n, const char* noun)
 {
@@ -34,7 +31,7 @@ RecordSet readColumns(const RecordText& rec, double step)
     std::vector<int> dataLines;  // the lines that hold fields
     long long wrongLine = 0;     // the first that holds the wrong count
     long long wrongCount = 0;
-    bool allOne = true;          // every data line one field
+    bool allOne = true;                     // every data line one field
     std::size_t badAt = std::string::npos;  // the first field that is no number
     std::size_t badEnd = 0;
     std::size_t overAt = std::string::npos;  // the first that overflows
@@ -178,24 +175,29 @@ RecordSet readColumns(const RecordText& rec, double step)
                 hint = " (in text, a header line starts with # or %)";
             }
         }
-        rec.fail(first, format("not a record readrecord knows (%s, or text of one or two numbers a line): %s is not a "
-                               "number%s",
-                               knownFormatList().c_str(),
-                               rec.quoted(rec.starts[static_cast<std::size_t>(first - 1)] + f, e - f).c_str(),
-                               hint.c_str()));
+        rec.fail(
+            first,
+            format("not a record readrecord knows (%s, or text of one or two numbers a line): %s "
+                   "is not a "
+                   "number%s",
+                   knownFormatList().c_str(),
+                   rec.quoted(rec.starts[static_cast<std::size_t>(first - 1)] + f, e - f).c_str(),
+                   hint.c_str()));
     }
     if (wrongLine != 0) {
         const char* want = stepGiven ? "one sample, as the step is given"
-                           : allOne  ? "a time and a sample (for one sample a line, give the step: readrecord (file, dt))"
+                           : allOne  ? "a time and a sample (for one sample a line, give the step: "
+                                       "readrecord (file, dt))"
                                      : "a time and a sample";
-        rec.fail(static_cast<int>(wrongLine),
-                 format("%s where the line should hold %s", plural(wrongCount, "field").c_str(), want));
+        rec.fail(static_cast<int>(wrongLine), format("%s where the line should hold %s",
+                                                     plural(wrongCount, "field").c_str(), want));
     }
     if (badAt != std::string::npos) {
         rec.fail(rec.lineAt(badAt), rec.quoted(badAt, badEnd - badAt) + " is not a finite number");
     }
     if (overAt != std::string::npos) {
-        rec.fail(rec.lineAt(overAt), rec.quoted(overAt, overEnd - overAt) + " is not a finite number");
+        rec.fail(rec.lineAt(overAt),
+                 rec.quoted(overAt, overEnd - overAt) + " is not a finite number");
     }
     c.line = first;
     if (stepGiven) {

@@ -118,7 +118,8 @@ long double harmonicError(double dt, double zeta, double T, double W)
     long double worst = 0;
     const long double w = TWO_PI / T;  // the same omega the routine uses
     for (int k = 0; k < n; ++k) {
-        const long double exact = exactHarmonicResponse(zeta, w, W, static_cast<long double>(k) * dt);
+        const long double exact =
+            exactHarmonicResponse(zeta, w, W, static_cast<long double>(k) * dt);
         worst = std::fmax(worst, std::fabs(h.u[static_cast<std::size_t>(k)] - exact));
     }
     return worst;
@@ -189,8 +190,8 @@ TEST(LinearAccelResponse, SameBitsAsTheRecurrenceReadBackFromItsOutputs)
         const History got = run(c.dt, c.zeta, c.T, c.p);
         const auto n = c.p.size();
         History want{std::vector<double>(n), std::vector<double>(n), std::vector<double>(n)};
-        linearAccelResponseReadBack(c.dt, c.zeta, c.T, c.p.data(), static_cast<int>(n), want.u.data(),
-                                    want.v.data(), want.a.data());
+        linearAccelResponseReadBack(c.dt, c.zeta, c.T, c.p.data(), static_cast<int>(n),
+                                    want.u.data(), want.v.data(), want.a.data());
         EXPECT_EQ(std::memcmp(got.u.data(), want.u.data(), n * sizeof(double)), 0)
             << "u, dt " << c.dt << " zeta " << c.zeta << " T " << c.T << " n " << n;
         EXPECT_EQ(std::memcmp(got.v.data(), want.v.data(), n * sizeof(double)), 0)
@@ -213,8 +214,8 @@ TEST(LinearAccelResponse, StableUpToDtOverTOfRootThreeOverPi)
     struct Case {
         double dtOverT;
         bool grows;
-    } cases[] = {{0.1, false}, {0.5, false}, {0.5513, false}, {0.5514, true}, {0.553, true},
-                 {1.0, true}};
+    } cases[] = {{0.1, false},   {0.5, false},  {0.5513, false},
+                 {0.5514, true}, {0.553, true}, {1.0, true}};
     for (const Case& c : cases) {
         for (const double zeta : {0.0, 0.05}) {
             const int n = 20000;

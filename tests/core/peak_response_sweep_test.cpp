@@ -136,7 +136,8 @@ TEST(PeakResponseSweep, TableIsColumnByColumn)
     for (int i = 0; i < nd; ++i) {
         for (int j = 0; j < np; ++j) {
             EXPECT_EQ(table[static_cast<std::size_t>(i * np + j)],
-                      entry(dt, zetas[static_cast<std::size_t>(i)], periods[static_cast<std::size_t>(j)], p))
+                      entry(dt, zetas[static_cast<std::size_t>(i)],
+                            periods[static_cast<std::size_t>(j)], p))
                 << "zeta " << i << " period " << j;
         }
     }

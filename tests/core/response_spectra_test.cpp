@@ -149,9 +149,9 @@ std::vector<Job> edgeJobs()
     }
     const double dt = 0.01;
     const std::vector<double> p = syntheticRecord(200, dt);
-    const std::vector<double> periods = {0.0, -0.0, -0.5, 1e-310, NaN, Inf,  -Inf, 1e300, 2e4,
-                                         1e-12, 0.1, 0.0999, 0.05, 1e-3, 3e-4, 0.777, 2.5, 1e-4,
-                                         3e-308};
+    const std::vector<double> periods = {0.0,   -0.0,  -0.5,  1e-310, NaN,    Inf,  -Inf,
+                                         1e300, 2e4,   1e-12, 0.1,    0.0999, 0.05, 1e-3,
+                                         3e-4,  0.777, 2.5,   1e-4,   3e-308};
     const std::vector<double> zetas = {0.05, 1.0, -1.0, 1.5, NaN, Inf, -0.3, 0.0, 0.999999};
     std::vector<std::vector<double>> records = {p, {}, {2.5}, {2.5, -1.0}, {0.0, 0.0, 0.0}};
     for (const double bad : {NaN, Inf, -Inf}) {
@@ -339,8 +339,8 @@ TEST_P(SpectraPathTest, ListLengthsAroundTheVectorWidthsAndBatches)
             expectPlainLoop(job, "n = 2, nd " + std::to_string(nd) + " np " + std::to_string(np));
         }
     }
-    for (const int pairs : {BATCH_CAPACITY - 1, BATCH_CAPACITY, BATCH_CAPACITY + 1,
-                            2 * BATCH_CAPACITY + 5}) {
+    for (const int pairs :
+         {BATCH_CAPACITY - 1, BATCH_CAPACITY, BATCH_CAPACITY + 1, 2 * BATCH_CAPACITY + 5}) {
         expectPlainLoop({0.02, {0.03}, logSpaced(pairs, 0.3, 5.0), syntheticRecord(40, 0.02, 5)},
                         std::to_string(pairs) + " pairs of one count");
     }
@@ -359,9 +359,9 @@ TEST_P(SpectraPathTest, SubstepCountsAcrossChunksAndLanes)
     // Every period its own count, the lanes of a vector waiting for each
     // other at the ends of the intervals (the mixed-count kernel).
     for (const int nd : {1, 2, 3}) {
-        expectPlainLoop({dt, logSpaced(nd, 0.02, 0.2), logSpaced(61, 0.0011, 0.1),
-                         syntheticRecord(60, dt, 3)},
-                        "mixed counts, nd " + std::to_string(nd));
+        expectPlainLoop(
+            {dt, logSpaced(nd, 0.02, 0.2), logSpaced(61, 0.0011, 0.1), syntheticRecord(60, dt, 3)},
+            "mixed counts, nd " + std::to_string(nd));
     }
 }
 
@@ -375,10 +375,7 @@ INSTANTIATE_TEST_SUITE_P(VectorPaths, SpectraPathTest,
 
 namespace {
 int checks = 0;
-bool stopAtTheThirdCheck()
-{
-    return ++checks == 3;
-}
+bool stopAtTheThirdCheck() { return ++checks == 3; }
 }  // namespace
 
 TEST(ResponseSpectra, StopEndsTheCallOnEveryPath)

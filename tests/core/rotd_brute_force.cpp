@@ -46,8 +46,8 @@ void rotdPeaksBruteForce(double dt, double zeta, double T, const double* p1, con
 }
 
 void rotdPeaksBruteForce(double dt, const double* zetas, int nd, const double* periods, int np,
-                            const double* p1, const double* p2, int nr, const double* percentiles,
-                            int nq, double* table)
+                         const double* p1, const double* p2, int nr, const double* percentiles,
+                         int nq, double* table)
 {
     for (int q = 0; q < nq; ++q) {
         for (int i = 0; i < nd; ++i) {

@@ -11,5 +11,5 @@ void rotdPeaksBruteForce(double dt, double zeta, double T, const double* p1, con
 
 // rotdPeaks's table (same arguments and layout) from rotdPeaksBruteForce.
 void rotdPeaksBruteForce(double dt, const double* zetas, int nd, const double* periods, int np,
-                            const double* p1, const double* p2, int nr, const double* percentiles,
-                            int nq, double* table);
+                         const double* p1, const double* p2, int nr, const double* percentiles,
+                         int nq, double* table);

@@ -42,35 +42,37 @@ std::vector<double> fast(RotdPath path, const Lists& c, StopCheck stop = nullptr
     std::vector<double> t(c.zetas.size() * c.periods.size() * c.percentiles.size(), -7.0);
     std::vector<double> scratch(ROTD_SCRATCH);
     rotdPeaksOn(path, c.dt, c.zetas.data(), static_cast<int>(c.zetas.size()), c.periods.data(),
-                   static_cast<int>(c.periods.size()), c.p1.data(), c.p2.data(),
-                   static_cast<int>(c.p1.size()), c.percentiles.data(),
-                   static_cast<int>(c.percentiles.size()), t.data(), scratch.data(), stop);
+                static_cast<int>(c.periods.size()), c.p1.data(), c.p2.data(),
+                static_cast<int>(c.p1.size()), c.percentiles.data(),
+                static_cast<int>(c.percentiles.size()), t.data(), scratch.data(), stop);
     return t;
 }
 
 std::vector<double> bruteForce(const Lists& c)
 {
     std::vector<double> t(c.zetas.size() * c.periods.size() * c.percentiles.size(), -7.0);
-    rotdPeaksBruteForce(c.dt, c.zetas.data(), static_cast<int>(c.zetas.size()),
-                           c.periods.data(), static_cast<int>(c.periods.size()), c.p1.data(),
-                           c.p2.data(), static_cast<int>(c.p1.size()), c.percentiles.data(),
-                           static_cast<int>(c.percentiles.size()), t.data());
+    rotdPeaksBruteForce(c.dt, c.zetas.data(), static_cast<int>(c.zetas.size()), c.periods.data(),
+                        static_cast<int>(c.periods.size()), c.p1.data(), c.p2.data(),
+                        static_cast<int>(c.p1.size()), c.percentiles.data(),
+                        static_cast<int>(c.percentiles.size()), t.data());
     return t;
 }
 
 // Entry by entry, bit for bit (NaN matching NaN).
-void expectSameBits(const std::vector<double>& got, const std::vector<double>& want,
-                    const Lists& c, const char* what)
+void expectSameBits(const std::vector<double>& got, const std::vector<double>& want, const Lists& c,
+                    const char* what)
 {
     ASSERT_EQ(got.size(), want.size());
     const std::size_t np = c.periods.size(), nd = c.zetas.size();
     for (std::size_t e = 0; e < got.size(); ++e) {
-        const bool same = std::isnan(want[e]) ? std::isnan(got[e]) : bitsOf(got[e]) == bitsOf(want[e]);
+        const bool same =
+            std::isnan(want[e]) ? std::isnan(got[e]) : bitsOf(got[e]) == bitsOf(want[e]);
         if (!same) {
-            ADD_FAILURE() << what << ": T = " << c.periods[e % np] << ", zeta = "
-                          << c.zetas[(e / np) % nd] << ", nn = " << c.percentiles[e / (np * nd)]
-                          << ": got " << std::hexfloat << got[e] << ", want " << want[e]
-                          << std::defaultfloat << " (relative " << (got[e] - want[e]) / want[e] << ")";
+            ADD_FAILURE() << what << ": T = " << c.periods[e % np]
+                          << ", zeta = " << c.zetas[(e / np) % nd]
+                          << ", nn = " << c.percentiles[e / (np * nd)] << ": got " << std::hexfloat
+                          << got[e] << ", want " << want[e] << std::defaultfloat << " (relative "
+                          << (got[e] - want[e]) / want[e] << ")";
             return;
         }
     }
@@ -120,7 +122,7 @@ TEST(RotdPercentile, InterpolatesAtPositionNnTimes1Point8PlusAHalf)
     }
     const struct {
         double nn, want;
-    } cases[] = {{0.0, 1.0},  {0.2, 1.0}, {0.5, 1.4}, {25.0, 45.5}, {50.0, 90.5},
+    } cases[] = {{0.0, 1.0},    {0.2, 1.0},    {0.5, 1.4},    {25.0, 45.5},  {50.0, 90.5},
                  {70.0, 126.5}, {99.5, 179.6}, {99.8, 180.0}, {100.0, 180.0}};
     for (const auto& c : cases) {
         EXPECT_NEAR(rotdPercentile(sorted, c.nn), c.want, 1e-12) << "nn = " << c.nn;
@@ -179,8 +181,8 @@ TEST_P(RotdPathTest, EqualsTheBruteForceBitForBit)
     // then faint motion over the first segment and the strong motion in the
     // second, where bounds from the first are far inside.
     const int segment = ROTD_SEGMENT;
-    pairs.push_back({0.01, syntheticRecord(segment + 800, 0.01, 14),
-                     randomRecord(segment + 800, 15, 0.2)});
+    pairs.push_back(
+        {0.01, syntheticRecord(segment + 800, 0.01, 14), randomRecord(segment + 800, 15, 0.2)});
     std::vector<double> late1(segment + 1300, 0.0), late2(segment + 1300, 0.0);
     const std::vector<double> faint1 = randomRecord(segment - 200, 16, 1e-3);
     const std::vector<double> faint2 = randomRecord(segment - 200, 17, 1e-3);
@@ -201,8 +203,8 @@ TEST_P(RotdPathTest, EqualsTheBruteForceBitForBit)
     const std::vector<double> fewPeriods = logSpaced(0.05, 10.0, 9);
     for (const Pair& pr : pairs) {
         const bool longPair = pr.p1.size() > static_cast<std::size_t>(segment);
-        const Lists c{pr.dt, longPair ? fewZetas : zetas, longPair ? fewPeriods : periods, pr.p1,
-                      pr.p2, nn};
+        const Lists c{
+            pr.dt, longPair ? fewZetas : zetas, longPair ? fewPeriods : periods, pr.p1, pr.p2, nn};
         expectSameBits(fast(GetParam(), c), bruteForce(c), c, "random pair");
     }
 }
@@ -217,11 +219,15 @@ TEST_P(RotdPathTest, SmallBatchesOverLongRecordsEqualTheBruteForce)
     // between.
     const std::vector<double> periods = {0.01, 0.02, 0.03, 0.045};
     const std::vector<double> nn = {50.0, 100.0, 12.5};
-    const Lists one{0.01, {0.05}, periods, syntheticRecord(11000, 0.01, 21),
-                    randomRecord(11000, 22, 0.5), nn};
+    const Lists one{
+        0.01, {0.05}, periods, syntheticRecord(11000, 0.01, 21), randomRecord(11000, 22, 0.5), nn};
     expectSameBits(fast(GetParam(), one), bruteForce(one), one, "one oscillator a batch");
-    const Lists two{0.01, {0.0, 0.1}, {0.01, 0.03}, syntheticRecord(9000, 0.01, 23),
-                    syntheticRecord(9000, 0.01, 24), nn};
+    const Lists two{0.01,
+                    {0.0, 0.1},
+                    {0.01, 0.03},
+                    syntheticRecord(9000, 0.01, 23),
+                    syntheticRecord(9000, 0.01, 24),
+                    nn};
     expectSameBits(fast(GetParam(), two), bruteForce(two), two, "two oscillators a batch");
 }
 
@@ -262,7 +268,8 @@ TEST_P(RotdPathTest, EdgesOfTheDefinition)
     withNan[120] = nan;
     withInf[60] = inf;
     huge[80] = 1e308;
-    const std::vector<std::vector<double>> p1s = {{}, {1.0}, {1.0, -2.0}, r, withNan, withInf, huge, r};
+    const std::vector<std::vector<double>> p1s = {{},      {1.0},   {1.0, -2.0}, r,
+                                                  withNan, withInf, huge,        r};
     const std::vector<std::vector<double>> p2s = {{}, {3.0}, {0.5, 0.0}, z, r, r, r, withNan};
     for (std::size_t k = 0; k < p1s.size(); ++k) {
         const Lists c{0.01, zetas, periods, p1s[k], p2s[k], nn};
@@ -311,7 +318,8 @@ TEST(RotdPeaks, OneComponentZeroGivesThatComponentsSpectrumScaledBySortedCosines
         x = std::fabs(x);
     }
     std::sort(cs, cs + ROTD_ANGLES);
-    const double factors[] = {1.0, std::sqrt(0.5), rotdPercentile(cs, 0.0), rotdPercentile(cs, 62.5)};
+    const double factors[] = {1.0, std::sqrt(0.5), rotdPercentile(cs, 0.0),
+                              rotdPercentile(cs, 62.5)};
     EXPECT_NEAR(factors[2], 6.123233995736766e-17, 1e-30);  // |cos 90 degrees| as rounded
     for (std::size_t q = 0; q < nn.size(); ++q) {
         for (std::size_t e = 0; e < psa.size(); ++e) {
@@ -334,8 +342,11 @@ TEST(RotdPeaks, ConstantPairAtThirtyDegreesWithoutDamping)
     // (the |cos| of whole degrees, like those of p2 = 0), RotD0 = 0 at 120.
     const double A = 3.0;
     const double d = 30.0 * 3.141592653589793 / 180.0;
-    const Lists c{0.05, {0.0}, {1.0},
-                  std::vector<double>(41, A * std::cos(d)), std::vector<double>(41, A * std::sin(d)),
+    const Lists c{0.05,
+                  {0.0},
+                  {1.0},
+                  std::vector<double>(41, A * std::cos(d)),
+                  std::vector<double>(41, A * std::sin(d)),
                   {100.0, 50.0, 0.0}};
     const std::vector<double> got = fast(ROTD_SCALAR, c);
     EXPECT_NEAR(got[0], 2 * A, 1e-9 * A);
@@ -428,8 +439,12 @@ TEST(RotdStopCheck, NeverStoppingChangesNothingAndIsAskedOftenEnough)
 {
     // 2 damping ratios x 20 periods down to 1e-3 s at dt = 0.01 (up to 100
     // substeps per interval) over 1000 samples.
-    Lists c{0.01, {0.0, 0.05}, logSpaced(0.001, 2.0, 20), randomRecord(1000, 50, 1.0),
-            randomRecord(1000, 51, 1.0), {50.0}};
+    Lists c{0.01,
+            {0.0, 0.05},
+            logSpaced(0.001, 2.0, 20),
+            randomRecord(1000, 50, 1.0),
+            randomRecord(1000, 51, 1.0),
+            {50.0}};
     long long substeps = 0;
     for (const double T : c.periods) {
         substeps += 2LL * 999 * static_cast<long long>((c.dt / (T * 0.1) + 1) - 0.00001);
@@ -451,7 +466,7 @@ TEST(RotdStopCheck, NeverStoppingChangesNothingAndIsAskedOftenEnough)
         zetas.push_back(0.01 * i);
     }
     const int nr = 16 * ROTD_SEGMENT + 1;
-    const Lists big{0.01, zetas, {1.0}, randomRecord(nr, 52, 1.0), randomRecord(nr, 53, 1.0),
+    const Lists big{0.01,  zetas, {1.0}, randomRecord(nr, 52, 1.0), randomRecord(nr, 53, 1.0),
                     {50.0}};
     const long long bigSubsteps = static_cast<long long>(ROTD_BATCH) * (nr - 1);
     for (const RotdPath path : PATHS) {
@@ -480,7 +495,7 @@ TEST(RotdStopCheck, AStopEndsEvenASingleHugeOscillatorAtOnce)
         checksMade = 0;
         stopAfter = 3;
         rotdPeaksOn(path, dt, &zeta, 1, &T, 1, p1, p2, 4, &nn, 1, &entry, scratch.data(),
-                       countingCheck);
+                    countingCheck);
         EXPECT_EQ(checksMade, 3) << "path " << path << ": went on after the stop";
     }
 }

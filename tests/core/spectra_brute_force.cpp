@@ -26,8 +26,7 @@ double largestNumber(const std::vector<double>& values)
 
 }  // namespace
 
-void spectraBruteForce(double dt, double zeta, double T, const double* record, int nr,
-                       double* out)
+void spectraBruteForce(double dt, double zeta, double T, const double* record, int nr, double* out)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     if (!substepCountFits(dt, T)) {

@@ -9,5 +9,4 @@
 // PSV = SD*w, PSA = (SD*w)*w, SV likewise of |v|, SA of
 // |(x*w)*w + ((2*zeta)*w)*v|; every one NaN where w = 6.283185308/T is not
 // a finite number or the substep count does not fit 32 bits.
-void spectraBruteForce(double dt, double zeta, double T, const double* record, int nr,
-                       double* out);
+void spectraBruteForce(double dt, double zeta, double T, const double* record, int nr, double* out);

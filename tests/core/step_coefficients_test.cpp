@@ -24,10 +24,14 @@ TEST(StepCoefficients, UndampedClosedForms)
         computeStepCoefficients(0.0, c.w, c.h, &k);
         const long double w = c.w, h = c.h, th = h * w;
         const long double S = std::sin(th), C = std::cos(th);
-        const long double want[8] = {
-            C, S / w, -w * S, C,
-            C / (w * w) - S / (w * w * w * h), S / (w * w * w * h) - 1 / (w * w),
-            (1 - C) / (w * w * h) - S / w, -(1 - C) / (w * w * h)};
+        const long double want[8] = {C,
+                                     S / w,
+                                     -w * S,
+                                     C,
+                                     C / (w * w) - S / (w * w * w * h),
+                                     S / (w * w * w * h) - 1 / (w * w),
+                                     (1 - C) / (w * w * h) - S / w,
+                                     -(1 - C) / (w * w * h)};
         const double got[8] = {k.A11, k.A12, k.A21, k.A22, k.B11, k.B12, k.B21, k.B22};
         // Each B is a difference of terms (h w)^-2 times larger than itself:
         // B11 and B12 are O(h^2) made of O(1/w^2) terms, B21 and B22 are O(h)
@@ -51,12 +55,13 @@ TEST(StepCoefficients, OneSubstepMatchesTheExactSolution)
         double zeta, w, h;
     };
     const Case cases[] = {
-        {0.05, 6.283185308, 0.01},  {0.0, 6.283185308, 0.01},   {0.2, 62.83185308, 0.0005},
-        {0.02, 0.6283185308, 0.02}, {0.5, 31.4, 0.02},          {0.9, 10.0, 0.05},
-        {-0.1, 12.0, 0.01},         {0.05, 628.3185308, 1e-4},  {0.05, 6.283185308, 1e-5},
+        {0.05, 6.283185308, 0.01},  {0.0, 6.283185308, 0.01},  {0.2, 62.83185308, 0.0005},
+        {0.02, 0.6283185308, 0.02}, {0.5, 31.4, 0.02},         {0.9, 10.0, 0.05},
+        {-0.1, 12.0, 0.01},         {0.05, 628.3185308, 1e-4}, {0.05, 6.283185308, 1e-5},
         {0.99, 3.0, 0.1},
     };
-    const double states[][4] = {{0.3, -1.7, 0.9, -0.4}, {0.0, 0.0, 1.0, 1.0}, {-2e-3, 5.0, -3.0, 2.0}};
+    const double states[][4] = {
+        {0.3, -1.7, 0.9, -0.4}, {0.0, 0.0, 1.0, 1.0}, {-2e-3, 5.0, -3.0, 2.0}};
     for (const Case c : cases) {
         StepCoefficients k;
         computeStepCoefficients(c.zeta, c.w, c.h, &k);

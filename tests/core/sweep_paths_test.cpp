@@ -52,16 +52,17 @@ void expectSameTable(SweepPath path, const Job& job, const std::string& what)
     const int nr = static_cast<int>(job.record.size());
     const std::size_t size = job.zetas.size() * job.periods.size();
     std::vector<double> want(size + 1, -7.0), got(size + 1, -7.0);
-    peakResponseSweepScalar(job.dt, job.zetas.data(), nd, job.periods.data(), np,
-                            job.record.data(), nr, want.data());
+    peakResponseSweepScalar(job.dt, job.zetas.data(), nd, job.periods.data(), np, job.record.data(),
+                            nr, want.data());
     peakResponseSweepOn(path, job.dt, job.zetas.data(), nd, job.periods.data(), np,
                         job.record.data(), nr, got.data());
     int reported = 0;
     for (std::size_t e = 0; e <= size; ++e) {
         if (bitsOf(got[e]) != bitsOf(want[e]) && reported++ < 5) {
-            ADD_FAILURE() << what << ": entry " << e << " (zeta " << job.zetas[e / job.periods.size()]
-                          << ", T " << job.periods[e % job.periods.size()] << "): got "
-                          << hex(got[e]) << ", want " << hex(want[e]);
+            ADD_FAILURE() << what << ": entry " << e << " (zeta "
+                          << job.zetas[e / job.periods.size()] << ", T "
+                          << job.periods[e % job.periods.size()] << "): got " << hex(got[e])
+                          << ", want " << hex(want[e]);
         }
     }
     EXPECT_EQ(reported, 0) << what << ": " << reported << " entries differ";
@@ -119,15 +120,16 @@ TEST_P(SweepPathTest, EdgesOfTheSweep)
     const std::vector<double> p = syntheticRecord(240, dt);
     // Every kind of period in one list: refused (NaN without stepping), no
     // substep, one, several, more than one excitation chunk per interval.
-    const std::vector<double> periods = {
-        0.0,    -0.0,   -0.5,   1e-310, NaN, Inf,     -Inf,  1e300, 2e4,   1e-12,
-        0.1,    0.0999, 0.05,   1e-3,   3e-4, 0.0037, 0.777, 2.5,   1.0 / 3.0, 1e-4};
+    const std::vector<double> periods = {0.0,   -0.0,   -0.5,  1e-310, NaN,       Inf,  -Inf,
+                                         1e300, 2e4,    1e-12, 0.1,    0.0999,    0.05, 1e-3,
+                                         3e-4,  0.0037, 0.777, 2.5,    1.0 / 3.0, 1e-4};
     // Damping at and beyond plus and minus one, NaN, infinite, negative
     // (growing until it overflows), and ordinary ones in the same groups.
     const std::vector<double> zetas = {0.05, 1.0, -1.0, 1.5, -1.5, NaN, Inf, -0.3, 0.0, 0.999999};
     std::vector<std::vector<double>> records = {p, {}, {2.5}, {2.5, -1.0}, {0.0, 0.0, 0.0}};
     for (const double bad : {NaN, Inf, -Inf}) {
-        for (const std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{100}, std::size_t{239}}) {
+        for (const std::size_t at :
+             {std::size_t{0}, std::size_t{1}, std::size_t{100}, std::size_t{239}}) {
             std::vector<double> q = p;
             q[at] = bad;
             records.push_back(q);
@@ -139,7 +141,8 @@ TEST_P(SweepPathTest, EdgesOfTheSweep)
     }
     records.push_back(huge);
     for (std::size_t r = 0; r < records.size(); ++r) {
-        expectSameTable(GetParam(), {dt, zetas, periods, records[r]}, "record " + std::to_string(r));
+        expectSameTable(GetParam(), {dt, zetas, periods, records[r]},
+                        "record " + std::to_string(r));
     }
     // Steps that give no substep at all.
     for (const double step : {0.0, -0.01, NaN, Inf}) {
@@ -158,9 +161,11 @@ TEST_P(SweepPathTest, ListLengthsAroundTheVectorWidths)
         for (const int np : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13}) {
             Job job{dt, std::vector<double>(zetaPool.begin(), zetaPool.begin() + nd),
                     logSpaced(np, 0.11, 3.0), p};
-            expectSameTable(GetParam(), job, "nd " + std::to_string(nd) + " np " + std::to_string(np));
+            expectSameTable(GetParam(), job,
+                            "nd " + std::to_string(nd) + " np " + std::to_string(np));
             job.periods = logSpaced(np, 0.051, 0.099);
-            expectSameTable(GetParam(), job, "n = 2, nd " + std::to_string(nd) + " np " + std::to_string(np));
+            expectSameTable(GetParam(), job,
+                            "n = 2, nd " + std::to_string(nd) + " np " + std::to_string(np));
         }
     }
 }
@@ -171,8 +176,8 @@ TEST_P(SweepPathTest, GroupsAroundTheBatchCapacity)
     // it by one, and fill several, with a prime number of damping ratios.
     const double dt = 0.02;
     const std::vector<double> p = syntheticRecord(60, dt, 5);
-    for (const int pairs : {BATCH_CAPACITY - 1, BATCH_CAPACITY, BATCH_CAPACITY + 1,
-                            2 * BATCH_CAPACITY + 5, 3 * 67}) {
+    for (const int pairs :
+         {BATCH_CAPACITY - 1, BATCH_CAPACITY, BATCH_CAPACITY + 1, 2 * BATCH_CAPACITY + 5, 3 * 67}) {
         const int nd = (pairs % 3 == 0) ? 3 : 1;
         Job job{dt, logSpaced(nd, 0.01, 0.2), logSpaced(pairs / nd, 0.3, 5.0), p};
         expectSameTable(GetParam(), job, std::to_string(pairs) + " pairs");
@@ -204,12 +209,12 @@ TEST_P(SweepPathTest, LanesWithDifferentSubstepCounts)
     const double dt = 0.01;
     const std::vector<double> p = syntheticRecord(150, dt, 31);
     const auto periodOf = [dt](int n) { return dt / (0.1 * (n - 0.5)); };
-    std::vector<std::vector<int>> lists = {
-        {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26},
-        {1, 300, 2, 299, 17, 150, 3, 1, 1, 1, 64},
-        {40, 40, 40, 40, 40, 41, 42, 43, 97, 97, 97, 98},
-        {1000},
-        {5, 7}};
+    std::vector<std::vector<int>> lists = {{2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                                            15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26},
+                                           {1, 300, 2, 299, 17, 150, 3, 1, 1, 1, 64},
+                                           {40, 40, 40, 40, 40, 41, 42, 43, 97, 97, 97, 98},
+                                           {1000},
+                                           {5, 7}};
     std::vector<int> many;
     for (int n = 1; n <= 230; n += 3) {
         many.push_back(n);
@@ -256,10 +261,7 @@ TEST_P(SweepPathTest, ManyDistinctCountsOnAShortRecord)
 long long checksAsked = 0;
 long long stopAtCheck = 0;
 
-bool stopAtTheChosenCheck()
-{
-    return ++checksAsked == stopAtCheck;
-}
+bool stopAtTheChosenCheck() { return ++checksAsked == stopAtCheck; }
 
 TEST_P(SweepPathTest, StopsAtOnceInsideHugeIntervals)
 {
@@ -273,8 +275,7 @@ TEST_P(SweepPathTest, StopsAtOnceInsideHugeIntervals)
     struct Case {
         std::vector<double> zetas, periods;
     };
-    const std::vector<Case> cases = {{{0.05, 0.2}, {T}},
-                                     {logSpaced(12, 0.01, 0.3), {T, T, T, T}}};
+    const std::vector<Case> cases = {{{0.05, 0.2}, {T}}, {logSpaced(12, 0.01, 0.3), {T, T, T, T}}};
     for (const Case& c : cases) {
         std::vector<double> table(c.zetas.size() * c.periods.size(), -7.0);
         checksAsked = 0;

@@ -38,10 +38,7 @@ void require(bool holds, const char* what)
     }
 }
 
-bool sameBits(double x, double y)
-{
-    return std::memcmp(&x, &y, sizeof x) == 0;
-}
+bool sameBits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
 
 std::unique_ptr<double[]> fuzzedList(FuzzedDataProvider& in, int n)
 {
@@ -194,8 +191,8 @@ void rotd(FuzzedDataProvider& in)
     if (180.0 * work * nd * (nr - 1) > 20 * WORK_LIMIT) {
         nr = nr > 0 ? 1 : 0;
     }
-    const std::size_t cells = static_cast<std::size_t>(nd) * static_cast<std::size_t>(np) *
-                              static_cast<std::size_t>(nq);
+    const std::size_t cells =
+        static_cast<std::size_t>(nd) * static_cast<std::size_t>(np) * static_cast<std::size_t>(nq);
     std::unique_ptr<double[]> want(new double[cells]);
     double c[ROTD_ANGLES], sn[ROTD_ANGLES];
     rotationDirections(c, sn);
@@ -217,8 +214,10 @@ void rotd(FuzzedDataProvider& in)
                             for (int e = 0; e < 2; ++e) {
                                 const double da = (p[e][r + 1] - p[e][r]) / n;
                                 const double as = m * da + p[e][r], ae = (m + 1) * da + p[e][r];
-                                const double xn = ((k.A11 * x[e] + k.A12 * v[e]) - k.B11 * as) - k.B12 * ae;
-                                const double vn = ((k.A21 * x[e] + k.A22 * v[e]) - k.B21 * as) - k.B22 * ae;
+                                const double xn =
+                                    ((k.A11 * x[e] + k.A12 * v[e]) - k.B11 * as) - k.B12 * ae;
+                                const double vn =
+                                    ((k.A21 * x[e] + k.A22 * v[e]) - k.B21 * as) - k.B22 * ae;
                                 x[e] = xn;
                                 v[e] = vn;
                             }
@@ -229,10 +228,12 @@ void rotd(FuzzedDataProvider& in)
                         }
                     }
                     std::sort(peaks, peaks + ROTD_ANGLES);
-                    value = (rotdPercentile(peaks, nn[static_cast<std::size_t>(q)]) * omega) * omega;
+                    value =
+                        (rotdPercentile(peaks, nn[static_cast<std::size_t>(q)]) * omega) * omega;
                 }
                 want[(static_cast<std::size_t>(q) * static_cast<std::size_t>(nd) +
-                      static_cast<std::size_t>(i)) * static_cast<std::size_t>(np) +
+                      static_cast<std::size_t>(i)) *
+                         static_cast<std::size_t>(np) +
                      static_cast<std::size_t>(j)] = value;
             }
         }
@@ -241,8 +242,8 @@ void rotd(FuzzedDataProvider& in)
     std::unique_ptr<double[]> got(new double[cells]);
     std::unique_ptr<double[]> scratch(new double[static_cast<std::size_t>(ROTD_SCRATCH)]);
     for (const RotdPath path : ROTD_PATHS) {
-        rotdPeaksOn(path, dt, zetas.get(), nd, periods.get(), np, p1.get(), p2.get(), nr,
-                       nn.get(), nq, got.get(), scratch.get());
+        rotdPeaksOn(path, dt, zetas.get(), nd, periods.get(), np, p1.get(), p2.get(), nr, nn.get(),
+                    nq, got.get(), scratch.get());
         require(sameOrBothNaN(got.get(), want.get(), cells), "RotD table = its definition");
     }
 }

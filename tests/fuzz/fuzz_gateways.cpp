@@ -189,10 +189,7 @@ std::string expectedRotdRefusal(int nlhs, const std::vector<mxArray*>& prhs)
     return "";
 }
 
-int vectorLength(const mxArray* a)
-{
-    return mxGetM(a) * mxGetN(a);
-}
+int vectorLength(const mxArray* a) { return mxGetM(a) * mxGetN(a); }
 
 // The substeps rotdpeaks would run, both components counted.
 double rotdWork(const std::vector<mxArray*>& prhs)
@@ -218,14 +215,13 @@ void checkRotdOutput(const std::vector<mxArray*>& prhs, const std::vector<mxArra
             "a real double array");
     int dims[4] = {0, 0, 0, 0};
     const int ndim = standinDimensions(S, dims, 4);
-    require(dims[0] == np && dims[1] == nd &&
-                (nq == 1 ? ndim == 2 : (ndim == 3 && dims[2] == nq)),
+    require(dims[0] == np && dims[1] == nd && (nq == 1 ? ndim == 2 : (ndim == 3 && dims[2] == nq)),
             "np-by-nd-by-nq");
     std::vector<double> want(static_cast<std::size_t>(np) * static_cast<std::size_t>(nd) *
                              static_cast<std::size_t>(nq));
     std::vector<double> scratch(static_cast<std::size_t>(ROTD_SCRATCH));
-    rotdPeaks(mxGetScalar(prhs[0]), realData(prhs[1]), nd, realData(prhs[2]), np,
-                 realData(prhs[3]), realData(prhs[4]), nr, nn, nq, want.data(), scratch.data());
+    rotdPeaks(mxGetScalar(prhs[0]), realData(prhs[1]), nd, realData(prhs[2]), np, realData(prhs[3]),
+              realData(prhs[4]), nr, nn, nq, want.data(), scratch.data());
     require(sameBits(realData(S), want.data(), want.size()), "RotD table = core");
 }
 
@@ -319,9 +315,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const int live = standinLiveArrays();
-    const MexFunction gateway = rotd ? rotdpeaksGateway : (peaks ? oscpeaksGateway : oscstepGateway);
-    const standin::Outcome got = standin::call(gateway, nlhs,
-                                               std::vector<const mxArray*>(prhs.begin(), prhs.end()));
+    const MexFunction gateway =
+        rotd ? rotdpeaksGateway : (peaks ? oscpeaksGateway : oscstepGateway);
+    const standin::Outcome got =
+        standin::call(gateway, nlhs, std::vector<const mxArray*>(prhs.begin(), prhs.end()));
     const std::string message = got.raised ? got.message : "";
     if (message != want || (got.raised && message.empty())) {
         std::fprintf(stderr, "want \"%s\", got \"%s\"\n", want.c_str(), message.c_str());
@@ -341,8 +338,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "oscspectra refuses as oscpeaks does");
         if (!spectra.raised) {
             const mxArray* S = spectra.outputs[0];
-            require(S && standinClassOf(S) == STANDIN_STRUCT && mxGetM(S) == 1 &&
-                        mxGetN(S) == 1 && standinFieldCount(S) == 5 &&
+            require(S && standinClassOf(S) == STANDIN_STRUCT && mxGetM(S) == 1 && mxGetN(S) == 1 &&
+                        standinFieldCount(S) == 5 &&
                         std::strcmp(standinFieldName(S, 2), "PSA") == 0,
                     "oscspectra gives a 1-by-1 struct of five fields");
             const mxArray* table = got.outputs[0];
@@ -352,8 +349,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         "each oscspectra table is oscpeaks's size");
             }
             const mxArray* psa = standinFieldValue(S, 0, 2);
-            require(sameBits(realData(psa), realData(table),
-                             standinStoredCount(table)),
+            require(sameBits(realData(psa), realData(table), standinStoredCount(table)),
                     "oscspectra's PSA = oscpeaks's table");
         }
         for (mxArray* a : spectra.outputs) {

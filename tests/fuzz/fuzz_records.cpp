@@ -50,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             recordTextFromBytes(name, std::string(reinterpret_cast<const char*>(data), size)), o);
         require(static_cast<double>(r.p.size()) == r.info.npts, "npts is the count of samples");
         require(r.dt == r.info.dt && r.dt > 0 && std::isfinite(r.dt), "a positive finite step");
-        require(r.info.channel >= 1 && r.info.channel <= static_cast<double>(r.info.channels.size()),
-                "the channel read is one of the file's");
+        require(
+            r.info.channel >= 1 && r.info.channel <= static_cast<double>(r.info.channels.size()),
+            "the channel read is one of the file's");
         require(r.info.component == r.info.channels[static_cast<std::size_t>(r.info.channel) - 1],
                 "the component is the channel's label");
         if (o.units.empty()) {

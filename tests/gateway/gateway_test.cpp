@@ -78,10 +78,7 @@ void release(Call& c)
     c.outputs.clear();
 }
 
-double* data(mxArray* a)
-{
-    return static_cast<double*>(standinRealData(a));
-}
+double* data(mxArray* a) { return static_cast<double*>(standinRealData(a)); }
 
 std::vector<double> values(mxArray* a)
 {
@@ -89,10 +86,7 @@ std::vector<double> values(mxArray* a)
     return std::vector<double>(d, d + standinStoredCount(a));
 }
 
-std::vector<std::size_t> dims(const mxArray* a)
-{
-    return {mxGetM(a), mxGetN(a)};
-}
+std::vector<std::size_t> dims(const mxArray* a) { return {mxGetM(a), mxGetN(a)}; }
 
 bool sameBits(const std::vector<double>& x, const std::vector<double>& y)
 {
@@ -111,15 +105,9 @@ mxArray* filled(std::vector<std::size_t> d, const std::vector<double>& v)
     return a;
 }
 
-mxArray* row(const std::vector<double>& v)
-{
-    return filled({1, v.size()}, v);
-}
+mxArray* row(const std::vector<double>& v) { return filled({1, v.size()}, v); }
 
-mxArray* scalar(double x)
-{
-    return row({x});
-}
+mxArray* scalar(double x) { return row({x}); }
 
 // A full real double array claiming `d` but storing only `stored` doubles:
 // it stands for an array too large to make, whose data no call may read.
@@ -144,8 +132,7 @@ TEST(Gateways, ListsBeyondThirtyTwoBitsOfColumnsAreRefused)
     for (const Case& k : cases) {
         for (int position = 1; position <= 3; ++position) {
             for (const MexFunction f : {oscpeaksGateway, oscspectraGateway}) {
-                std::vector<mxArray*> in = {scalar(0.01), row({0.05}), row({1.0}),
-                                            row({0.0, 1.0})};
+                std::vector<mxArray*> in = {scalar(0.01), row({0.05}), row({1.0}), row({0.0, 1.0})};
                 standinDestroy(in[static_cast<std::size_t>(position)]);
                 in[static_cast<std::size_t>(position)] = claimed(k.dims);
                 const Call c = call(f, 1, in);
@@ -154,13 +141,13 @@ TEST(Gateways, ListsBeyondThirtyTwoBitsOfColumnsAreRefused)
                     << k.what << " at position " << position;
             }
         }
-        const Call c = call(oscstepGateway, 3,
-                            {scalar(0.01), scalar(0.05), scalar(1.0), claimed(k.dims)});
+        const Call c =
+            call(oscstepGateway, 3, {scalar(0.01), scalar(0.05), scalar(1.0), claimed(k.dims)});
         EXPECT_EQ(c.refused, "Fourth input argument has more than 2147483647 columns.") << k.what;
     }
     // With no rows the emptiness is reported first, whatever the column count.
-    const Call c = call(oscstepGateway, 3,
-                        {scalar(0.01), scalar(0.05), scalar(1.0), claimed({0, beyond})});
+    const Call c =
+        call(oscstepGateway, 3, {scalar(0.01), scalar(0.05), scalar(1.0), claimed({0, beyond})});
     EXPECT_EQ(c.refused, "Fourth input argument has columns but no rows.");
 }
 
@@ -221,28 +208,42 @@ TEST(Gateways, EveryRefusalComesBeforeAnyArrayIsCreated)
         std::vector<double> dt, zetaOrZetas, periods, record;
         const char* want;
     } cases[] = {
-        {oscpeaksGateway, 1, {1.0}, {0.05}, {1.0, 1e-12}, {0.0, 1.0},
+        {oscpeaksGateway,
+         1,
+         {1.0},
+         {0.05},
+         {1.0, 1e-12},
+         {0.0, 1.0},
          "Period too short for the sampling step: over 2147483647 substeps."},
-        {oscpeaksGateway, 1, {-1.0}, {0.05, 0.1}, {-1e-12}, {0.0},
+        {oscpeaksGateway,
+         1,
+         {-1.0},
+         {0.05, 0.1},
+         {-1e-12},
+         {0.0},
          "Period too short for the sampling step: over 2147483647 substeps."},
-        {oscstepGateway, 3, {0.01}, {0.05}, {1.0, 2.0}, {0.0, 1.0},
+        {oscstepGateway,
+         3,
+         {0.01},
+         {0.05},
+         {1.0, 2.0},
+         {0.0, 1.0},
          "First input argument must be a scalar."},
     };
     for (const Case& k : cases) {
-        const Call c = call(k.gateway, k.nlhs,
-                            {row(k.dt), row(k.zetaOrZetas), row(k.periods),
-                             row(k.record)});
+        const Call c =
+            call(k.gateway, k.nlhs, {row(k.dt), row(k.zetaOrZetas), row(k.periods), row(k.record)});
         EXPECT_EQ(c.refused, k.want);
     }
     // Sparse and claimed-empty lists are refused before their data is asked for.
     const int at[] = {0};
     const double zero[] = {0.0};
-    Call c = call(oscpeaksGateway, 1,
-                  {scalar(0.01), standinCreateSparse(STANDIN_DOUBLE, 1, 3, false, 1, at, at, zero, nullptr),
-                   row({1.0}), row({0.0})});
+    Call c = call(
+        oscpeaksGateway, 1,
+        {scalar(0.01), standinCreateSparse(STANDIN_DOUBLE, 1, 3, false, 1, at, at, zero, nullptr),
+         row({1.0}), row({0.0})});
     EXPECT_EQ(c.refused, "Second input argument must be a real double array.");
-    c = call(oscpeaksGateway, 1,
-             {scalar(0.01), row({0.05}), row({1.0}), claimed({0, 3})});
+    c = call(oscpeaksGateway, 1, {scalar(0.01), row({0.05}), row({1.0}), claimed({0, 3})});
     EXPECT_EQ(c.refused, "Fourth input argument has columns but no rows.");
 }
 
@@ -252,13 +253,13 @@ TEST(Gateways, RotdpeaksTakesVectorsEitherWayAndChecksItsSizes)
     const std::vector<double> p1 = {0.0, 0.3, -0.2, 0.9, 0.1, -0.7};
     const std::vector<double> p2 = {0.5, 0.0, 0.2, -0.4, 0.3, 0.0};
     const std::vector<double> zetas = {0.02, 0.05}, periods = {0.05, 0.2, 0.5}, nn = {50.0, 100.0};
-    Call c = call(rotdpeaksGateway, 1,
-                  {scalar(0.01), row(zetas), filled({3, 1}, periods), row(p1), filled({6, 1}, p2),
-                   row(nn)});
+    Call c = call(
+        rotdpeaksGateway, 1,
+        {scalar(0.01), row(zetas), filled({3, 1}, periods), row(p1), filled({6, 1}, p2), row(nn)});
     ASSERT_EQ(c.refused, "");
     std::vector<double> table(12), scratch(static_cast<std::size_t>(ROTD_SCRATCH));
     rotdPeaks(0.01, zetas.data(), 2, periods.data(), 3, p1.data(), p2.data(), 6, nn.data(), 2,
-                 table.data(), scratch.data());
+              table.data(), scratch.data());
     int d[4] = {0, 0, 0, 0};
     ASSERT_EQ(standinDimensions(c.outputs[0], d, 4), 3);
     EXPECT_EQ(std::vector<int>(d, d + 3), (std::vector<int>{3, 2, 2}));
@@ -273,8 +274,8 @@ TEST(Gateways, RotdpeaksTakesVectorsEitherWayAndChecksItsSizes)
         for (const std::vector<std::size_t>& shape :
              {std::vector<std::size_t>{1, beyond}, std::vector<std::size_t>{beyond, 1},
               std::vector<std::size_t>{2, 3}}) {
-            std::vector<mxArray*> in = {scalar(0.01), row({0.05}), row({1.0}), row({0.0, 1.0}),
-                                        row({1.0, 0.0}), row({50.0})};
+            std::vector<mxArray*> in = {scalar(0.01),    row({0.05}),     row({1.0}),
+                                        row({0.0, 1.0}), row({1.0, 0.0}), row({50.0})};
             standinDestroy(in[static_cast<std::size_t>(position)]);
             in[static_cast<std::size_t>(position)] = claimed(shape, shape[0] == 2 ? 6 : 0);
             const Call k = call(rotdpeaksGateway, 1, in);
@@ -287,9 +288,9 @@ TEST(Gateways, RotdpeaksTakesVectorsEitherWayAndChecksItsSizes)
     }
     // Each count fits, their product does not: refused before any array is
     // made or any period read.
-    c = call(rotdpeaksGateway, 1,
-             {scalar(0.01), claimed({1, 65536}), claimed({65536, 1}), row({}), row({}),
-              row({50.0})});
+    c = call(
+        rotdpeaksGateway, 1,
+        {scalar(0.01), claimed({1, 65536}), claimed({65536, 1}), row({}), row({}), row({50.0})});
     EXPECT_EQ(c.refused, "Result would have more than 2147483647 elements.");
 }
 
@@ -310,7 +311,8 @@ std::vector<std::pair<std::string, std::string>> warningsShown()
     std::vector<std::pair<std::string, std::string>> shown;
     for (int k = 0; k < standinWarningCount(); ++k) {
         char id[128], message[512];
-        standinWarning(k, id, static_cast<int>(sizeof id), message, static_cast<int>(sizeof message));
+        standinWarning(k, id, static_cast<int>(sizeof id), message,
+                       static_cast<int>(sizeof message));
         shown.emplace_back(id, message);
     }
     return shown;
@@ -322,23 +324,48 @@ TEST(Gateways, ListsWithMoreThanOneRowAndUnstableStepsWarn)
         MexFunction gateway;
         int position;  // the input replaced by `dims` (zeros), or 0 for none
         std::vector<std::size_t> dims;
-        double dt, T;  // of oscstep
+        double dt, T;    // of oscstep
         const char* id;  // "" for no warning
         const char* message;
     } cases[] = {
-        {oscstepGateway, 3, {5, 1}, 0.01, 1.0, "oscspectra:columnList",
+        {oscstepGateway,
+         3,
+         {5, 1},
+         0.01,
+         1.0,
+         "oscspectra:columnList",
          "Fourth input argument is 5-by-1: lists and records are counted by their columns, so "
          "only its first 1 stored value is used; pass a row vector."},
-        {oscstepGateway, 3, {2, 3}, 0.01, 1.0, "oscspectra:columnList",
+        {oscstepGateway,
+         3,
+         {2, 3},
+         0.01,
+         1.0,
+         "oscspectra:columnList",
          "Fourth input argument is 2-by-3: lists and records are counted by their columns, so "
          "only its first 3 stored values are used; pass a row vector."},
-        {oscpeaksGateway, 1, {3, 1}, 0.01, 0, "oscspectra:columnList",
+        {oscpeaksGateway,
+         1,
+         {3, 1},
+         0.01,
+         0,
+         "oscspectra:columnList",
          "Second input argument is 3-by-1: lists and records are counted by their columns, so "
          "only its first 1 stored value is used; pass a row vector."},
-        {oscpeaksGateway, 2, {2, 2, 2}, 0.01, 0, "oscspectra:columnList",
+        {oscpeaksGateway,
+         2,
+         {2, 2, 2},
+         0.01,
+         0,
+         "oscspectra:columnList",
          "Third input argument is 2-by-4: lists and records are counted by their columns, so "
          "only its first 4 stored values are used; pass a row vector."},
-        {oscpeaksGateway, 3, {4, 1}, 0.01, 0, "oscspectra:columnList",
+        {oscpeaksGateway,
+         3,
+         {4, 1},
+         0.01,
+         0,
+         "oscspectra:columnList",
          "Fourth input argument is 4-by-1: lists and records are counted by their columns, so "
          "only its first 1 stored value is used; pass a row vector."},
         // Rows of one, N-d rows and lists with no value leave nothing unused.
@@ -346,10 +373,20 @@ TEST(Gateways, ListsWithMoreThanOneRowAndUnstableStepsWarn)
         {oscpeaksGateway, 2, {1, 2, 2}, 0.01, 0, "", ""},
         {oscpeaksGateway, 1, {3, 0}, 0.01, 0, "", ""},
         // The stability limit of linear acceleration, dt/T = sqrt(3)/pi.
-        {oscstepGateway, 0, {}, 0.5514, 1.0, "oscspectra:unstableStep",
+        {oscstepGateway,
+         0,
+         {},
+         0.5514,
+         1.0,
+         "oscspectra:unstableStep",
          "dt/T = 0.5514 exceeds sqrt(3)/pi = 0.5513, the stability limit of linear "
          "acceleration: the history grows without bound and is wrong."},
-        {oscstepGateway, 0, {}, -0.01, 0.01, "oscspectra:unstableStep",
+        {oscstepGateway,
+         0,
+         {},
+         -0.01,
+         0.01,
+         "oscspectra:unstableStep",
          "dt/T = -1 exceeds sqrt(3)/pi = 0.5513, the stability limit of linear "
          "acceleration: the history grows without bound and is wrong."},
         {oscstepGateway, 0, {}, 0.5513, 1.0, "", ""},
@@ -369,7 +406,8 @@ TEST(Gateways, ListsWithMoreThanOneRowAndUnstableStepsWarn)
                 count *= d;
             }
             standinDestroy(in[static_cast<std::size_t>(k.position)]);
-            in[static_cast<std::size_t>(k.position)] = filled(k.dims, std::vector<double>(count, 0.5));
+            in[static_cast<std::size_t>(k.position)] =
+                filled(k.dims, std::vector<double>(count, 0.5));
         }
         standinClearWarnings();
         Call c = call(k.gateway, k.gateway == oscstepGateway ? 3 : 1, in);
@@ -443,8 +481,8 @@ TEST(Gateways, OscspectraGivesAStructOfTheFiveCoreTables)
     // the core's bit for bit, in fields named in its order.
     const std::vector<double> p = {0.0, 0.3, -0.2, 0.9, 0.1, -0.7};
     const std::vector<double> zetas = {0.02, 0.05}, periods = {0.05, 0.2, 0.5, 1.0};
-    Call c = call(oscspectraGateway, 1,
-                  {scalar(0.01), row(zetas), filled({1, 2, 2}, periods), row(p)});
+    Call c =
+        call(oscspectraGateway, 1, {scalar(0.01), row(zetas), filled({1, 2, 2}, periods), row(p)});
     ASSERT_EQ(c.refused, "");
     mxArray* s = c.outputs[0];
     ASSERT_EQ(standinClassOf(s), STANDIN_STRUCT);

@@ -117,8 +117,8 @@ int main(int argc, char** argv)
         const double* periods = zetas + nd;
         const double* p1 = periods + np;
         rotdPeaks(in[0], zetas, static_cast<int>(nd), periods, static_cast<int>(np), p1, p1 + nr,
-                     static_cast<int>(nr), p1 + 2 * nr, static_cast<int>(nq), out.data(),
-                     scratch.data());
+                  static_cast<int>(nr), p1 + 2 * nr, static_cast<int>(nq), out.data(),
+                  scratch.data());
     } else {
         return fail("unknown routine");
     }

@@ -21,9 +21,6 @@ __declspec(dllexport) void mexFunction(int nlhs, void* plhs[], int nrhs, const v
     }
 }
 
-__declspec(dllexport) int faultyExtra(void)
-{
-    return 1;
-}
+__declspec(dllexport) int faultyExtra(void) { return 1; }
 
 }  // extern "C"
