@@ -39,11 +39,12 @@
 %!  lines(k) = [];
 %!endfunction
 
-%!shared data, have, d
+%!shared data, have, d, cleanup
 %! data = fullfile (getenv ("OSC_DATA_DIR"), "formats");
 %! have = isfolder (data);
 %! d = tempname ();
 %! mkdir (d);
+%! cleanup = onCleanup (@() remove_tree (d));
 
 %!test
 %! ## One row per edit: the record it starts from, the edit, the message.
@@ -111,8 +112,3 @@
 %! endif
 %! assert (numel (readrecord (fullfile (data, "knet", "CHB0021412312349.NS"))), 6800);
 %! assert (numel (readrecord (fullfile (data, "csmip_dmg", "CE89146.V1"), "Channel", 1)), 13200);
-
-%!test
-%! ## The last block: remove the files.
-%! confirm_recursive_rmdir (false, "local");
-%! rmdir (d, "s");
