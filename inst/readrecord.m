@@ -6,10 +6,10 @@
 %   [p, dt, info] = readrecord (file, ..., 'Units', u)
 %
 %   Returns the acceleration samples as a 1-by-N row vector p, ready for
-%   OSCSTEP and OSCPEAKS, the sampling step dt in seconds, and a struct
-%   info saying what was read.  The format is recognised from the file's
-%   content (a .AT2 extension only makes a file with no NPTS line an
-%   error rather than text).  Recognised:
+%   the package's spectra and time histories, the sampling step dt in
+%   seconds, and a struct info saying what was read.  The format is
+%   recognised from the file's content (a .AT2 extension only makes a file
+%   with no NPTS line an error rather than text).  Recognised:
 %
 %   'knet'    NIED K-NET and KiK-net ASCII (.NS .EW .UD, .NS1 ... .UD2): the
 %             counts times the Scale Factor, less the record's mean, in gal.
