@@ -1,7 +1,7 @@
 // The roof at the width of the avx kernels (bench/roof.h).
 #include "roof.h"
 
-#if defined(OSC_SWEEP_AVX_KERNELS)
+#if defined(OSC_HAVE_AVX_KERNELS)
 #include "vector_ops_avx.h"
 #include "roof_body.h"
 

@@ -1,7 +1,7 @@
 // The roof at the width of the sse2 kernels (bench/roof.h).
 #include "roof.h"
 
-#if defined(OSC_SWEEP_SSE2_KERNEL)
+#if defined(OSC_HAVE_SSE2_KERNELS)
 #include "vector_ops_sse2.h"
 #include "roof_body.h"
 

@@ -16,13 +16,15 @@
 inline RoofRun roofOf(SweepPath path)
 {
     switch (path) {
-#if defined(OSC_SWEEP_SSE2_KERNEL)
+#if defined(OSC_HAVE_SSE2_KERNELS)
     case SWEEP_SSE2:
         return roofSse2;
 #endif
-#if defined(OSC_SWEEP_AVX_KERNELS)
+#if defined(OSC_HAVE_AVX_KERNELS)
     case SWEEP_AVX:
         return roofAvx;
+#endif
+#if defined(OSC_HAVE_AVX512_KERNELS)
     case SWEEP_AVX512:
         return roofAvx512;
 #endif

@@ -7,6 +7,7 @@
 // sweep_kernel_body.h gives.
 #pragma once
 
+#include "compiler_idioms.h"
 #include "rotd_kernels.h"
 #include "sweep_kernel_body.h"
 
@@ -392,7 +393,7 @@ inline int furthestBody(const double* pts, int pitch, int from, int to)
         const Vec sq = mul(a, a);
         const int bits = laneBits(equal(add(sq, swapPairs(sq)), target));
         if (bits != 0) {
-            return j + (__builtin_ctz(static_cast<unsigned>(bits)) >> 1);
+            return j + (countTrailingZeros(static_cast<unsigned>(bits)) >> 1);
         }
     }
     for (int j = i; j < to; ++j) {

@@ -1,8 +1,11 @@
-// The plain RotD stepping kernel and filter: one lane, one point, one angle
-// after another, on every processor.
+// The plain RotD stepping kernel and point operations: one lane, one point,
+// one angle after another, on every processor. Exports them as one table,
+// ROTD_SCALAR_OPS, and the two filters the vector paths finish with.
 #include "rotd_kernels.h"
 
 #include <limits>
+
+namespace {
 
 void rotdKernelScalar(const double* coef, double* x, double* v, int lanes, const double* excitation,
                       int substeps, double* states, int stride, double* boxes, double* reaches,
@@ -54,6 +57,8 @@ void rotdKernelScalar(const double* coef, double* x, double* v, int lanes, const
     }
 }
 
+}  // namespace
+
 int rotdSiftScalar(const double* pts, int pitch, int n, const double* bounds, double* out, int kept)
 {
     for (int i = 0; i < n; ++i) {
@@ -65,6 +70,8 @@ int rotdSiftScalar(const double* pts, int pitch, int n, const double* bounds, do
     }
     return kept;
 }
+
+namespace {
 
 // Four chains at a time, so that the comparisons do not wait on each other.
 int rotdFurthestScalar(const double* pts, int pitch, int from, int to)
@@ -95,6 +102,8 @@ int rotdFurthestScalar(const double* pts, int pitch, int from, int to)
     return at[best];
 }
 
+}  // namespace
+
 int rotdBoxesScalar(const double* corners, int count, const double* bounds, unsigned char* inside)
 {
     int in = 0;
@@ -108,6 +117,8 @@ int rotdBoxesScalar(const double* corners, int count, const double* bounds, unsi
     }
     return in;
 }
+
+namespace {
 
 void rotdRaiseScalar(double* peak, const double* c, const double* s, const double* pts, int n)
 {
@@ -190,3 +201,17 @@ int rotdExcitationScalar(const double* p1, const double* p2, int intervals, int 
     *m = mm;
     return s;
 }
+
+}  // namespace
+
+const RotdOps ROTD_SCALAR_OPS = {rotdKernelScalar,
+                                 2,
+                                 2,
+                                 rotdSiftScalar,
+                                 rotdBoxesScalar,
+                                 rotdFurthestScalar,
+                                 rotdRaiseScalar,
+                                 rotdBoundsScalar,
+                                 rotdExcitationScalar,
+                                 nullptr,
+                                 0};

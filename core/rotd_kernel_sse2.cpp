@@ -1,10 +1,12 @@
 // The SSE2 RotD stepping kernel: one oscillator's two components per vector,
 // on every x86 build, the 32-bit one included. Compiled with the library's
 // own flags; empty where the target has no SSE2. The template is
-// rotd_kernel_body.h; everything but the entry point has internal linkage.
+// rotd_kernel_body.h; everything but the table of the path's operations
+// (ROTD_SSE2_OPS) and the excitation the AVX paths share has internal
+// linkage.
 #include "rotd_kernels.h"
 
-#if defined(OSC_ROTD_SSE2_KERNEL)
+#if defined(OSC_HAVE_SSE2_KERNELS)
 #include "vector_ops_sse2.h"
 #include "rotd_kernel_body.h"
 
@@ -13,12 +15,14 @@ namespace {
 // {a[k], b[k]}.
 inline Vec pairAt(const double* a, const double* b, int k) { return _mm_set_pd(b[k], a[k]); }
 
+}  // namespace
+
 // RotdExcitation with both components in one vector, lane 0 of p1 and lane
-// 1 of p2: each lane does rotdExcitationScalar's operations, an interval's
-// rise divided once and the counts held exactly as doubles; the end of a
-// substep is the start of the next within an interval.
-inline int excitationBody(const double* p1, const double* p2, int intervals, int n, int* k, int* m,
-                          int limit, double* out)
+// 1 of p2: each lane does the plain loop's operations, an interval's rise
+// divided once and the counts held exactly as doubles; the end of a substep
+// is the start of the next within an interval.
+int rotdExcitationSse2(const double* p1, const double* p2, int intervals, int n, int* k, int* m,
+                       int limit, double* out)
 {
     int s = 0;
     int kk = *k;
@@ -64,55 +68,15 @@ inline int excitationBody(const double* p1, const double* p2, int intervals, int
     return s;
 }
 
-}  // namespace
-
-void rotdKernelSse2(const double* coef, double* x, double* v, int lanes, const double* excitation,
-                    int substeps, double* states, int stride, double* boxes, double* reaches,
-                    int boxStride)
-{
-    rotdKernel<ROTD_SSE2_CHAINS>(coef, x, v, lanes, excitation, substeps, states, stride, boxes,
-                                 reaches, boxStride);
-}
-
-int rotdExcitationSse2(const double* p1, const double* p2, int intervals, int n, int* k, int* m,
-                       int limit, double* out)
-{
-    return excitationBody(p1, p2, intervals, n, k, m, limit, out);
-}
-
-int rotdMixedKernelSse2(const double* coef, const double* counts, double* x, double* v, int lanes,
-                        const double* p1, const double* p2, int intervals, int longest, int* k,
-                        int* m, int limit, double* states, int stride, double* boxes,
-                        double* reaches, int boxStride)
-{
-    return rotdMixedKernel<ROTD_MIXED_CHAINS>(coef, counts, x, v, lanes, p1, p2, intervals, longest,
-                                              k, m, limit, states, stride, boxes, reaches,
-                                              boxStride);
-}
-
-int rotdSiftSse2(const double* pts, int pitch, int n, const double* bounds, double* out, int kept)
-{
-    return siftBody(pts, pitch, n, bounds, out, kept);
-}
-
-int rotdFurthestSse2(const double* pts, int pitch, int from, int to)
-{
-    return furthestBody(pts, pitch, from, to);
-}
-
-int rotdBoxesSse2(const double* corners, int count, const double* bounds, unsigned char* inside)
-{
-    return boxesBody(corners, count, bounds, inside);
-}
-
-void rotdRaiseSse2(double* peak, const double* c, const double* s, const double* pts, int n)
-{
-    raiseBody(peak, c, s, pts, n);
-}
-
-void rotdBoundsSse2(const double* heights, double least, const double* secants, const int* start,
-                    int rows, double* rho)
-{
-    boundsBody(heights, least, secants, start, rows, rho);
-}
+const RotdOps ROTD_SSE2_OPS = {rotdKernel<ROTD_SSE2_CHAINS>,
+                               2,
+                               2,
+                               siftBody,
+                               boxesBody,
+                               furthestBody,
+                               raiseBody,
+                               boundsBody,
+                               rotdExcitationSse2,
+                               rotdMixedKernel<ROTD_MIXED_CHAINS>,
+                               ROTD_MIXED_CHAINS};
 #endif

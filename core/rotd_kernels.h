@@ -1,24 +1,13 @@
 // The stepping kernels of the RotD spectrum (both components of several
-// oscillators at once) and the operations on the points they write, one
-// instruction set per translation unit.
+// oscillators at once) and the operations on the points they write: their
+// contracts, and the table of them each instruction set's file exports.
 #pragma once
 
 #include <cmath>
 
+#include "instruction_sets.h"
 #include "rotd_peaks.h"
 #include "stop_check.h"
-
-// The same kernels a build has as the spectrum sweep's (sweep_kernel.h),
-// decided by the same tests: SSE2 wherever the compiler targets it (x86-64,
-// and 32-bit x86 built with SSE2); the 256-bit AVX and 512-bit AVX-512F
-// ones on x86-64 with GCC or Clang outside Windows. A kernel file compiled
-// elsewhere is empty.
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#define OSC_ROTD_SSE2_KERNEL 1
-#endif
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
-#define OSC_ROTD_AVX_KERNEL 1
-#endif
 
 // The batches, their lanes, the vectors in flight, the chunks of
 // excitation, the blocks and sectors below: rotd_tuning.h.
@@ -49,19 +38,6 @@
 typedef void (*RotdKernel)(const double* coef, double* x, double* v, int lanes,
                            const double* excitation, int substeps, double* states, int stride,
                            double* boxes, double* reaches, int boxStride);
-
-// The plain loop, built everywhere; any even lanes.
-void rotdKernelScalar(const double* coef, double* x, double* v, int lanes, const double* excitation,
-                      int substeps, double* states, int stride, double* boxes, double* reaches,
-                      int boxStride);
-// Two lanes (one oscillator) per vector, SSE2.
-void rotdKernelSse2(const double* coef, double* x, double* v, int lanes, const double* excitation,
-                    int substeps, double* states, int stride, double* boxes, double* reaches,
-                    int boxStride);
-// Four lanes (two oscillators) per vector, 256-bit AVX; lanes a multiple of 4.
-void rotdKernelAvx(const double* coef, double* x, double* v, int lanes, const double* excitation,
-                   int substeps, double* states, int stride, double* boxes, double* reaches,
-                   int boxStride);
 
 // What rotdPeaks does with the points the kernels write, in the same
 // instruction sets. None of it changes a result: each either raises peaks
@@ -192,57 +168,25 @@ struct RotdOps {
     int mixedUnit;
 };
 
-// The plain loops, built everywhere; then those of each instruction set
-// (defined where its kernel is).
+// Each path's table, defined in its kernel file where the build has it
+// (instruction_sets.h), the operations themselves of internal linkage: the
+// plain loops (rotd_kernel_scalar.cpp), built everywhere, any even lanes;
+// two lanes (one oscillator) per vector, SSE2; four (two oscillators),
+// 256-bit AVX, lanes a multiple of 4; eight (four oscillators), 512-bit
+// AVX-512F, lanes a multiple of 8.
+extern const RotdOps ROTD_SCALAR_OPS;
+extern const RotdOps ROTD_SSE2_OPS;
+extern const RotdOps ROTD_AVX_OPS;
+extern const RotdOps ROTD_AVX512_OPS;
+
+// Operations shared across the files: the plain filters, with which the
+// vector ones finish what their vectors leave, and the SSE2 excitation
+// (both components in one vector), which the AVX paths form too.
 int rotdSiftScalar(const double* pts, int pitch, int n, const double* bounds, double* out,
                    int kept);
-int rotdFurthestScalar(const double* pts, int pitch, int from, int to);
 int rotdBoxesScalar(const double* corners, int count, const double* bounds, unsigned char* inside);
-void rotdRaiseScalar(double* peak, const double* c, const double* s, const double* pts, int n);
-void rotdBoundsScalar(const double* heights, double least, const double* secants, const int* start,
-                      int rows, double* rho);
-int rotdExcitationScalar(const double* p1, const double* p2, int intervals, int n, int* k, int* m,
-                         int limit, double* out);
-// Both components in one vector; the AVX path's too.
 int rotdExcitationSse2(const double* p1, const double* p2, int intervals, int n, int* k, int* m,
                        int limit, double* out);
-int rotdMixedKernelSse2(const double* coef, const double* counts, double* x, double* v, int lanes,
-                        const double* p1, const double* p2, int intervals, int longest, int* k,
-                        int* m, int limit, double* states, int stride, double* boxes,
-                        double* reaches, int boxStride);
-int rotdSiftSse2(const double* pts, int pitch, int n, const double* bounds, double* out, int kept);
-int rotdFurthestSse2(const double* pts, int pitch, int from, int to);
-int rotdBoxesSse2(const double* corners, int count, const double* bounds, unsigned char* inside);
-void rotdRaiseSse2(double* peak, const double* c, const double* s, const double* pts, int n);
-void rotdBoundsSse2(const double* heights, double least, const double* secants, const int* start,
-                    int rows, double* rho);
-int rotdMixedKernelAvx(const double* coef, const double* counts, double* x, double* v, int lanes,
-                       const double* p1, const double* p2, int intervals, int longest, int* k,
-                       int* m, int limit, double* states, int stride, double* boxes,
-                       double* reaches, int boxStride);
-int rotdSiftAvx(const double* pts, int pitch, int n, const double* bounds, double* out, int kept);
-int rotdFurthestAvx(const double* pts, int pitch, int from, int to);
-int rotdBoxesAvx(const double* corners, int count, const double* bounds, unsigned char* inside);
-void rotdRaiseAvx(double* peak, const double* c, const double* s, const double* pts, int n);
-void rotdBoundsAvx(const double* heights, double least, const double* secants, const int* start,
-                   int rows, double* rho);
-
-// Eight lanes (four oscillators) per vector, 512-bit AVX-512F; lanes a
-// multiple of 8.
-void rotdKernelAvx512(const double* coef, double* x, double* v, int lanes, const double* excitation,
-                      int substeps, double* states, int stride, double* boxes, double* reaches,
-                      int boxStride);
-int rotdMixedKernelAvx512(const double* coef, const double* counts, double* x, double* v, int lanes,
-                          const double* p1, const double* p2, int intervals, int longest, int* k,
-                          int* m, int limit, double* states, int stride, double* boxes,
-                          double* reaches, int boxStride);
-int rotdSiftAvx512(const double* pts, int pitch, int n, const double* bounds, double* out,
-                   int kept);
-int rotdFurthestAvx512(const double* pts, int pitch, int from, int to);
-int rotdBoxesAvx512(const double* corners, int count, const double* bounds, unsigned char* inside);
-void rotdRaiseAvx512(double* peak, const double* c, const double* s, const double* pts, int n);
-void rotdBoundsAvx512(const double* heights, double least, const double* secants, const int* start,
-                      int rows, double* rho);
 
 // rotdPeaks's table (same arguments and contract, stop included), through
 // the given path's operations.

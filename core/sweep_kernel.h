@@ -1,18 +1,8 @@
-// The vector kernels of the spectrum sweep: which ones a build has, the
-// layout they read, and their entry points, one pair per instruction set.
+// The vector kernels of the spectrum sweep: the layout they read, their
+// contracts, and the table of them each instruction set's file exports.
 #pragma once
 
-// SSE2 wherever the compiler targets it (x86-64, and 32-bit x86 built with
-// SSE2). AVX and AVX-512F on x86-64 with GCC or Clang outside Windows:
-// Windows' 64-bit ABI gives GCC no way to align the stack for 256-bit and
-// 512-bit spills, and 32-bit Windows aligns it to 4 bytes only. A kernel
-// file compiled elsewhere is empty.
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#define OSC_SWEEP_SSE2_KERNEL 1
-#endif
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
-#define OSC_SWEEP_AVX_KERNELS 1
-#endif
+#include "instruction_sets.h"
 
 // Vectors in flight: the one-count kernels keep four with AVX and AVX-512,
 // three with SSE2 (two on 32-bit x86, which has eight vector registers),
@@ -112,43 +102,11 @@ struct SweepKernels {
     MixedCountKernel mixedCountSpectra;
 };
 
-// Two lanes, SSE2.
-int sweepExcitationSse2(const double* record, int intervals, int n, int* k, int* m,
-                        double* excitation);
-void sweepKernelSse2(const double* coef, double* x, double* v, double* peak, int count,
-                     const double* excitation, int substeps);
-bool sweepKernelSse2Mixed(const double* coef, double* x, double* v, double* peak, const double* n,
-                          int count, const double* record, int intervals, MixedProgress* progress,
-                          long long ticks);
-// Four lanes, 256-bit AVX (no AVX2 instruction).
-int sweepExcitationAvx(const double* record, int intervals, int n, int* k, int* m,
-                       double* excitation);
-void sweepKernelAvx(const double* coef, double* x, double* v, double* peak, int count,
-                    const double* excitation, int substeps);
-bool sweepKernelAvxMixed(const double* coef, double* x, double* v, double* peak, const double* n,
-                         int count, const double* record, int intervals, MixedProgress* progress,
-                         long long ticks);
-// Eight lanes, 512-bit AVX-512F.
-int sweepExcitationAvx512(const double* record, int intervals, int n, int* k, int* m,
-                          double* excitation);
-void sweepKernelAvx512(const double* coef, double* x, double* v, double* peak, int count,
-                       const double* excitation, int substeps);
-bool sweepKernelAvx512Mixed(const double* coef, double* x, double* v, double* peak, const double* n,
-                            int count, const double* record, int intervals, MixedProgress* progress,
-                            long long ticks);
-// The spectra kernels of each instruction set.
-void sweepKernelSse2Spectra(const double* coef, double* x, double* v, double* peak, int count,
-                            const double* excitation, int substeps);
-bool sweepKernelSse2MixedSpectra(const double* coef, double* x, double* v, double* peak,
-                                 const double* n, int count, const double* record, int intervals,
-                                 MixedProgress* progress, long long ticks);
-void sweepKernelAvxSpectra(const double* coef, double* x, double* v, double* peak, int count,
-                           const double* excitation, int substeps);
-bool sweepKernelAvxMixedSpectra(const double* coef, double* x, double* v, double* peak,
-                                const double* n, int count, const double* record, int intervals,
-                                MixedProgress* progress, long long ticks);
-void sweepKernelAvx512Spectra(const double* coef, double* x, double* v, double* peak, int count,
-                              const double* excitation, int substeps);
-bool sweepKernelAvx512MixedSpectra(const double* coef, double* x, double* v, double* peak,
-                                   const double* n, int count, const double* record, int intervals,
-                                   MixedProgress* progress, long long ticks);
+// Each instruction set's table, defined in its kernel file
+// (sweep_kernel_sse2.cpp, _avx.cpp, _avx512.cpp) where the build has it
+// (instruction_sets.h): two lanes, SSE2; four, 256-bit AVX (no AVX2
+// instruction); eight, 512-bit AVX-512F. The kernels themselves have
+// internal linkage.
+extern const SweepKernels SWEEP_SSE2_KERNELS;
+extern const SweepKernels SWEEP_AVX_KERNELS;
+extern const SweepKernels SWEEP_AVX512_KERNELS;

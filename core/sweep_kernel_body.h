@@ -10,6 +10,7 @@
 // without it would fault on it (tests/kernel_symbols.cmake checks this).
 #pragma once
 
+#include "compiler_idioms.h"
 #include "sweep_kernel.h"
 
 namespace {
@@ -93,12 +94,7 @@ inline void spectraSubstepWhere(Mask live, const Vec* k, Vec w, Vec c, Vec& x, V
 
 // Tells the compiler that memory may have changed, so that values kept in
 // memory on purpose are not moved into registers.
-inline void keepInMemory()
-{
-#if defined(__GNUC__)
-    __asm__ volatile("" ::: "memory");
-#endif
-}
+inline void keepInMemory() { compilerBarrier(); }
 
 // Vector c of the arrays: coefficients, state.
 template <int CHAINS>

@@ -1,59 +1,30 @@
-// The spectrum sweep's paths, chosen from the processor's feature bits at
-// every call.
+// The spectrum sweep's paths, chosen by the instruction sets the build and
+// the processor have (instruction_sets.h) at every call.
 #include "sweep_paths.h"
 
 #include "grouped_sweep.h"
 #include "peak_response_sweep_scalar.h"
 #include "response_spectra_scalar.h"
+#include "instruction_sets.h"
 #include "sweep_kernel.h"
 
 namespace {
-
-#if defined(OSC_SWEEP_AVX_KERNELS)
-// The compiler runtime reads the processor's feature bits once, in its own
-// start-up, and counts AVX and AVX-512F as present only where the operating
-// system also saves the registers they use (XGETBV: the 256-bit halves for
-// AVX; the mask registers and all 32 512-bit registers for AVX-512F), so
-// asking it is a memory read. (Executing CPUID at every call would cost
-// microseconds under a hypervisor, which traps it.) __builtin_cpu_init
-// returns at once when that start-up has run.
-bool hasFeature(SweepPath path)
-{
-    __builtin_cpu_init();
-    return path == SWEEP_AVX ? __builtin_cpu_supports("avx") != 0
-                             : __builtin_cpu_supports("avx512f") != 0;
-}
-
-const SweepKernels AVX_KERNELS = {sweepExcitationAvx,    sweepKernelAvx,
-                                  sweepKernelAvxMixed,   4,
-                                  4 * ONE_COUNT_CHAINS,  4 * MIXED_COUNT_CHAINS,
-                                  sweepKernelAvxSpectra, sweepKernelAvxMixedSpectra};
-const SweepKernels AVX512_KERNELS = {sweepExcitationAvx512,    sweepKernelAvx512,
-                                     sweepKernelAvx512Mixed,   8,
-                                     8 * ONE_COUNT_CHAINS,     8 * MIXED_COUNT_CHAINS,
-                                     sweepKernelAvx512Spectra, sweepKernelAvx512MixedSpectra};
-#endif
-
-#if defined(OSC_SWEEP_SSE2_KERNEL)
-const SweepKernels SSE2_KERNELS = {sweepExcitationSse2,       sweepKernelSse2,
-                                   sweepKernelSse2Mixed,      2,
-                                   2 * SSE2_ONE_COUNT_CHAINS, 2 * MIXED_COUNT_CHAINS,
-                                   sweepKernelSse2Spectra,    sweepKernelSse2MixedSpectra};
-#endif
 
 // The kernels of an available vector path; null for the plain loop.
 const SweepKernels* kernelsOf(SweepPath path)
 {
     switch (path) {
-#if defined(OSC_SWEEP_SSE2_KERNEL)
+#if defined(OSC_HAVE_SSE2_KERNELS)
     case SWEEP_SSE2:
-        return &SSE2_KERNELS;
+        return &SWEEP_SSE2_KERNELS;
 #endif
-#if defined(OSC_SWEEP_AVX_KERNELS)
+#if defined(OSC_HAVE_AVX_KERNELS)
     case SWEEP_AVX:
-        return &AVX_KERNELS;
+        return &SWEEP_AVX_KERNELS;
+#endif
+#if defined(OSC_HAVE_AVX512_KERNELS)
     case SWEEP_AVX512:
-        return &AVX512_KERNELS;
+        return &SWEEP_AVX512_KERNELS;
 #endif
     default:
         return nullptr;
@@ -81,14 +52,17 @@ bool sweepPathAvailable(SweepPath path)
     switch (path) {
     case SWEEP_SCALAR:
         return true;
-#if defined(OSC_SWEEP_SSE2_KERNEL)
+#if defined(OSC_HAVE_SSE2_KERNELS)
     case SWEEP_SSE2:
-        return true;
+        return processorHas(ISA_SSE2);
 #endif
-#if defined(OSC_SWEEP_AVX_KERNELS)
+#if defined(OSC_HAVE_AVX_KERNELS)
     case SWEEP_AVX:
+        return processorHas(ISA_AVX);
+#endif
+#if defined(OSC_HAVE_AVX512_KERNELS)
     case SWEEP_AVX512:
-        return hasFeature(path);
+        return processorHas(ISA_AVX512);
 #endif
     default:
         return false;

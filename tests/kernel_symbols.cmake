@@ -5,10 +5,11 @@
 # in code outside the kernel's own dispatch. With OBJDUMP, also fails when
 # any code of the library uses a fused multiply-add (-mavx512f allows them;
 # -ffp-contract=off must keep them out, or the bits change), or when an
-# AVX-512 kernel file (the sweep's, RotD's) holds no 512-bit register. The
-# spectra kernels (sweepKernel*Spectra, oscspectra's) sit in the sweep's
-# kernel files and are held to the same; the check fails if it finds none of
-# them.
+# AVX-512 kernel file (the sweep's, RotD's) holds no 512-bit register. Each
+# kernel file exports its table of operations (SWEEP_*_KERNELS, ROTD_*_OPS,
+# instruction_sets.h), the operations themselves of internal linkage; the
+# check fails if it finds no table, or no spectra kernel (oscspectra's, the
+# sweep's kernel templates with SPECTRA true) in the sweep's kernel files.
 #   cmake -DNM=nm [-DOBJDUMP=objdump] -DLIBRARY=libosccore.a -P kernel_symbols.cmake
 execute_process(COMMAND ${NM} -A --defined-only ${LIBRARY}
   OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
@@ -21,21 +22,20 @@ set(spectra 0)
 set(bad "")
 foreach(line IN LISTS lines)
   if(line MATCHES "(sweep|rotd)_kernel_[a-z0-9]+\\.cpp\\.o")
-    if(line MATCHES " T [_A-Za-z0-9]*(sweep|rotd)Kernel")
+    if(line MATCHES " [DR] (SWEEP_[A-Z0-9]+_KERNELS|ROTD_[A-Z0-9]+_OPS)$")
       math(EXPR kernels "${kernels} + 1")
-      if(line MATCHES " T [_A-Za-z0-9]*sweepKernel[A-Za-z0-9]*Spectra")
-        math(EXPR spectra "${spectra} + 1")
-      endif()
+    elseif(line MATCHES "sweep_kernel_[a-z0-9]+\\.cpp\\.o:.* t [_A-Za-z0-9]*(oneCount|mixedCount)KernelILi[0-9]+ELb1E")
+      math(EXPR spectra "${spectra} + 1")
     elseif(line MATCHES " [WVu] ")
       string(APPEND bad "\n  ${line}")
     endif()
   endif()
 endforeach()
 if(kernels EQUAL 0)
-  message(FATAL_ERROR "no kernel entry point found in ${LIBRARY}")
+  message(FATAL_ERROR "no kernel table found in ${LIBRARY}")
 endif()
 if(spectra EQUAL 0)
-  message(FATAL_ERROR "no spectra kernel entry point found in ${LIBRARY}")
+  message(FATAL_ERROR "no spectra kernel found in ${LIBRARY}")
 endif()
 if(bad)
   message(FATAL_ERROR "kernel files define symbols the linker may merge:${bad}")
@@ -68,4 +68,4 @@ if(OBJDUMP)
     endif()
   endforeach()
 endif()
-message(STATUS "${kernels} kernels (${spectra} of them the spectra's), no merged symbols")
+message(STATUS "${kernels} kernel tables, ${spectra} spectra kernels, no merged symbols")

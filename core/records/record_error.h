@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "compiler_idioms.h"
+
 struct RecordError {
     std::string id;  // "readrecord:malformed", "readrecord:channel" or "" (none)
     std::string file;
@@ -30,10 +32,5 @@ struct RecordWarning {
 [[noreturn]] void failWhole(const std::string& id, const std::string& text);
 
 // printf-style formatting into a std::string, with the C99 conversions
-// (%zu, %lld) on every build: on Windows, the MinGW runtime's own
-// formatting, linked in, rather than the system's.
-#if defined(_WIN32)
-std::string format(const char* pattern, ...) __attribute__((format(gnu_printf, 1, 2)));
-#else
-std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-#endif
+// (%zu, %lld) on every build (compiler_idioms.h).
+std::string format(const char* pattern, ...) OSC_PRINTF_LIKE(1, 2);

@@ -311,14 +311,17 @@ TEST(SweepDispatch, ChoosesTheWidestPathTheProcessorHas)
     // feature only where the operating system saves its registers.
     __builtin_cpu_init();
     SweepPath widest = SWEEP_SCALAR;
-#if defined(OSC_SWEEP_SSE2_KERNEL)
+#if defined(OSC_HAVE_SSE2_KERNELS)
     widest = SWEEP_SSE2;
 #endif
-#if defined(OSC_SWEEP_AVX_KERNELS)
+#if defined(OSC_HAVE_AVX_KERNELS)
+    if (__builtin_cpu_supports("avx")) {
+        widest = SWEEP_AVX;
+    }
+#endif
+#if defined(OSC_HAVE_AVX512_KERNELS)
     if (__builtin_cpu_supports("avx512f")) {
         widest = SWEEP_AVX512;
-    } else if (__builtin_cpu_supports("avx")) {
-        widest = SWEEP_AVX;
     }
 #endif
     EXPECT_EQ(fastestSweepPath(), widest) << "chose " << sweepPathName(fastestSweepPath())
@@ -336,7 +339,7 @@ TEST(SweepDispatch, ChoosesAnAvailablePathAndMatchesIt)
     EXPECT_TRUE(sweepPathAvailable(SWEEP_SCALAR));
     const SweepPath fastest = fastestSweepPath();
     EXPECT_TRUE(sweepPathAvailable(fastest));
-#if defined(OSC_SWEEP_SSE2_KERNEL)
+#if defined(OSC_HAVE_SSE2_KERNELS)
     EXPECT_NE(fastest, SWEEP_SCALAR) << "an SSE2 build always has a vector path";
 #endif
     const double dt = 0.01;
