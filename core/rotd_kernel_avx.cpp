@@ -9,15 +9,5 @@
 #include "vector_ops_avx.h"
 #include "rotd_kernel_body.h"
 
-const RotdOps ROTD_AVX_OPS = {rotdKernel<ROTD_CHAINS>,
-                              4,
-                              4,
-                              siftBody,
-                              boxesBody,
-                              furthestBody,
-                              raiseBody,
-                              boundsBody,
-                              rotdExcitationSse2,
-                              rotdMixedKernel<ROTD_MIXED_CHAINS>,
-                              2 * ROTD_MIXED_CHAINS};
+const RotdOps ROTD_AVX_OPS = rotdOps<ROTD_CHAINS, ROTD_MIXED_CHAINS>();
 #endif

@@ -13,15 +13,5 @@
 #include "vector_ops_avx512.h"
 #include "rotd_kernel_body.h"
 
-const RotdOps ROTD_AVX512_OPS = {rotdKernel<ROTD_CHAINS>,
-                                 8,
-                                 8,
-                                 siftBody,
-                                 boxesBody,
-                                 furthestBody,
-                                 raiseBody,
-                                 boundsBody,
-                                 rotdExcitationSse2,
-                                 rotdMixedKernel<ROTD_AVX512_MIXED_CHAINS>,
-                                 4 * ROTD_AVX512_MIXED_CHAINS};
+const RotdOps ROTD_AVX512_OPS = rotdOps<ROTD_CHAINS, ROTD_AVX512_MIXED_CHAINS>();
 #endif

@@ -547,4 +547,25 @@ inline void boundsBody(const double* heights, double least, const double* secant
     }
 }
 
+// The table of this instruction set's operations (rotd_kernels.h), with
+// CHAINS vectors in flight in the kernel of one count and MIXED_CHAINS in
+// that of mixed counts; the excitation is the SSE2 one on every vector path
+// (both components fill a 128-bit vector). Each kernel file defines its
+// ROTD_*_OPS by it.
+template <int CHAINS, int MIXED_CHAINS>
+constexpr RotdOps rotdOps()
+{
+    return {rotdKernel<CHAINS>,
+            LANES,
+            LANES,
+            siftBody,
+            boxesBody,
+            furthestBody,
+            raiseBody,
+            boundsBody,
+            rotdExcitationSse2,
+            rotdMixedKernel<MIXED_CHAINS>,
+            LANES / 2 * MIXED_CHAINS};
+}
+
 }  // namespace

@@ -9,12 +9,5 @@
 #include "vector_ops_avx.h"
 #include "sweep_kernel_body.h"
 
-const SweepKernels SWEEP_AVX_KERNELS = {fillExcitation,
-                                        oneCountKernel<ONE_COUNT_CHAINS>,
-                                        mixedCountKernel<MIXED_COUNT_CHAINS>,
-                                        4,
-                                        4 * ONE_COUNT_CHAINS,
-                                        4 * MIXED_COUNT_CHAINS,
-                                        oneCountKernel<ONE_COUNT_CHAINS, true>,
-                                        mixedCountKernel<MIXED_COUNT_CHAINS, true>};
+const SweepKernels SWEEP_AVX_KERNELS = sweepKernels<ONE_COUNT_CHAINS, MIXED_COUNT_CHAINS>();
 #endif

@@ -11,12 +11,5 @@
 #include "vector_ops_avx512.h"
 #include "sweep_kernel_body.h"
 
-const SweepKernels SWEEP_AVX512_KERNELS = {fillExcitation,
-                                           oneCountKernel<ONE_COUNT_CHAINS>,
-                                           mixedCountKernel<MIXED_COUNT_CHAINS>,
-                                           8,
-                                           8 * ONE_COUNT_CHAINS,
-                                           8 * MIXED_COUNT_CHAINS,
-                                           oneCountKernel<ONE_COUNT_CHAINS, true>,
-                                           mixedCountKernel<MIXED_COUNT_CHAINS, true>};
+const SweepKernels SWEEP_AVX512_KERNELS = sweepKernels<ONE_COUNT_CHAINS, MIXED_COUNT_CHAINS>();
 #endif

@@ -556,4 +556,20 @@ bool mixedCountKernel(const double* coef, double* x, double* v, double* peak, co
                                           ticks);
 }
 
+// The table of this instruction set's kernels (sweep_kernel.h), with
+// ONE_CHAINS vectors in flight in the one-count kernels and MIXED_CHAINS in
+// the mixed-count ones: each kernel file defines its SWEEP_*_KERNELS by it.
+template <int ONE_CHAINS, int MIXED_CHAINS>
+constexpr SweepKernels sweepKernels()
+{
+    return {fillExcitation,
+            oneCountKernel<ONE_CHAINS>,
+            mixedCountKernel<MIXED_CHAINS>,
+            LANES,
+            LANES * ONE_CHAINS,
+            LANES * MIXED_CHAINS,
+            oneCountKernel<ONE_CHAINS, true>,
+            mixedCountKernel<MIXED_CHAINS, true>};
+}
+
 }  // namespace

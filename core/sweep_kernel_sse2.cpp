@@ -7,12 +7,5 @@
 #include "vector_ops_sse2.h"
 #include "sweep_kernel_body.h"
 
-const SweepKernels SWEEP_SSE2_KERNELS = {fillExcitation,
-                                         oneCountKernel<SSE2_ONE_COUNT_CHAINS>,
-                                         mixedCountKernel<MIXED_COUNT_CHAINS>,
-                                         2,
-                                         2 * SSE2_ONE_COUNT_CHAINS,
-                                         2 * MIXED_COUNT_CHAINS,
-                                         oneCountKernel<SSE2_ONE_COUNT_CHAINS, true>,
-                                         mixedCountKernel<MIXED_COUNT_CHAINS, true>};
+const SweepKernels SWEEP_SSE2_KERNELS = sweepKernels<SSE2_ONE_COUNT_CHAINS, MIXED_COUNT_CHAINS>();
 #endif
