@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "peak_response_sweep_scalar.h"
-#include "response_spectra_scalar.h"
+#include "response_peaks_scalar.h"
 #include "step_coefficients.h"
 #include "substep_count.h"
 #include "two_pi.h"
@@ -115,7 +115,7 @@ int padToLanes(Batch<SPECTRA>* b, int lanes)
 }
 
 // Writes the entries of the batch's oscillators and empties it: the
-// sweep's table, tables[0], or the five spectra (response_spectra.h).
+// sweep's table, tables[0], or the five spectra (response_peaks.h).
 template <bool SPECTRA>
 void writeEntries(Batch<SPECTRA>* b, double* const* tables)
 {

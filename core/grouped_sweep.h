@@ -15,7 +15,7 @@ void groupedSweep(const SweepKernels* kernels, double dt, const double* zetas, i
                   const double* periods, int np, const double* record, int nr, double* table,
                   StopCheck stop);
 
-// The five tables of responseSpectraScalar (response_spectra_scalar.h), bit
+// The five tables of responseSpectraScalar (response_peaks_scalar.h), bit
 // for bit, computed in the same way with the path's spectra kernels. Same
 // arguments and contract as responseSpectra, stop included.
 void groupedSpectra(const SweepKernels* kernels, double dt, const double* zetas, int nd,

@@ -78,7 +78,7 @@ typedef bool (*MixedCountKernel)(const double* coef, double* x, double* v, doubl
                                  const double* n, int count, const double* record, int intervals,
                                  MixedProgress* progress, long long ticks);
 
-// The spectra kernels (responseSpectra, response_spectra.h) are the same
+// The spectra kernels (responseSpectra, response_peaks.h) are the same
 // two kernels, of the same types, with the peaks of the velocity and of the
 // total acceleration besides: coef holds two more rows, the circular
 // frequency w (row SPECTRA_OMEGA) and c = 2*zeta*w (row SPECTRA_DAMPING),

@@ -40,7 +40,7 @@ inline void substep(const Vec* k, Vec& x, Vec& v, Vec& peak, Vec as, Vec ae)
 
 // The ordinate the acceleration spectrum takes the peak of, in the plain
 // loop's order: (x*w)*w + c*v, with w the circular frequency and c = 2*zeta*w
-// (oscillatorSpectra in response_spectra_scalar.cpp).
+// (oscillatorSpectra in response_peaks_scalar.cpp).
 inline Vec totalAcceleration(Vec x, Vec v, Vec w, Vec c)
 {
     return add(mul(mul(x, w), w), mul(c, v));

@@ -4,7 +4,7 @@
 
 #include "grouped_sweep.h"
 #include "peak_response_sweep_scalar.h"
-#include "response_spectra_scalar.h"
+#include "response_peaks_scalar.h"
 #include "instruction_sets.h"
 #include "sweep_kernel.h"
 

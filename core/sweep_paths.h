@@ -31,7 +31,7 @@ void peakResponseSweepOn(SweepPath path, double dt, const double* zetas, int nd,
                          const double* periods, int np, const double* record, int nr, double* table,
                          StopCheck stop = nullptr);
 
-// responseSpectra (response_spectra.h) through the given path, or through the
+// responseSpectra (response_peaks.h) through the given path, or through the
 // plain loop responseSpectraScalar when sweepPathAvailable(path) is false.
 // Same arguments, same tables.
 void responseSpectraOn(SweepPath path, double dt, const double* zetas, int nd,

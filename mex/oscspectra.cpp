@@ -1,11 +1,11 @@
 // S = oscspectra(dt, zetas, periods, p): the displacement, pseudo-velocity,
 // pseudo-acceleration, relative-velocity and total-acceleration spectra.
 #include "host_arrays.h"
-#include "response_spectra.h"
+#include "response_peaks.h"
 
 namespace {
 
-// The output's fields, in the order of Spectrum (response_spectra.h).
+// The output's fields, in the order of Spectrum (response_peaks.h).
 const char* const FIELDS[SPECTRA_COUNT] = {"SD", "PSV", "PSA", "SV", "SA"};
 
 }  // namespace

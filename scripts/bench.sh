@@ -22,7 +22,7 @@ echo "== rotdpeaks against one-component oscpeaks on the PEER pair"
 
 echo
 echo "== oscspectra's five spectra against oscpeaks, every job and path"
-"$build/bench/spectra_timing"
+"$build/bench/response_peaks_timing"
 
 echo
 echo "== the record readers against fread and one oscpeaks sweep"

@@ -13,7 +13,7 @@
 
 #include "linear_accel_response.h"
 #include "peak_response_sweep.h"
-#include "response_spectra.h"
+#include "response_peaks.h"
 #include "rotd_peaks.h"
 #include "standin_host.h"
 

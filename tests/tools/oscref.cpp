@@ -15,8 +15,8 @@
 #include "linear_accel_response.h"
 #include "peak_response_sweep.h"
 #include "peak_response_sweep_scalar.h"
-#include "response_spectra.h"
-#include "response_spectra_scalar.h"
+#include "response_peaks.h"
+#include "response_peaks_scalar.h"
 #include "rotd_peaks.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // the reference that the vector paths are compared with, built everywhere.
 #pragma once
 
-#include "response_spectra.h"
+#include "response_peaks.h"
 #include "stop_check.h"
 
-// The tables of responseSpectra (response_spectra.h), same arguments and
+// The tables of responseSpectra (response_peaks.h), same arguments and
 // contract, stop included, computed pair by pair with oscillatorSpectra.
 void responseSpectraScalar(double dt, const double* zetas, int nd, const double* periods, int np,
                            const double* record, int nr, double* const* tables,

@@ -1,6 +1,6 @@
 // The five response spectra: against closed forms of the step response and
 // of a damped harmonic steady state, against their definitions computed from
-// whole histories (spectra_brute_force.h) and the pseudo-acceleration sweep
+// whole histories (response_peaks_brute_force.h) and the pseudo-acceleration sweep
 // bit for bit, and every vector path against the plain loop bit for bit.
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "peak_response_sweep_scalar.h"
-#include "response_spectra.h"
-#include "response_spectra_scalar.h"
-#include "spectra_brute_force.h"
+#include "response_peaks.h"
+#include "response_peaks_scalar.h"
+#include "response_peaks_brute_force.h"
 #include "substep_count.h"
 #include "sweep_kernel.h"
 #include "sweep_paths.h"

@@ -1,5 +1,5 @@
 // The five response spectra by their definitions, from whole histories.
-#include "spectra_brute_force.h"
+#include "response_peaks_brute_force.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // recurrence with the peaks of the velocity and of the total acceleration
 // besides. It is the reference of the vector paths, so it stays as simple as
 // the recurrence itself.
-#include "response_spectra_scalar.h"
+#include "response_peaks_scalar.h"
 
 #include <cmath>
 #include <limits>

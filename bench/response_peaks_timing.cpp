@@ -3,14 +3,14 @@
 // one run with the standard clock: the best of several turns each, and their
 // ratio, the figure oscspectra is held to (at most 2 on the typical and PEER
 // jobs). Also checks that each PSA table is the sweep's bit for bit.
-//   spectra_timing [REPS]   (default 9)
+//   response_peaks_timing [REPS]   (default 9)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "response_spectra.h"
+#include "response_peaks.h"
 #include "sweep_jobs.h"
 #include "sweep_paths.h"
 
@@ -62,7 +62,8 @@ int main(int argc, char** argv)
             }
             if (size > 0 &&
                 std::memcmp(psa.data(), tables[SPECTRUM_PSA], size * sizeof(double)) != 0) {
-                std::fprintf(stderr, "spectra_timing: %s on %s: PSA differs from the sweep's\n",
+                std::fprintf(stderr,
+                             "response_peaks_timing: %s on %s: PSA differs from the sweep's\n",
                              job.name.c_str(), sweepPathName(path));
                 status = 1;
             }

@@ -33,7 +33,7 @@ enum Spectrum {
 //
 // As in peakResponseSweep, several oscillators advance at once in the
 // widest vector instructions the processor has, with the bits of the plain
-// loop responseSpectraScalar (response_spectra_scalar.h); stop, when not
+// loop responseSpectraScalar (response_peaks_scalar.h); stop, when not
 // null, is asked now and then, and once it answers true the call returns
 // at once with the tables incomplete.
 void responseSpectra(double dt, const double* zetas, int nd, const double* periods, int np,

@@ -3,7 +3,7 @@
 #pragma once
 
 // The five entries of oscillator (zeta, T) under record[0..nr-1], in the
-// order of Spectrum (response_spectra.h), into out[0..4]: the history of
+// order of Spectrum (response_peaks.h), into out[0..4]: the history of
 // (x, v) at every substep end, stepped as peakPseudoAcceleration steps, kept
 // whole; then SD = the largest |x| of it that is a number (0 if none),
 // PSV = SD*w, PSA = (SD*w)*w, SV likewise of |v|, SA of

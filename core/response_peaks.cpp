@@ -1,5 +1,5 @@
 // The five response spectra on the fastest path this processor has.
-#include "response_spectra.h"
+#include "response_peaks.h"
 
 #include "sweep_paths.h"
 
