@@ -1,7 +1,7 @@
 // readrecord's readers (core/records/) timed in one run with the standard
 // clock, the best of several turns each: on the PEER record, the bytes read
-// with fread, the record read, and one oscpeaks sweep (111 periods from
-// 0.01 to 10 s, 5 %) on it; on a two-column text file of 1e6 lines (about
+// with fread, the record read, and one oscpeaks sweep (the 111 NGA-West2
+// periods, 5 %) on it; on a two-column text file of 1e6 lines (about
 // 24 MB, written here to a temporary file), fread and the record read. The
 // goals: the PEER read costs no more than the sweep, and the text file
 // reads in at most 10 times its fread.
@@ -15,6 +15,7 @@
 
 #include "peak_response_sweep.h"
 #include "records/read_record.h"
+#include "sweep_jobs.h"
 
 namespace {
 
@@ -72,17 +73,14 @@ int main(int argc, char** argv)
     if (probe) {
         std::fclose(probe);
         const RecordRead r = readOrSay(peer);
-        std::vector<double> periods(111);
-        for (int j = 0; j < 111; ++j) {
-            periods[static_cast<std::size_t>(j)] = std::pow(10.0, -2.0 + 3.0 * j / 110.0);
-        }
-        std::vector<double> table(111);
+        const std::vector<double> periods = ngaWest2Periods();
+        std::vector<double> table(periods.size());
         const double zeta = 0.05;
         const double tf = bestOf(30, [&] { freadAll(peer); });
         const double tr = bestOf(30, [&] { readOrSay(peer); });
         const double ts = bestOf(30, [&] {
-            peakResponseSweep(r.dt, &zeta, 1, periods.data(), 111, r.p.data(),
-                              static_cast<int>(r.p.size()), table.data());
+            peakResponseSweep(r.dt, &zeta, 1, periods.data(), static_cast<int>(periods.size()),
+                              r.p.data(), static_cast<int>(r.p.size()), table.data());
         });
         std::printf("PEER record, %zu samples (RSN8883 ...360.AT2)\n", r.p.size());
         std::printf("  %-42s %10.3f %8.2f\n", "fread of its bytes", 1e3 * tf, tf / ts);

@@ -6,11 +6,13 @@
 #include <cmath>
 #include <limits>
 
+#include "two_pi.h"
+
 namespace {
 
 void rotationDirection(int k, double* c, double* s)
 {
-    const double pi = 3.141592653589793;
+    const double pi = PI;
     const double theta = (k * pi) / 180.0;
     *c = std::cos(theta);
     *s = std::sin(theta);
@@ -59,7 +61,7 @@ const double THROUGH = 1.0 / ((1.0 + 0x1p-40) + 0x1p-48);
 // which RotdBounds relies on to stop early.
 void raysOf(RotdDirections* d)
 {
-    const double degrees = 180.0 / 3.141592653589793;
+    const double degrees = 180.0 / PI;
     constexpr int MIDDLE = ROTD_ANGLES / 2;
     for (int r = 0; r <= ROTD_RAYS; ++r) {
         double* e = d->ray + 2 * r;

@@ -30,12 +30,8 @@ inline double projectionMagnitude(double x1, double x2, double c, double s)
 // NaN nn gives NaN.
 double rotdPercentile(const double* sorted, double nn);
 
-// ROTD_SCRATCH, the doubles of scratch space rotdPeaks needs (6.6 MiB):
-// every substep end of both components of a batch of oscillators over a
-// segment of the record, the box of each block of them, room for the points
-// of one oscillator kept for projecting, and for the excitation of a record
-// of up to two segments' substeps, formed once for all the batches of a
-// substep count. Its size follows from the tuning constants there.
+// The scratch rotdPeaks needs is ROTD_SCRATCH doubles (rotd_tuning.h).
+
 // For damping ratio i (0 <= i < nd), period j (0 <= j < np) and percentile q
 // (0 <= q < nq), steps the oscillator omega = TWO_PI / periods[j] from rest
 // through both components p1[0..nr-1] and p2[0..nr-1] (spacing dt) exactly as

@@ -153,7 +153,6 @@ function sources = coreSources (manifest, x86)
   end
 end
 
-% The plug-ins' names, one a line of the list (# starts a comment).
 % "a, b and c" of the names in a cell.
 function text = listOf (names)
   text = names{end};
@@ -162,6 +161,7 @@ function text = listOf (names)
   end
 end
 
+% The plug-ins' names, one a line of the list (# starts a comment).
 function names = pluginNames (list)
   fid = fopen (list, 'r');
   if (fid < 0)

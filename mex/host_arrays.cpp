@@ -162,8 +162,8 @@ SpectrumArguments checkedSpectrumArguments(int nlhs, int nrhs, const mxArray* pr
 
 #if defined(OSC_OWN_HOST_DECLARATIONS)
 
-// No warning call on the host's import lists of these builds: nothing is
-// formed or shown.
+// These builds give the spectra's warnings no voice (their help says so):
+// nothing is formed or shown.
 void hostWarning(const char*, const char*) {}
 
 void warnIfNotRow(const mxArray*, int) {}

@@ -53,10 +53,11 @@ struct SpectrumArguments {
 SpectrumArguments checkedSpectrumArguments(int nlhs, int nrhs, const mxArray* prhs[]);
 
 // Shows message as the host's warning under id ("oscspectra:..."), which the
-// user can turn off, where the host can show one without the plug-ins
-// importing more than they do: in the Octave build. Elsewhere (the builds
-// under OSC_OWN_HOST_DECLARATIONS) it does nothing. With the warning made an
-// error by the user, the host raises it and the call ends here.
+// user can turn off: in the Octave build. In the builds under
+// OSC_OWN_HOST_DECLARATIONS (the 32-bit Windows plug-ins, the stand-in host)
+// it does nothing, as their help says: only readrecord warns there, through
+// its own call. With the warning made an error by the user, the host raises
+// it and the call ends here.
 void hostWarning(const char* id, const char* message);
 
 // Warns (id oscspectra:columnList) when a list input has more than one row

@@ -28,9 +28,10 @@
 //   standinDestroy(a);
 // A full array stores rows*columns elements of its class's type (double,
 // float, intN_t, 1-byte logical, 16-bit char) in column order, an imaginary
-// part alike when complex, and nothing for cell, struct and function-handle
-// arrays (a struct made by mxCreateStructMatrix holds its fields' values). A sparse array stores
-// only its nonzeros, as the host does, so mxGetPr on it gives nnz values, not rows*columns.
+// part alike when complex, and no numbers for cell, struct and function-handle
+// arrays (a cell or a struct made by the host's calls holds its elements' or
+// fields' arrays, and frees them with itself). A sparse array stores only its
+// nonzeros, as the host does, so mxGetPr on it gives nnz values, not rows*columns.
 // standinCreateClaimed makes a double array of any dimensions that stores fewer elements than it
 // has: it stands for an array too large to make, whose data no call may read.
 //

@@ -7,10 +7,9 @@
 #include <limits>
 
 #include "rotd_peaks.h"
+#include "two_pi.h"
 
 namespace {
-
-constexpr double PI = 3.141592653589793;
 
 // The integral of |a| over an interval from a0 to a1, linear between:
 // (dt * (|a0| + |a1|)) / 2, or (dt * (a0^2 + a1^2)) / (2 * (|a0| + |a1|))
@@ -125,9 +124,9 @@ double instantReaching(const Squares& r, int n, double dt, double target)
     return (n - 1) * dt;
 }
 
-void setDurations(const Squares& r, int n, double dt, GroundMotionMeasures* m)
+// The durations, total the cumulative's value at the record's end.
+void setDurations(const Squares& r, int n, double dt, double total, GroundMotionMeasures* m)
 {
-    const double total = totalSquares(r, n, dt);
     const double t5 = instantReaching(r, n, dt, 0.05 * total);
     m->d5_75 = instantReaching(r, n, dt, 0.75 * total) - t5;
     m->d5_95 = instantReaching(r, n, dt, 0.95 * total) - t5;
@@ -161,7 +160,7 @@ void groundMotionMeasures(double dt, const double* a, int n, double g, GroundMot
     out->pgd = pgd;
     out->cav = cav;
     out->arias = (PI / (2.0 * g)) * squares;
-    setDurations(Squares{{a, nullptr}, 1}, n, dt, out);
+    setDurations(Squares{{a, nullptr}, 1}, n, dt, squares, out);
 }
 
 void pairMotionMeasures(double dt, const double* a1, const double* a2, int n, double g,
@@ -202,8 +201,8 @@ void pairMotionMeasures(double dt, const double* a1, const double* a2, int n, do
         for (int j = 0; j < ROTD_ANGLES; ++j) {
             const double r = x1 * c[j] + x2 * s[j];
             const double ra = std::fabs(r);
-            const double rv = std::fabs(v1 * c[j] + v2 * s[j]);
-            const double rd = std::fabs(d1 * c[j] + d2 * s[j]);
+            const double rv = projectionMagnitude(v1, v2, c[j], s[j]);
+            const double rd = projectionMagnitude(d1, d2, c[j], s[j]);
             pga[j] = ra > pga[j] ? ra : pga[j];
             pgv[j] = rv > pgv[j] ? rv : pgv[j];
             pgd[j] = rd > pgd[j] ? rd : pgd[j];
@@ -219,7 +218,10 @@ void pairMotionMeasures(double dt, const double* a1, const double* a2, int n, do
     const double factor = PI / (2.0 * g);
     GroundMotionMeasures common{};
     common.arias = (factor * squares1 + factor * squares2) / 2.0;
-    setDurations(Squares{{a1, a2}, 2}, n, dt, &common);
+    // The pair's cumulative sums each interval's two integrals first, so its
+    // total is not squares1 + squares2.
+    const Squares both{{a1, a2}, 2};
+    setDurations(both, n, dt, totalSquares(both, n, dt), &common);
     for (int q = 0; q < nq; ++q) {
         out[q] = common;
         out[q].pga = rotdPercentile(pga, percentiles[q]);

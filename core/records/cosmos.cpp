@@ -16,11 +16,18 @@ struct HeaderValues {
 HeaderValues cosmosHeader(const RecordText& rec, int& i, const char* what, bool integers)
 {
     const std::string line = rec.line(i);
-    const std::string re = std::string("^\\s*(\\d+)\\s+") + what +
-                           "-header values follow "
-                           "on\\s+(\\d+)\\s+lines,\\s*Format\\s*=\\s*\\(\\s*(\\d+)\\s*[IFEG](\\d+)";
+    // Each block's line pattern, built once.
+    static const auto patternOf = [](const char* block) {
+        const std::string re =
+            std::string("^\\s*(\\d+)\\s+") + block +
+            "-header values follow "
+            "on\\s+(\\d+)\\s+lines,\\s*Format\\s*=\\s*\\(\\s*(\\d+)\\s*[IFEG](\\d+)";
+        return pattern(re.c_str(), true);
+    };
+    static const std::regex integerLine = patternOf("Integer");
+    static const std::regex realLine = patternOf("Real");
     std::vector<std::string> t;
-    if (!find(line, pattern(re.c_str(), true), t)) {
+    if (!find(line, integers ? integerLine : realLine, t)) {
         rec.fail(
             i, format("expected the line '100 %s-header values follow on ... lines, Format= (...)'",
                       what));

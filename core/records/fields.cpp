@@ -253,39 +253,14 @@ bool isNumberRow(const char* s, std::size_t n)
 
 namespace {
 
-// Reads the field text[a, b) into x, or records why it is refused: the
-// first field that is no number at all is reported before any that
-// overflows.
+// Refuses the field [a, b) of rec's text as no finite number, with its line
+// and text.
 [[noreturn]] void notFinite(const RecordText& rec, std::size_t a, std::size_t b)
 {
     rec.fail(rec.lineAt(a), rec.quoted(a, b - a) + " is not a finite number");
 }
 
 }  // namespace
-
-void scanFields(const RecordText& rec, const std::string& text,
-                const std::vector<std::size_t>& starts, const std::vector<std::size_t>& ends,
-                std::vector<double>& values)
-{
-    values.resize(starts.size());
-    std::size_t overflow = std::string::npos;
-    const char* t = text.data();
-    for (std::size_t k = 0; k < starts.size(); ++k) {
-        const std::size_t a = starts[k];
-        const std::size_t b = ends[k];
-        bool strict = false;
-        if (!readNumber(t + a, b - a, values[k], strict) && strict &&
-            overflow == std::string::npos) {
-            overflow = k;
-        }
-        if (!strict) {
-            notFinite(rec, a, b);
-        }
-    }
-    if (overflow != std::string::npos) {
-        notFinite(rec, starts[overflow], ends[overflow]);
-    }
-}
 
 void freeValues(const RecordText& rec, int first, int last, std::vector<double>& values,
                 std::vector<std::size_t>* pos)

@@ -24,7 +24,7 @@ std::size_t scanNumber(const char* s, std::size_t n, double& x, bool& finite);
 // Both at once: strict tells whether s[0..n-1] is a strict number, and the
 // result whether x then holds its value (false: it overflows).
 bool readNumber(const char* s, std::size_t n, double& x, bool& strict);
-// The number of text that is strict, else NaN.
+// The number of text that is strict (infinite where it overflows), else NaN.
 double strictNumber(const std::string& s);
 // The host's lenient reading of a number's text (blanks around it, Inf and
 // NaN words allowed), NaN where it is none.
@@ -40,12 +40,6 @@ inline bool isNumberRow(const std::string& s) { return isNumberRow(s.data(), s.s
 // finite number in the strict syntax raises its line and text.
 void freeValues(const RecordText& rec, int first, int last, std::vector<double>& values,
                 std::vector<std::size_t>* pos);
-
-// The numbers of fields [starts[k], ends[k]) of text (the comma-free copy of
-// rec.text the caller made), each checked as freeValues does.
-void scanFields(const RecordText& rec, const std::string& text,
-                const std::vector<std::size_t>& starts, const std::vector<std::size_t>& ends,
-                std::vector<double>& values);
 
 // n numbers in fixed-width fields, perLine to a line of width columns each,
 // from line first; whole numbers only when integers. Blanks beyond the

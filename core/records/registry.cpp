@@ -5,16 +5,6 @@
 
 #include "fields.h"
 
-bool RecordHead::anyLine(const std::regex& re) const
-{
-    for (const std::string& l : lines) {
-        if (matches(l, re)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 namespace {
 
 bool startsWith(const std::string& s, const char* prefix)
@@ -123,12 +113,17 @@ const RecordFormat* recogniseRecord(const RecordText& rec)
     const std::string name = slash == std::string::npos ? rec.file : rec.file.substr(slash + 1);
     const std::size_t dot = name.rfind('.');
     head.ext = dot == std::string::npos ? std::string() : name.substr(dot);
-    std::vector<const RecordFormat*> order;
-    for (const RecordFormat& f : recordFormats()) {
-        order.push_back(&f);
-    }
-    std::sort(order.begin(), order.end(),
-              [](const RecordFormat* a, const RecordFormat* b) { return a->rank < b->rank; });
+    // The formats in the order their detectors are asked, sorted once.
+    static const std::vector<const RecordFormat*> order = [] {
+        std::vector<const RecordFormat*> o;
+        for (const RecordFormat& f : recordFormats()) {
+            o.push_back(&f);
+        }
+        std::stable_sort(o.begin(), o.end(), [](const RecordFormat* a, const RecordFormat* b) {
+            return a->rank < b->rank;
+        });
+        return o;
+    }();
     for (const RecordFormat* f : order) {
         if (f->detect(head)) {
             return f;

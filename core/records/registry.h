@@ -16,7 +16,6 @@ struct RecordHead {
     {
         return i <= lines.size() && matches(lines[i - 1], re);
     }
-    bool anyLine(const std::regex& re) const;
 };
 
 struct RecordFormat {

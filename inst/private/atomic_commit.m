@@ -27,7 +27,7 @@ function atomic_commit (f, g)
   end
   closeFile (g);
   aside = '';
-  if (exist (g.name, 'file') == 2 && ~isfolder (g.name))
+  if (exist (g.name, 'file') == 2)  % a file, not a folder (7)
     [folder, base, ext] = fileparts (g.name);
     [~, tag] = fileparts (tempname ());
     aside = join_path (folder, ['.' base ext '.' tag '.tmp']);

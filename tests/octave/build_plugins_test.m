@@ -9,14 +9,6 @@
 ## already built in the tree.
 ## Octave's copyfile goes through a shell too: the copy is made under a plain
 ## name and then renamed (a system call, no shell).
-%!function removeCopy (parent)
-%!  unsetenv ("CXXFLAGS");
-%!  if (isfolder (parent))
-%!    confirm_recursive_rmdir (false, "local");
-%!    rmdir (parent, "s");
-%!  endif
-%!endfunction
-
 %!function root = copySources (source, parent)
 %!  root = fullfile (parent, "a$(touch PWNED1)b'c d;e`touch PWNED2`\"f");
 %!  plain = fullfile (parent, "plain");
@@ -33,6 +25,12 @@
 %!  endfor
 %!  [ok, msg] = rename (plain, root);
 %!  assert (ok == 0, msg);
+%!endfunction
+
+## The copy and the user's CXXFLAGS the tests set, gone.
+%!function removeCopy (parent)
+%!  unsetenv ("CXXFLAGS");
+%!  remove_tree (parent);
 %!endfunction
 
 ## Every file or folder under `folder` whose name starts with PWNED.
@@ -107,8 +105,7 @@
 %!test
 %! ## The plug-ins are left beside their help files, and nothing else.
 %! ## One for each name of mex/plugins.txt.
-%! names = regexp (fileread (fullfile (getenv ("OSC_SOURCE_DIR"), "mex", "plugins.txt")), ...
-%!                 '(?<=^|\n)[a-z_0-9]+(?=\r?(\n|$))', "match");
+%! names = plugin_names ();
 %! built = strcat (names, ".mex");
 %! assert (! isempty (strfind (log, ["built " strjoin(built(1:end-1), ", ") " and " built{end}])), log);
 %! made = setdiff (cellstr (ls (fullfile (root, "inst"))), ...

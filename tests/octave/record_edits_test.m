@@ -13,13 +13,6 @@
 %!  lines = arrayfun (@(a, b) text(a:b), starts, ends, "UniformOutput", false);
 %!endfunction
 
-%!function file = writeLines (folder, name, lines)
-%!  file = fullfile (folder, name);
-%!  fid = fopen (file, "w");
-%!  fwrite (fid, [lines{:}]);
-%!  fclose (fid);
-%!endfunction
-
 ## Line k's text with columns a..b (1-based) replaced by what.
 %!function lines = replaceColumns (lines, k, a, what)
 %!  lines{k}(a:a + numel (what) - 1) = what;
@@ -86,7 +79,8 @@
 %!     "count.smc, line 13: the integer header declares no values"};
 %! for i = 1:rows (cases)
 %!   [name, source, edit, message] = cases{i, :};
-%!   f = writeLines (d, name, edit (linesOf (source)));
+%!   lines = edit (linesOf (source));
+%!   f = fixture (d, name, [lines{:}]);
 %!   fail ("readrecord (f)", message);
 %! endfor
 
@@ -98,10 +92,7 @@
 %! endif
 %! text = fileread (fullfile (data, "peer_at2", "RSN763_LOMAP_GIL067.AT2"));
 %! at = strfind (text, ".3362115E-03");
-%! f = fullfile (d, "cut.AT2");
-%! fid = fopen (f, "w");
-%! fwrite (fid, text(1:at(end) + 3));
-%! fclose (fid);
+%! f = fixture (d, "cut.AT2", text(1:at(end) + 3));
 %! fail ("readrecord (f)", "cut.AT2, line [0-9]+: the last sample, \"\\.336\", is written unlike the others \\(7 decimals, an exponent of 2 digits\\): the file is cut short inside it");
 
 %!test

@@ -33,25 +33,14 @@
 %!  fclose (fid);
 %!endfunction
 
-## The fields of one CSV line, unquoted.
-%!function fields = csvFields (line)
-%!  tokens = regexp (line, '(?:^|,)("(?:[^"]|"")*"|[^,]*)', "tokens");
-%!  fields = cellfun (@(t) t{1}, tokens, "UniformOutput", false);
-%!  for i = 1:numel (fields)
-%!    if (! isempty (fields{i}) && fields{i}(1) == '"')
-%!      fields{i} = strrep (fields{i}(2:end-1), '""', '"');
-%!    endif
-%!  endfor
-%!endfunction
-
 ## The header and the rows of a table: each row's fields, and its numbers
 ## from the damping on (the measure read as NaN).
 %!function [header, fields, values] = readTable (file)
 %!  lines = strsplit (bytes (file), "\n");
 %!  assert (isempty (lines{end}), "%s does not end with a line feed", file);
 %!  lines(end) = [];
-%!  header = csvFields (lines{1});
-%!  fields = cellfun (@csvFields, lines(2:end), "UniformOutput", false);
+%!  header = csv_fields (lines{1});
+%!  fields = cellfun (@csv_fields, lines(2:end), "UniformOutput", false);
 %!  values = cellfun (@(f) str2double (f(4:end)), fields, "UniformOutput", false);
 %!endfunction
 
@@ -211,7 +200,7 @@
 %! errors = errors(2:end-1);
 %! assert (numel (errors), numel (broken));
 %! for i = 1:numel (broken)
-%!   f = csvFields (errors{i});
+%!   f = csv_fields (errors{i});
 %!   assert (str2double (f{1}), broken(i).line);
 %!   assert (! isempty (strfind (f{4}, broken(i).message)), "line %d: %s", broken(i).line, f{4});
 %! endfor
@@ -800,7 +789,7 @@
 %! errors = linesOf (bytes ([out ".errors.csv"]));
 %! assert (errors{1}, "record,component1,component2,message,warning");
 %! assert (numel (errors), 4);
-%! fields = cellfun (@csvFields, errors(2:end), "UniformOutput", false);
+%! fields = cellfun (@csv_fields, errors(2:end), "UniformOutput", false);
 %! assert (fields{1}(1:4), {"1", "a.NS", "a.EW", ""});
 %! warned = strsplit (fields{1}{5}, "; ");
 %! assert (numel (warned), 2);

@@ -24,17 +24,6 @@
 %!  file = fixture (folder, name, text);
 %!endfunction
 
-## The fields of one CSV line, unquoted.
-%!function fields = csvFields (line)
-%!  tokens = regexp (line, '(?:^|,)("(?:[^"]|"")*"|[^,]*)', "tokens");
-%!  fields = cellfun (@(t) t{1}, tokens, "UniformOutput", false);
-%!  for i = 1:numel (fields)
-%!    if (! isempty (fields{i}) && fields{i}(1) == '"')
-%!      fields{i} = strrep (fields{i}(2:end-1), '""', '"');
-%!    endif
-%!  endfor
-%!endfunction
-
 ## Reads scalerecords' CSV back and asserts that it holds the result,
 ## numbers to the bit.
 %!function checkCsv (r)
@@ -44,7 +33,7 @@
 %!  assert (lines{1}, "record,component1,component2,factor,mse,rank,kept,suite_factor,reason");
 %!  assert (numel (lines), 1 + numel (r.record));
 %!  for i = 1:numel (r.record)
-%!    f = csvFields (lines{i + 1});
+%!    f = csv_fields (lines{i + 1});
 %!    assert (numel (f), 9, lines{i + 1});
 %!    assert (str2double (f{1}), r.record(i));
 %!    assert (f(2:3), {r.component1{i}, r.component2{i}});
