@@ -1,0 +1,55 @@
+// One record of a list: the list's lines read into records, and a record's
+// rows of the table (or the message of why it has none), computed without
+// a host and safe to call from several threads at once.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "record_table.h"
+
+// A record as the list gives it: its line, the names as written, the files
+// they name (relative ones taken from the list's folder) and what is wrong
+// with the line ("" if nothing).
+struct ListedRecord {
+    int line = 0;
+    std::vector<std::string> names;
+    std::vector<std::string> files;
+    std::string problem;
+};
+
+struct RecordList {
+    std::string bytes;  // the list's bytes, which identify the run to the merge
+    std::vector<ListedRecord> records;
+};
+
+// Reads listfile as recordtable reads it; raises "WHO: cannot open the list
+// NAME." and the NUL-byte refusal.
+RecordList readRecordList(const char* who, const std::string& listfile);
+
+// The header row of the table (no line end).
+std::string tableHeader(const TableOptions& options);
+
+// One record's outcome: prefix is its first fields (record and the two
+// names, as CSV writes them) for the errors file; rows its rows of the
+// table, each ending with a line feed ("" when it failed); message why it
+// failed ("" when it did not); warnings the readers' warnings for it that
+// are not silenced, in order, each on one line.
+struct RecordRows {
+    std::string prefix;
+    std::string rows;
+    std::string message;
+    std::vector<std::string> warnings;
+};
+
+// Reads the record's files with the core's readers and computes its rows;
+// never raises (every failure is the message). options are checked.
+RecordRows computeRecord(const ListedRecord& record, const TableOptions& options);
+
+// A number as the table writes it: the shortest text that reads back as x
+// (std::to_chars), -0 as 0, NaN as NaN.
+std::string tableNumber(double x);
+
+// A field as CSV writes it: quoted, its quotes doubled, when it holds a
+// comma, a quote or a line break, or starts or ends with a blank.
+std::string csvField(const std::string& text);
