@@ -71,6 +71,14 @@ mxArray* mxCreateCellMatrix(mwSize rows, mwSize columns);
 // Sets cell index (0-based, column order) to value, which the cell then owns.
 void mxSetCell(mxArray* a, mwIndex index, mxArray* value);
 
+// The record-set gateways' inputs and the host's answers they read.
+bool mxIsCell(const mxArray* a);  // a cell array
+// Cell index (0-based, column order) of a, or null while it is empty.
+mxArray* mxGetCell(const mxArray* a, mwIndex index);
+// The value of the field named fieldname of element index (from 0) of the
+// struct array a; null when the field is empty or does not exist.
+mxArray* mxGetField(const mxArray* a, mwIndex index, const char* fieldname);
+
 // Raises the host's error with identifier id and the printf-formatted
 // message. Does not return.
 void mexErrMsgIdAndTxt(const char* id, const char* format, ...);
@@ -79,6 +87,16 @@ void mexErrMsgIdAndTxt(const char* id, const char* format, ...);
 // message; the user can turn it off, or make it an error (then the host
 // raises it and the call ends here).
 void mexWarnMsgIdAndTxt(const char* id, const char* format, ...);
+
+// Prints the printf-formatted text in the host's command window (standard
+// output); returns the count of characters printed.
+int mexPrintf(const char* format, ...);
+
+// Calls the host's function name with the inputs prhs[0..nrhs-1] and nlhs
+// outputs into plhs[0..nlhs-1], which the host frees when the plug-in's call
+// ends; 0 when it succeeded. An error in the function raises it, ending the
+// plug-in's call.
+int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name);
 
 // Raises message as the host's error. Does not return: the host unwinds the
 // call to mexFunction.

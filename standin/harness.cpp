@@ -9,6 +9,7 @@
 // Commands, one a line, each answered by the lines shown:
 //   load NAME PATH          loaded NAME | failed NAME REASON
 //   call NAME NLHS NRHS     then NRHS argument lines (below);
+//                           a line "printed TEXT" if the call printed,
 //                           a line "warned ID MESSAGE" for each warning the
 //                           call gave (ID "-" for none), then
 //                           raised MESSAGE | returned SLOTS, then one output
@@ -356,7 +357,11 @@ void callPlugin(std::istream& in, std::ostream& out)
     for (const mxArray* a : inputs) {
         standinDestroy(const_cast<mxArray*>(a));
     }
-    // The plug-in's warnings, in order, before its outputs or its error.
+    // What the plug-in printed, then its warnings, in order, before its
+    // outputs or its error.
+    if (standinPrinted()[0] != '\0') {
+        out << "printed " << escaped(standinPrinted()) << '\n';
+    }
     for (int k = 0; k < standinWarningCount(); ++k) {
         char id[256];
         char message[4096];

@@ -40,6 +40,9 @@ struct Warning {
 };
 std::vector<Warning> warnings;
 
+// What the plug-in printed since standinClearWarnings().
+std::string printed;
+
 void copyText(const std::string& text, char* out, int size)
 {
     if (out && size > 0) {
@@ -161,7 +164,53 @@ void mexWarnMsgIdAndTxt(const char* id, const char* format, ...)
     warnings.push_back(Warning{id ? id : "", text});
 }
 
-void standinClearWarnings(void) { warnings.clear(); }
+int mexPrintf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    if (n > 0) {
+        std::vector<char> text(static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(text.data(), text.size(), format, again);
+        printed.append(text.data(), static_cast<std::size_t>(n));
+    }
+    va_end(again);
+    return n;
+}
+
+// The host functions a plug-in may call: warning ('query', ID), answered as
+// for a warning that is on (the stand-in has no warning states). Any other
+// call raises, as a missing function does in the host.
+int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name)
+{
+    char word[16] = "";
+    char id[256] = "";
+    const bool query = name != nullptr && std::strcmp(name, "warning") == 0 && nrhs == 2 &&
+                       nlhs <= 1 && mxIsChar(prhs[0]) && mxIsChar(prhs[1]) &&
+                       mxGetString(prhs[0], word, sizeof word) == 0 &&
+                       std::strcmp(word, "query") == 0 && mxGetString(prhs[1], id, sizeof id) == 0;
+    if (!query) {
+        mexErrMsgTxt("stand-in host: mexCallMATLAB answers only warning ('query', ID)");
+    }
+    if (nlhs == 1) {
+        const char* fields[] = {"identifier", "state"};
+        plhs[0] = mxCreateStructMatrix(1, 1, 2, fields);
+        mxSetField(plhs[0], 0, "identifier", mxCreateString(id));
+        mxSetField(plhs[0], 0, "state", mxCreateString("on"));
+    }
+    return 0;
+}
+
+const char* standinPrinted(void) { return printed.c_str(); }
+
+void standinClearWarnings(void)
+{
+    warnings.clear();
+    printed.clear();
+}
 
 int standinWarningCount(void) { return static_cast<int>(warnings.size()); }
 

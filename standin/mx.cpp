@@ -339,6 +339,21 @@ void mxSetCell(mxArray* a, mwIndex index, mxArray* value)
     }
 }
 
+bool mxIsCell(const mxArray* a) { return checkLive(a)->c == STANDIN_CELL; }
+
+mxArray* mxGetCell(const mxArray* a, mwIndex index)
+{
+    const StandinArray* r = checkLive(a);
+    if (r->c != STANDIN_CELL) {
+        fault("mxGetCell on an array that is not a cell");
+    }
+    if (index < 0 || static_cast<std::size_t>(index) >= r->fieldValues.size()) {
+        fault("mxGetCell: element index out of range");
+    }
+    StandinArray* v = r->fieldValues[static_cast<std::size_t>(index)];
+    return v ? handleOf(v) : nullptr;
+}
+
 mxArray* mxCreateStructMatrix(Size rows, Size columns, int nfields, const char** fieldnames)
 {
     if (nfields < 0 || (nfields > 0 && fieldnames == nullptr)) {
@@ -397,6 +412,26 @@ void mxSetField(mxArray* a, mwIndex index, const char* fieldname, mxArray* value
     if (v != nullptr) {
         v->inField = true;
     }
+}
+
+mxArray* mxGetField(const mxArray* a, mwIndex index, const char* fieldname)
+{
+    const StandinArray* r = checkLive(a);
+    if (r->c != STANDIN_STRUCT) {
+        fault("mxGetField on an array that is not a struct");
+    }
+    const std::size_t names = r->fieldNames.size();
+    if (index < 0 ||
+        (names > 0 && static_cast<std::size_t>(index) * names >= r->fieldValues.size())) {
+        fault("mxGetField: element index out of range");
+    }
+    for (std::size_t f = 0; f < names; ++f) {
+        if (fieldname != nullptr && r->fieldNames[f] == fieldname) {
+            StandinArray* v = r->fieldValues[static_cast<std::size_t>(index) * names + f];
+            return v ? handleOf(v) : nullptr;
+        }
+    }
+    return nullptr;
 }
 
 // --- the stand-in's own API ------------------------------------------------

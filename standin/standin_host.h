@@ -180,6 +180,8 @@ STANDIN_MEX_API void standinClearWarnings(void);
 STANDIN_MEX_API int standinWarningCount(void);
 STANDIN_MEX_API void standinWarning(int k, char* id, int idSize, char* message, int messageSize);
 STANDIN_MEX_API const char* standinRaisedId(void);
+// What the plug-in printed (mexPrintf) since standinClearWarnings().
+STANDIN_MEX_API const char* standinPrinted(void);
 
 #if !defined(OSC_OWN_HOST_DECLARATIONS)
 // Built against Octave's header, the stand-in also has the host's signal

@@ -30,7 +30,11 @@ function out = standin_call (name, nout, varargin)
     loaded.(name) = true;
     reply(1) = [];
   endif
-  ## The plug-in's warnings, shown as the host shows them.
+  ## What the plug-in printed, and its warnings, shown as the host shows them.
+  if (strncmp (reply{1}, "printed ", 8))
+    printf ("%s", unescape (reply{1}(9:end)));
+    reply(1) = [];
+  endif
   while (strncmp (reply{1}, "warned ", 7))
     [id, text] = strtok (reply{1}(8:end));
     text = unescape (text(2:end));
