@@ -11,10 +11,6 @@ namespace {
 
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Fields are separated by characters up to ' ' (every other control
-// character was refused on reading) and, in free format, commas.
-inline bool isSeparator(char c) { return static_cast<unsigned char>(c) <= ' ' || c == ','; }
-
 }  // namespace
 
 bool isStrictNumber(const char* s, std::size_t n)
@@ -251,14 +247,12 @@ bool isNumberRow(const char* s, std::size_t n)
     return any;
 }
 
-namespace {
-
-// Refuses the field [a, b) of rec's text as no finite number, with its line
-// and text.
-[[noreturn]] void notFinite(const RecordText& rec, std::size_t a, std::size_t b)
+void failNotFinite(const RecordText& rec, std::size_t a, std::size_t b)
 {
     rec.fail(rec.lineAt(a), rec.quoted(a, b - a) + " is not a finite number");
 }
+
+namespace {
 
 }  // namespace
 
@@ -297,7 +291,7 @@ void freeValues(const RecordText& rec, int first, int last, std::vector<double>&
             overflowEnd = k;
         }
         if (!strict) {
-            notFinite(rec, a, k);
+            failNotFinite(rec, a, k);
         }
         values.push_back(x);
         if (pos) {
@@ -305,7 +299,7 @@ void freeValues(const RecordText& rec, int first, int last, std::vector<double>&
         }
     }
     if (overflow != std::string::npos) {
-        notFinite(rec, overflow, overflowEnd);
+        failNotFinite(rec, overflow, overflowEnd);
     }
 }
 

@@ -30,6 +30,14 @@ double strictNumber(const std::string& s);
 // NaN words allowed), NaN where it is none.
 double looseNumber(const std::string& s);
 
+// What separates the numbers of free-format text: a character up to ' '
+// (every other control character was refused on reading) or a comma.
+inline bool isSeparator(char c) { return static_cast<unsigned char>(c) <= ' ' || c == ','; }
+
+// Refuses the field [a, b) of rec's text as no finite number, with its line
+// and text.
+[[noreturn]] void failNotFinite(const RecordText& rec, std::size_t a, std::size_t b);
+
 // True when line holds one or more numbers and nothing else but blanks and
 // commas.
 bool isNumberRow(const char* s, std::size_t n);

@@ -11,8 +11,6 @@
 
 namespace {
 
-inline bool isSeparator(char c) { return static_cast<unsigned char>(c) <= ' ' || c == ','; }
-
 std::string plural(long long n, const char* noun)
 {
     return n == 1 ? format("1 %s", noun) : format("%lld %ss", n, noun);
@@ -193,11 +191,10 @@ RecordSet readColumns(const RecordText& rec, double step)
                                                      plural(wrongCount, "field").c_str(), want));
     }
     if (badAt != std::string::npos) {
-        rec.fail(rec.lineAt(badAt), rec.quoted(badAt, badEnd - badAt) + " is not a finite number");
+        failNotFinite(rec, badAt, badEnd);
     }
     if (overAt != std::string::npos) {
-        rec.fail(rec.lineAt(overAt),
-                 rec.quoted(overAt, overEnd - overAt) + " is not a finite number");
+        failNotFinite(rec, overAt, overEnd);
     }
     c.line = first;
     if (stepGiven) {

@@ -19,12 +19,12 @@ struct TableOptions {
     std::vector<double> periods;                      // empty: the 111 NGA-West2 periods
     std::vector<double> zetas = {0.05};               // "Damping"
     std::vector<double> percentiles = {50.0, 100.0};  // "Percentiles"
-    std::string units = "g";    // "Units": the table's acceleration, "g", "cm/s^2" or "m/s^2"
-    std::string recordUnits;    // "RecordUnits": the unit of files that state none ("" none)
-    int workers = 0;            // "Workers": threads computing records; 0 all cores
-    int shard = 1;              // "Shard" [shard shards]
+    std::string units = "g";  // "Units": the table's acceleration, "g", "cm/s^2" or "m/s^2"
+    std::string recordUnits;  // "RecordUnits": the unit of files that state none ("" none)
+    int workers = 0;          // "Workers": threads computing records; 0 all cores
+    int shard = 1;            // "Shard" [shard shards]
     int shards = 1;
-    bool sharded = false;       // "Shard" was given (a shard line is written, even for [1 1])
+    bool sharded = false;  // "Shard" was given (a shard line is written, even for [1 1])
     // Reader warnings (RecordWarning::id) the host has turned off: neither
     // reported nor written to the errors file.
     std::vector<std::string> silenced;
@@ -41,19 +41,20 @@ void checkTableOptions(const char* who, TableOptions* options);
 // thread that called writeTable or mergeShards.
 struct TableOutput {
     std::function<void(const std::string&)> message;  // a line for standard error (no line end)
-    const std::atomic<bool>* stop = nullptr;  // set (e.g. by Ctrl-C): stop within a second
+    const std::atomic<bool>* stop = nullptr;          // set (e.g. by Ctrl-C): stop within a second
 };
 
 // The counts of a finished run, and its one-line summary.
 struct TableSummary {
-    int records = 0;      // the list's records
-    int computed = 0;     // the records this run (or shard) took
-    int written = 0;      // of those, with rows in the table
-    int failed = 0;       // with a message in the errors file
-    int warned = 0;       // with a warning there
-    int workers = 1;      // the most that computed at once
+    int records = 0;   // the list's records
+    int computed = 0;  // the records this run (or shard) took
+    int written = 0;   // of those, with rows in the table
+    int failed = 0;    // with a message in the errors file
+    int warned = 0;    // with a warning there
+    int workers = 1;   // the most that computed at once
     double seconds = 0;
-    std::string line;     // "recordtable: 3 records, 2 written to t.csv, 1 failed (listed in ...), 0:00:01."
+    std::string
+        line;  // "recordtable: 3 records, 2 written to t.csv, 1 failed (listed in ...), 0:00:01."
 };
 
 // Writes outfile and outfile + ".errors.csv" for the records of listfile
