@@ -89,14 +89,7 @@ RecordSet readCwa(const RecordText& rec)
     std::string lenText;
     const double len = headerNumber(text, recordLength, &lenText);
     // The header states the rate and the record's length: the rows are their product.
-    if (!std::isnan(len) && std::fabs(rate * len - static_cast<double>(rows)) > 0.5) {
-        rec.fail(
-            first,
-            format(
-                "the header's step %.10g s and record length %s s call for about %.0f samples, but "
-                "the data hold %lld",
-                dt, lenText.c_str(), std::round(len / dt), rows));
-    }
+    checkCountForLength(rec, first, rate, len, lenText, rows);
     static const std::regex startTime = pattern(
         (std::string("#StartTime\\(GMT([+-]\\d+)\\):\\s*(\\d+)/(\\d+)/(\\d+)-(\\d+):(\\d+):(") +
          NUMBER + ")")

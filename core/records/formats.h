@@ -85,4 +85,11 @@ std::string isoTime(double y, double mo, double d, double h, double mi, double s
 // naming the line (lines[k] of pair k) where they are not.
 double evenly(const RecordText& rec, const std::vector<double>& t, const std::vector<int>& lines);
 
+// The count a header's sampling rate (Hz) and record length (s, printed
+// lenText) call for: refused, at line, where the n samples the data hold
+// differ from rate * length by more than half a sample. A NaN length is
+// no statement.
+void checkCountForLength(const RecordText& rec, int line, double rate, double len,
+                         const std::string& lenText, long long n);
+
 std::vector<std::string> split(const std::string& s, char at);

@@ -188,6 +188,17 @@ std::string isoTime(double y, double mo, double d, double h, double mi, double s
                   static_cast<int>(mn), ss);
 }
 
+void checkCountForLength(const RecordText& rec, int line, double rate, double len,
+                         const std::string& lenText, long long n)
+{
+    const double dt = 1 / rate;
+    if (!std::isnan(len) && std::fabs(rate * len - static_cast<double>(n)) > 0.5) {
+        rec.fail(line, format("the header's step %.10g s and record length %s s call for about "
+                              "%.0f samples, but the data hold %lld",
+                              dt, lenText.c_str(), std::round(len / dt), n));
+    }
+}
+
 double evenly(const RecordText& rec, const std::vector<double>& t, const std::vector<int>& lines)
 {
     const std::size_t n = t.size();

@@ -93,14 +93,7 @@ RecordSet readKnet(const RecordText& rec)
     }
     const long long n = fixedCount(rec, 18, 8, 9);
     // The header states the rate and the duration: the count is their product.
-    if (!std::isnan(len) && std::fabs(rate * len - static_cast<double>(n)) > 0.5) {
-        rec.fail(
-            durLine,
-            format(
-                "the header's step %.10g s and record length %s s call for about %.0f samples, but "
-                "the data hold %lld",
-                1 / rate, lenText.c_str(), std::round(len / (1 / rate)), n));
-    }
+    checkCountForLength(rec, durLine, rate, len, lenText, n);
     std::vector<double> p = fixedValues(rec, 18, n, 8, 9, true, "counts");
     // The physical value is the count times the scale factor, less the mean
     // of the whole record.
