@@ -32,8 +32,6 @@ std::string raisedMessage;
 bool raisedWithOutputs = false;
 bool raisedInterrupt = false;
 
-std::string raisedId;
-
 struct Warning {
     std::string id;
     std::string message;
@@ -65,7 +63,6 @@ void mexErrMsgTxt(const char* message)
         std::abort();
     }
     raisedMessage = message ? message : "";
-    raisedId.clear();
     raisedInterrupt = false;
     // The host ends the call here: back into standinCall, past every frame of
     // the plug-in (which holds no object with a destructor when it raises).
@@ -74,6 +71,7 @@ void mexErrMsgTxt(const char* message)
 
 void mexErrMsgIdAndTxt(const char* id, const char* format, ...)
 {
+    (void)id;
     char text[4096];
     va_list args;
     va_start(args, format);
@@ -85,12 +83,9 @@ void mexErrMsgIdAndTxt(const char* id, const char* format, ...)
         std::abort();
     }
     raisedMessage = text;
-    raisedId = id ? id : "";
     raisedInterrupt = false;
     std::longjmp(callJump, 1);
 }
-
-const char* standinRaisedId(void) { return raisedId.c_str(); }
 
 bool standinCall(MexFunction f, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[],
                  char* message, int messageSize)
@@ -101,7 +96,6 @@ bool standinCall(MexFunction f, int nlhs, mxArray* plhs[], int nrhs, const mxArr
     }
     standinBeginCall();
     inCall = true;
-    raisedId.clear();
     raisedWithOutputs = false;
     raisedInterrupt = false;
     // Only state outside this frame changes between setjmp and longjmp.

@@ -174,12 +174,11 @@ STANDIN_MEX_API bool standinRaisedWithOutputs(void);
 
 // Warnings: mexWarnMsgIdAndTxt keeps each one; standinWarningCount() tells
 // how many since standinClearWarnings(), standinWarning(k, ...) copies the
-// id and the message of the k-th (from 0). standinRaisedId() is the
-// identifier of the last call's error ("" for none or mexErrMsgTxt).
+// id and the message of the k-th (from 0). A call's error is its message
+// alone (standinCall), as the harness reports it.
 STANDIN_MEX_API void standinClearWarnings(void);
 STANDIN_MEX_API int standinWarningCount(void);
 STANDIN_MEX_API void standinWarning(int k, char* id, int idSize, char* message, int messageSize);
-STANDIN_MEX_API const char* standinRaisedId(void);
 // What the plug-in printed (mexPrintf) since standinClearWarnings().
 STANDIN_MEX_API const char* standinPrinted(void);
 
