@@ -14,11 +14,30 @@
 %
 %   target is a struct with fields periods and psa (as DESIGNSPECTRUM
 %   returns it), or a two-column matrix [T Sa]: periods in seconds and
-%   pseudo-accelerations in the table's unit (g for a table of PEER
-%   records; a table in another unit scales to a target in that unit).
-%   Its pseudo-accelerations must be positive; points at T = 0 are left
-%   out.  Between its points the target is taken linearly in log T and
-%   log Sa.
+%   pseudo-accelerations in g.  Its pseudo-accelerations must be positive;
+%   points at T = 0 are left out.  Between its points the target is taken
+%   linearly in log T and log Sa.
+%
+%   The table: a CSV file whose header row names its columns, as
+%   RECORDTABLE writes it (or a shard of one, whose first line names the
+%   shard).  Its columns are found by name, in any order, and those read
+%   are
+%     record, component1, component2   the record's number and file names
+%     damping, measure                 which spectrum each row holds
+%     T0.010S, ...                     one column per period (T, the period
+%                                      in seconds, then S)
+%     units                            the table's acceleration unit, one
+%                                      for every row: g, cm/s^2 or m/s^2
+%   and every other column (PGA, PGV, stations, channels, start times, dt,
+%   npts, ...) is passed over.  A table in cm/s^2 has its spectra divided
+%   by 980.665, one in m/s^2 by 9.80665 (g = 9.80665 m/s^2), to be matched
+%   to the target in g; a factor is a ratio and the same in any unit (to
+%   the last digits, which the division rounds).  A table without a units
+%   column (as RECORDTABLE wrote before it had one) is taken as it is, in
+%   g: one of records in another unit (cm/s^2 for K-NET) then needs a
+%   target in that unit.  An empty field, or one that is no number, is a
+%   missing entry.  Lines may end with CR LF, and a byte order mark
+%   before the header is skipped.
 %
 %   Options:
 %     'Measure'   the table's rows to scale: 'RotD100' (default, as
@@ -43,7 +62,7 @@
 %     'Plot'      a PNG file to draw the suite in (default: none)
 %
 %   For each record, over the n table periods T_j in the range, with
-%   weights w_j, the record's spectrum Sa_j and the target t_j:
+%   weights w_j, the record's spectrum Sa_j (in g) and the target t_j:
 %     ln f = sum (w_j * (ln t_j - ln Sa_j)) / sum (w_j)
 %   the factor minimising the weighted mean square error of
 %   ln (f*Sa_j) - ln t_j, then clamped to the limits; its error is that
@@ -58,12 +77,17 @@
 %
 %   A record is not scaled, and gets a reason, when the table has no row of
 %   it with the measure and damping asked for, or when its spectrum has an
-%   entry in the range that is missing, not a number or not positive.  An
-%   error, with nothing written: a table that is no RECORDTABLE table, one
-%   with no row of that measure and damping, no table period in the range,
-%   a target that does not cover a table period in the range, or no record
-%   that can be scaled.  Count above the number of records that can be
-%   scaled keeps them all, with a warning (id scalerecords:count).
+%   entry in the range that is missing, not a number or not positive (the
+%   reason quotes that entry as the table gives it, in its unit).  An
+%   error, with nothing written: a table that is no RECORDTABLE table (a
+%   column of the five named above missing, or every period column; a
+%   column named twice; a period given twice; a row of another length than
+%   the header), a unit other than g, cm/s^2 and m/s^2 or two units in one
+%   table, no row of the measure and damping asked for, no table period in
+%   the range, a target that does not cover a table period in the range,
+%   or no record that can be scaled.  Count above the number of records
+%   that can be scaled keeps them all, with a warning (id
+%   scalerecords:count).
 %
 %   The CSV file (comma-separated, a header row first, rows in the
 %   table's order of records) has the columns
@@ -88,10 +112,13 @@
 %     suite_mean   the mean of the kept records' spectra scaled by
 %                  factor*suite_factor at them
 %     output       the CSV file's name
+%     units        the table's unit ('g' where it has no units column);
+%                  target and suite_mean are in g whatever it is
 %
 %   The picture ('Plot'): the target, each kept record's spectrum scaled by
 %   factor*suite_factor (thin, grey), their mean (bold), the floor over the
-%   range and the range shaded, on logarithmic axes.  It is drawn with
+%   range and the range shaded, on logarithmic axes, in g (the axis says
+%   so where the table was in another unit).  It is drawn with
 %   gnuplot in Octave (no display needed) and with the host's own graphics
 %   in MATLAB, 900 by 600 pixels.
 %
@@ -146,12 +173,14 @@ function result = scalerecords (tablefile, target, varargin)
       reason{i} = sprintf ('no %s row at damping %g', opts.measure, opts.damping);
       continue;
     end
-    Sa = table.values(row, :);
+    % In g; a reason gives the entry as the table has it.
+    given = table.values(row, :);
+    Sa = given / table.toG;
     spectra(i, :) = Sa;
     inside = Sa(inRange);
     bad = find (~isfinite (inside) | inside <= 0);
     if (~isempty (bad))
-      reason{i} = badEntries (inside, bad, names);
+      reason{i} = badEntries (given(inRange), bad, names);
       continue;
     end
     x = log (goal) - log (inside);
@@ -198,6 +227,7 @@ function result = scalerecords (tablefile, target, varargin)
   result.weights = w;
   result.suite_mean = suiteMean * suite;
   result.output = opts.output;
+  result.units = table.units;
 
   writeResult (result);
   if (~isempty (opts.plot))
@@ -211,6 +241,7 @@ function result = scalerecords (tablefile, target, varargin)
     picture.measure = table.measure{find (chosen, 1)};
     picture.damping = opts.damping;
     picture.suite = suite;
+    picture.units = table.units;
     suite_picture (picture);
   end
   fprintf ('scalerecords: %d of %d records scaled, %d kept, suite factor %.4g; written to %s.\n', ...
@@ -402,9 +433,13 @@ function text = heldRows (table)
   end
 end
 
-% A table of RECORDTABLE: its periods and column names, its records (in
-% order of first appearance, with their names) and its rows (measure,
-% damping, spectrum, and the record each belongs to).
+% A table of RECORDTABLE, in its present layout or its earlier one (record,
+% component1, component2, damping, measure, PGA and the periods, no unit):
+% its periods and their column names, its unit and what divides its
+% spectra into g, its records (in order of first appearance, with their
+% names) and its rows (measure, damping, spectrum in the table's unit, and
+% the record each belongs to).  Columns are found by their names; the
+% others are read past.
 function table = readTable (file)
   fid = fopen (file, 'r');
   if (fid < 0)
@@ -412,6 +447,10 @@ function table = readTable (file)
   end
   text = fread (fid, Inf, 'uint8=>char').';
   fclose (fid);
+  % A spreadsheet's "CSV UTF-8" begins with a byte order mark.
+  if (numel (text) >= 3 && isequal (double (text(1:3)), [239 187 191]))
+    text(1:3) = [];
+  end
   % Names are bytes (RECORDTABLE keeps a list's Latin-1 or UTF-8 names
   % byte for byte). Octave's regexp reads its chars as UTF-8 only: there
   % they are read as Latin-1, every byte a letter of its own, and turned
@@ -429,64 +468,95 @@ function table = readTable (file)
   if (~isempty (lines) && strncmp (lines{1}, '# recordtable shard', 19))
     first = 2;
   end
-  fixed = {'record', 'component1', 'component2', 'damping', 'measure', 'PGA'};
   if (numel (lines) < first)
     header = {};
   else
-    header = regexp (lines{first}, ',', 'split');
+    header = csvFields (lines{first});
   end
-  tokens = regexp (header, '^T([0-9.]+)S$', 'tokens', 'once');
-  if (numel (header) < 7 || ~isequal (header(1:6), fixed) ...
-      || any (cellfun ('isempty', tokens(7:end))))
-    error ('scalerecords: %s is not a table of RECORDTABLE (its header is not record,component1,component2,damping,measure,PGA,T...S).', file);
-  end
-  table.names = header(7:end);
-  table.periods = cellfun (@(t) str2double (t{1}), tokens(7:end));
+  col = columnsOf (header, file);
+  table.names = header(col.periods);
+  table.periods = col.values;
   width = numel (header);
   rows = lines(first + 1:end);
   nr = numel (rows);
-  % Each row's five leading fields (the names quoted where they hold a
-  % comma or a quote) and the rest, then the numbers of all rows at once:
+  if (nr == 0)
+    % A header alone: no rows of any measure, which the caller refuses.
+    table.damping = zeros (1, 0);
+    table.measure = cell (1, 0);
+    table.values = zeros (0, numel (col.periods));
+    [table.units, table.toG] = unitOf (0, [], file, first);
+    table.row2record = zeros (1, 0);
+    table.records = struct ('number', {}, 'component1', {}, 'component2', {});
+    return;
+  end
+  % The fields up to the last one read as text (the names quoted where
+  % they hold a comma or a quote), those read captured, by one regexp over
+  % the cell of rows; then the numbers after them, of all rows at once:
   % one pass over the whole table rather than one per row and field.
-  field = '("(?:[^"]|"")*"|[^,"]*),';
-  parts = regexp (rows, ['^' repmat(field, 1, 5) '(.*)$'], 'tokens', 'once');
+  % Each row gets a comma at its end, so that what follows the leading
+  % fields is whole fields, each ending with a comma.
+  field = '"(?:[^"]|"")*"|[^,"]*';
+  pattern = repmat ({['(?:' field '),']}, 1, col.lead);
+  pattern(col.text) = {['(' field '),']};
+  parts = regexp (strcat (rows, ','), ['^' pattern{:} '(.*)$'], 'tokens', 'once');
   for k = find (cellfun ('isempty', parts))
     error ('scalerecords: %s, line %d: %d fields where the header has %d.', ...
            file, first + k, numel (csvFields (rows{k})), width);
   end
-  parts = reshape ([parts{:}], 6, nr);
-  counts = cellfun (@(t) sum (t == ','), parts(6, :)) + 6;
+  nt = numel (col.text);
+  parts = reshape ([parts{:}], nt + 1, nr);
+  rest = parts(end, :);
+  % A quote after the leading fields (a text column of another tool, past
+  % the periods) is read field by field; the rest count their commas.
+  quoted = find (~cellfun ('isempty', strfind (rest, '"')));
+  counts = col.lead + cellfun ('length', strfind (rest, ','));
+  for k = quoted
+    counts(k) = col.lead + numel (csvFields (rest{k}(1:end - 1)));
+  end
   k = find (counts ~= width, 1);
   if (~isempty (k))
     error ('scalerecords: %s, line %d: %d fields where the header has %d.', file, first + k, counts(k), width);
   end
-  for j = 1:5
-    quoted = find (strncmp (parts(j, :), '"', 1));
-    for k = quoted
+  ntail = width - col.lead;
+  tail = NaN (nr, ntail);
+  plain = setdiff (1:nr, quoted);
+  if (ntail > 0 && ~isempty (plain))
+    joined = [rest{plain}];
+    tail(plain, :) = reshape (numbersOf (joined(1:end - 1), numel (plain) * ntail), ntail, numel (plain)).';
+  end
+  for k = quoted
+    tail(k, :) = str2double (csvFields (rest{k}(1:end - 1)));
+  end
+  for j = 1:nt
+    for k = find (strncmp (parts(j, :), '"', 1))
       parts{j, k} = strrep (parts{j, k}(2:end - 1), '""', '"');
     end
   end
-  numbers = str2double (parts(1, :));
+  textOf = @(c) parts(col.text == c, :);
+  numbers = str2double (textOf (col.record));
   k = find (isnan (numbers), 1);
   if (~isempty (k))
-    error ('scalerecords: %s, line %d: the record number "%s" is no number.', file, first + k, parts{1, k});
+    error ('scalerecords: %s, line %d: the record number "%s" is no number.', file, first + k, parts{col.text == col.record, k});
   end
-  table.damping = str2double (parts(4, :));
-  table.measure = parts(5, :);
-  if (nr == 0)
-    table.values = zeros (0, width - 6);
-  else
-    values = reshape (numbersOf (strjoin (parts(6, :), ','), nr * (width - 5)), width - 5, nr).';
-    table.values = values(:, 2:end);
+  table.damping = str2double (textOf (col.damping));
+  table.measure = textOf (col.measure);
+  table.values = NaN (nr, numel (col.periods));
+  inTail = col.periods > col.lead;
+  table.values(:, inTail) = tail(:, col.periods(inTail) - col.lead);
+  for j = find (~inTail)
+    table.values(:, j) = str2double (textOf (col.periods(j))).';
   end
+  [table.units, table.toG] = unitOf (col.units, textOf, file, first);
   % The records in the order they first appear.
   [~, firstRow, which] = unique (numbers, 'first');
   [~, order] = sort (firstRow);
   position(order) = 1:numel (order);
   table.row2record = position(which(:).');
   firsts = firstRow(order);
-  table.records = struct ('number', num2cell (numbers(firsts)), 'component1', parts(2, firsts), ...
-                          'component2', parts(3, firsts));
+  names1 = textOf (col.component1);
+  names2 = textOf (col.component2);
+  table.records = struct ('number', num2cell (numbers(firsts)), 'component1', names1(firsts), ...
+                          'component2', names2(firsts));
   if (bytes)
     for i = 1:numel (table.records)
       table.records(i).component1 = char (unicode2native (table.records(i).component1, 'ISO-8859-1'));
@@ -495,12 +565,88 @@ function table = readTable (file)
   end
 end
 
+% Where the columns that scalerecords reads are in a table's header, by
+% name: col.record, .component1, .component2, .damping, .measure and
+% .units (0 if absent), the period columns T...S (col.periods) and their
+% periods (col.values), col.lead the last column read as text and
+% col.text those of the columns up to it that are read.
+function col = columnsOf (header, file)
+  required = {'record', 'component1', 'component2', 'damping', 'measure'};
+  tokens = regexp (header, '^T([0-9]+(?:[.][0-9]*)?|[.][0-9]+)S$', 'tokens', 'once');
+  col.periods = find (~cellfun ('isempty', tokens));
+  col.values = cellfun (@(t) str2double (t{1}), tokens(col.periods));
+  missing = required(~ismember (required, header));
+  lacks = {};
+  if (numel (missing) == 1)
+    lacks{1} = ['column ' missing{1}];
+  elseif (~isempty (missing))
+    lacks{1} = sprintf ('columns %s and %s', strjoin (missing(1:end - 1), ', '), missing{end});
+  end
+  if (isempty (col.periods))
+    lacks{end + 1} = 'period column T...S';
+  end
+  if (~isempty (lacks))
+    error (['scalerecords: %s is not a table of RECORDTABLE (its header has no %s; a table needs the ' ...
+            'columns record, component1, component2, damping, measure and one T...S per period, ' ...
+            'such as T0.010S, and may give units).'], file, strjoin (lacks, ' and no '));
+  end
+  for name = [required, {'units'}]
+    n = sum (strcmp (header, name{1}));
+    if (n > 1)
+      error ('scalerecords: %s has %d columns named %s.', file, n, name{1});
+    end
+  end
+  [sorted, order] = sort (col.values);
+  k = find (diff (sorted) == 0, 1);
+  if (~isempty (k))
+    error ('scalerecords: %s gives the period %g s twice (columns %s and %s).', file, sorted(k), ...
+           header{col.periods(order(k))}, header{col.periods(order(k + 1))});
+  end
+  for name = required
+    col.(name{1}) = find (strcmp (header, name{1}));
+  end
+  col.units = find (strcmp (header, 'units'));
+  if (isempty (col.units))
+    col.units = 0;
+  end
+  named = [col.record, col.component1, col.component2, col.damping, col.measure, col.units];
+  col.lead = max (named);
+  col.text = unique ([named(named > 0), col.periods(col.periods <= col.lead)]);
+end
+
+% The table's acceleration unit and the number its spectra are divided by
+% to be in g (g = 9.80665 m/s^2): one unit for the whole table, g where it
+% has no units column.
+function [units, toG] = unitOf (column, textOf, file, first)
+  units = 'g';
+  toG = 1;
+  if (column == 0)
+    return;
+  end
+  given = textOf (column);
+  known = {'g', 'cm/s^2', 'm/s^2'};
+  k = find (~ismember (given, known), 1);
+  if (~isempty (k))
+    error ('scalerecords: %s, line %d: the unit "%s" is none of g, cm/s^2 and m/s^2.', file, first + k, given{k});
+  end
+  k = find (~strcmp (given, given{1}), 1);
+  if (~isempty (k))
+    error ('scalerecords: %s, line %d: the unit %s where line %d has %s (a table has one unit).', ...
+           file, first + k, given{k}, first + 1, given{1});
+  end
+  if (~isempty (given))
+    units = given{1};
+    factors = [1, 980.665, 9.80665];
+    toG = factors(strcmp (known, units));
+  end
+end
+
 % The count numbers of text, fields separated by commas, NaN for a field
 % that is empty or no number.  Where every field is a plain decimal
-% number (as RECORDTABLE writes them), one sscanf reads them all;
-% otherwise str2double reads each field.
+% number, NaN or Inf (as RECORDTABLE writes them), one sscanf reads them
+% all; otherwise str2double reads each field.
 function values = numbersOf (text, count)
-  decimal = '[-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][-+]?[0-9]+)?';
+  decimal = '([-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][-+]?[0-9]+)?|NaN|[-+]?Inf)';
   plain = isempty (regexp (text, ['(^|,)(?!' decimal '(,|$))'], 'once'));
   if (plain)
     values = sscanf (strrep (text, ',', ' '), '%f');
@@ -561,17 +707,42 @@ function writeResult (result)
   atomic_commit (out);
 end
 
-%!function table = threeRecords (d)
+%!function table = threeRecords (d, layout, units, c)
 %!  % Three records over four periods, for a target flat at 1 g: record 1
 %!  % is 0.5 g everywhere (factor 2, no error), record 2 alternates about
 %!  % 1 g by exp(+-0.2) (factor 1, error 0.04), record 3 has a 0 at 1 s.
-%!  table = fullfile (d, 'spectra.csv');
+%!  % Layout 'new' as RECORDTABLE writes it, its spectra in units, each
+%!  % the product of its value in g and c (g in units) rounded once,
+%!  % written as the shortest text that reads back; 'old' as it wrote
+%!  % before it had a units column, in g.
+%!  Sa = [0.5 0.5 0.5 0.5; exp(0.2 * [1 -1 1 -1]); 1 1 0 1];
+%!  names = {'a1.AT2', 'a2.AT2'; '"b, 1.AT2"', 'b2.AT2'; 'c1.AT2', 'c2.AT2'};
+%!  periods = 'T0.100S,T0.500S,T1.000S,T2.000S';
+%!  table = fullfile (d, [layout '.csv']);
 %!  fid = fopen (table, 'w');
-%!  fprintf (fid, 'record,component1,component2,damping,measure,PGA,T0.100S,T0.500S,T1.000S,T2.000S\n');
-%!  fprintf (fid, '1,a1.AT2,a2.AT2,0.05,RotD100,0.3,0.5,0.5,0.5,0.5\n');
-%!  fprintf (fid, '2,"b, 1.AT2",b2.AT2,0.05,RotD100,0.3,%.17g,%.17g,%.17g,%.17g\n', exp (0.2 * [1 -1 1 -1]));
-%!  fprintf (fid, '3,c1.AT2,c2.AT2,0.05,RotD100,0.3,1,1,0,1\n');
+%!  if (strcmp (layout, 'old'))
+%!    fprintf (fid, 'record,component1,component2,damping,measure,PGA,%s\n', periods);
+%!    for i = 1:3
+%!      fprintf (fid, '%d,%s,%s,0.05,RotD100,0.3%s\n', i, names{i, :}, sprintf (',%.17g', Sa(i, :)));
+%!    end
+%!  else
+%!    fprintf (fid, ['record,component1,component2,station1,channel1,start1,station2,channel2,start2,' ...
+%!                   'dt,npts,damping,measure,units,PGA,PGV,PGD,CAV,AI,D5_75,D5_95,%s\n'], periods);
+%!    for i = 1:3
+%!      numbers = arrayfun (@shortest, [0.3 * c, 21.5, 4.25, 1.5, 0.75, 5.5, 12, Sa(i, :) * c], 'UniformOutput', false);
+%!      fprintf (fid, '%d,%s,%s,"CI, CHN",360,2008-07-29T18:42:15Z,"CI, CHN",090,2008-07-29T18:42:15Z,0.01,4000,0.05,RotD100,%s,%s\n', ...
+%!               i, names{i, :}, units, strjoin (numbers, ','));
+%!    end
+%!  end
 %!  fclose (fid);
+%!endfunction
+%!function text = shortest (x)
+%!  for digits = 1:17
+%!    text = sprintf ('%.*g', digits, x);
+%!    if (str2double (text) == x)
+%!      return;
+%!    end
+%!  end
 %!endfunction
 %!function removeFolder (d)
 %!  confirm_recursive_rmdir (false, 'local');
@@ -581,7 +752,7 @@ end
 %! d = tempname ();
 %! mkdir (d);
 %! cleanup = onCleanup (@() removeFolder (d));
-%! table = threeRecords (d);
+%! table = threeRecords (d, 'new', 'g', 1);
 %! r = [];
 %! evalc ('r = scalerecords (table, [0.1 1; 2 1]);');
 %! assert (r.factor, [2; 1; NaN], 1e-15);
@@ -591,6 +762,7 @@ end
 %! % The mean, 1 and (1 + exp(-0.2))/2 = 0.909 by turns, is above 0.9.
 %! assert (r.suite_factor, 1);
 %! assert (r.reason{3}, 'T1.000S is not positive (0)');
+%! assert (r.units, 'g');
 %! lines = strsplit (fileread ([table '.scaled.csv']), "\n");
 %! assert (lines{1}, 'record,component1,component2,factor,mse,rank,kept,suite_factor,reason');
 %! assert (lines{3}(1:17), '2,"b, 1.AT2",b2.A');
@@ -601,7 +773,7 @@ end
 %! d = tempname ();
 %! mkdir (d);
 %! cleanup = onCleanup (@() removeFolder (d));
-%! table = threeRecords (d);
+%! table = threeRecords (d, 'new', 'g', 1);
 %! r = [];
 %! evalc ('r = scalerecords (table, [0.1 1; 2 1], ''Limits'', [0.25 1.5], ''Count'', 1, ''Output'', fullfile (d, ''one.csv''));');
 %! assert (r.factor(1:2), [1.5; 1], 1e-15);
@@ -609,6 +781,30 @@ end
 %! assert (r.kept, [false; true; false]);
 %! assert (r.suite_factor, 0.9 * exp (0.2), 1e-15);
 %! assert (exist (fullfile (d, 'one.csv'), 'file'), 2);
+%!test
+%! % The table as RECORDTABLE wrote it before (no units, %.17g) gives the
+%! % same bits as the present layout in g (the shortest text reads back to
+%! % the same doubles).  In cm/s^2 and m/s^2 each entry, divided back into
+%! % g, is within a unit in the last place of the g table's, which moves
+%! % ln f and each residual by a few eps here (|ln Sa| <= 0.7): 1e-15.
+%! d = tempname ();
+%! mkdir (d);
+%! cleanup = onCleanup (@() removeFolder (d));
+%! r = [];
+%! evalc ('r = scalerecords (threeRecords (d, ''new'', ''g'', 1), [0.1 1; 2 1]);');
+%! old = [];
+%! evalc ('old = scalerecords (threeRecords (d, ''old'', '''', 1), [0.1 1; 2 1]);');
+%! assert (old.units, 'g');
+%! assert (rmfield (old, 'output'), rmfield (r, 'output'));
+%! for u = {'cm/s^2', 980.665; 'm/s^2', 9.80665}.'
+%!   s = [];
+%!   evalc ('s = scalerecords (threeRecords (d, ''new'', u{1}, u{2}), [0.1 1; 2 1]);');
+%!   assert (s.units, u{1});
+%!   assert (s.factor, r.factor, 1e-15);
+%!   assert (s.mse, r.mse, 1e-15);
+%!   assert (s.suite_mean, r.suite_mean, 1e-15);
+%!   assert (s.reason, r.reason);
+%! end
 %!error <the target must be> scalerecords ('x.csv', 3)
 %!error <pseudo-accelerations must be positive> scalerecords ('x.csv', [0.1 1; 1 0])
 %!error <cannot open the table> scalerecords (fullfile (tempdir (), 'no such table.csv'), [0.1 1; 1 1])

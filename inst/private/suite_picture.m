@@ -10,6 +10,8 @@
 %   p.range        [Tlo Thi], shaded
 %   p.floor        the fraction of the target drawn over the range
 %   p.measure, p.damping, p.suite   for the labels
+%   p.units        the table's unit ('g', 'cm/s^2' or 'm/s^2'; the spectra
+%                  and target are in g), named on the axis where not g
 %
 %   SCALERECORDS' picture: log-log axes, the range shaded, each record
 %   thin and grey, their mean bold, the target and the floor.  As the demo
@@ -70,7 +72,12 @@ function suite_picture (p)
   ylim (ax, [lo hi]);
   grid (ax, 'on');
   xlabel (ax, sprintf ('Period (s); shaded, the range of %g s to %g s', p.range(1), p.range(2)));
-  ylabel (ax, sprintf ('%s at %g %% damping (g)', p.measure, 100 * p.damping));
+  if (strcmp (p.units, 'g'))
+    unit = 'g';
+  else
+    unit = sprintf ('g, from the table''s %s with g = 9.80665 m/s^2', p.units);
+  end
+  ylabel (ax, sprintf ('%s at %g %% damping (%s)', p.measure, 100 * p.damping, unit));
   % One line: a line break in a title would end gnuplot's command.
   title (ax, name, 'interpreter', 'none');
   count = size (records, 1);

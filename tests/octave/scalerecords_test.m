@@ -2,26 +2,76 @@
 ## target times known factors and known wiggles, so that each record's
 ## factor, error, rank and the suite factor are known in closed form; the
 ## CSV read back; every reason a record is left out and every refusal; the
-## picture. Then a table that recordtable makes from the real PEER pairs and
+## table's layouts (the present one, with its units, and the earlier one),
+## columns found by name, units converted to g; the picture. Then a table that recordtable makes from the real PEER pairs and
 ## scaled copies of them, where the shared data folder is present.
 
 ## A recordtable table: the header for the periods, then one line per row,
 ## each row {record, component1, component2, damping, measure, values},
-## values a row of numbers written %.17g, and optionally a seventh element:
-## the positions of values written as empty fields.
-%!function file = writeTable (folder, name, periods, entries)
+## values a row of numbers in g, and optionally a seventh element: the
+## positions of values written as empty fields. Layout "new" (the default)
+## as recordtable writes it now: stations, channels and start times, the
+## measures of the motion and the units column, in units ("g" unless
+## given; "cm/s^2" and "m/s^2" take each value times g in them, the
+## product rounded once), numbers in the shortest text that reads back.
+## Layout "old" as it wrote before: no units, numbers %.17g, in g.
+%!function file = writeTable (folder, name, periods, entries, layout = "new", units = "g")
 %!  names = arrayfun (@(T) sprintf ("T%.3fS", T), periods, "UniformOutput", false);
-%!  text = ["record,component1,component2,damping,measure,PGA," strjoin(names, ",") "\n"];
+%!  if (strcmp (layout, "old"))
+%!    text = ["record,component1,component2,damping,measure,PGA," strjoin(names, ",") "\n"];
+%!    format = @(v) sprintf ("%.17g", v);
+%!    c = 1;
+%!  else
+%!    text = ["record,component1,component2,station1,channel1,start1,station2,channel2,start2," ...
+%!            "dt,npts,damping,measure,units,PGA,PGV,PGD,CAV,AI,D5_75,D5_95," strjoin(names, ",") "\n"];
+%!    format = @shortest;
+%!    ## (a unit of no other name, for the refusals, as g)
+%!    c = [[1 980.665 9.80665](strcmp ({"g", "cm/s^2", "m/s^2"}, units)), 1](1);
+%!  endif
 %!  for i = 1:rows (entries)
 %!    [record, c1, c2, damping, measure, values] = entries{i, 1:6};
-%!    fields = arrayfun (@(v) sprintf ("%.17g", v), [0.3, values], "UniformOutput", false);
-%!    if (columns (entries) >= 7 && ! isempty (entries{i, 7}))
-%!      fields(1 + entries{i, 7}) = {""};
+%!    if (strcmp (layout, "old"))
+%!      lead = sprintf ("%d,%s,%s,%s,%s,", record, c1, c2, format (damping), measure);
+%!      numbers = [0.3, values];
+%!    else
+%!      lead = sprintf ("%d,%s,%s,\"CI, CHN\",360,2008-07-29T18:42:15Z,\"CI, CHN\",090,2008-07-29T18:42:15Z,0.01,4000,%s,%s,%s,", ...
+%!                      record, c1, c2, format (damping), measure, units);
+%!      ## PGA and the six measures, then the spectrum; those in the table's
+%!      ## unit converted with it.
+%!      numbers = [[0.3 * c, 25.5, 6.25, 1.5 * c, 0.875, 5.5, 12.25], values * c];
 %!    endif
-%!    text = [text, sprintf("%d,%s,%s,%.17g,%s,", record, c1, c2, damping, measure), ...
-%!            strjoin(fields, ","), "\n"];
+%!    fields = arrayfun (format, numbers, "UniformOutput", false);
+%!    if (columns (entries) >= 7 && ! isempty (entries{i, 7}))
+%!      fields(numel (numbers) - numel (values) + entries{i, 7}) = {""};
+%!    endif
+%!    text = [text, lead, strjoin(fields, ","), "\n"];
 %!  endfor
 %!  file = fixture (folder, name, text);
+%!endfunction
+
+## The shortest text that reads back to x, as recordtable writes numbers.
+%!function text = shortest (x)
+%!  for digits = 1:17
+%!    text = sprintf ("%.*g", digits, x);
+%!    if (str2double (text) == x)
+%!      return;
+%!    endif
+%!  endfor
+%!endfunction
+
+## The table file with each line's fields (quotes removed), k the line's
+## index (1 the header), passed through f (fields, k), written back with
+## quotes where CSV needs them to a new file name in the same folder.
+%!function out = rewrite (file, name, f)
+%!  text = fileread (file);
+%!  lines = strsplit (text(1:end-1), "\n");
+%!  for k = 1:numel (lines)
+%!    fields = f (csv_fields (lines{k}), k);
+%!    quote = ! cellfun ("isempty", regexp (fields, '[,"]', "once"));
+%!    fields(quote) = strcat ('"', strrep (fields(quote), '"', '""'), '"');
+%!    lines{k} = strjoin (fields, ",");
+%!  endfor
+%!  out = fixture (fileparts (file), name, [strjoin(lines, "\n") "\n"]);
 %!endfunction
 
 ## Reads scalerecords' CSV back and asserts that it holds the result,
@@ -59,7 +109,7 @@
 ## range, record k's spectrum is c*target*exp(delta*u) with u = +1, -1,
 ## ..., so that ln f = -ln c and the error is delta^2: with the limits,
 ## ln f is clamped and the error is (ln f + ln c)^2 + delta^2.
-%!shared d, P, u, inRange, target, law, table, want, cleanup
+%!shared d, P, u, inRange, target, law, entries, table, want, cleanup
 %! d = tempname ();
 %! mkdir (d);
 %! cleanup = onCleanup (@() remove_tree (d));
@@ -74,7 +124,7 @@
 %! neg = spectrum (1, 0);  neg(P == 0.5) = -0.1;  neg(P == 1) = 0;  neg(P == 2) = 0;
 %! inf1 = spectrum (1, 0);  inf1(P == 1) = Inf;
 %! zeroOut = spectrum (1, 0.2);  zeroOut([1 end]) = 0;
-%! rows = {
+%! entries = {
 %!   1,  "r1a.AT2", "r1b.AT2", 0.02, "RotD50",  spectrum(3, 0)
 %!   1,  "r1a.AT2", "r1b.AT2", 0.02, "RotD100", spectrum(3, 0)
 %!   1,  "r1a.AT2", "r1b.AT2", 0.05, "RotD50",  spectrum(0.7, 0)
@@ -91,9 +141,9 @@
 %!   10, "r10a.AT2", "r10b.AT2", 0.05, "RotD100", zeroOut
 %!   11, "r11a.AT2", "r11b.AT2", 0.05, "RotD100", inf1
 %! };
-%! rows(:, 7) = {[]};
-%! rows{12, 7} = find (P == 0.2);
-%! table = writeTable (d, "spectra.csv", P, rows);
+%! entries(:, 7) = {[]};
+%! entries{12, 7} = find (P == 0.2);
+%! table = writeTable (d, "spectra.csv", P, entries);
 %! ## Per record: factor, error, rank, reason, by the closed form.
 %! want.factor = [2; 0.5; 0.8; 4; NaN; NaN; NaN; NaN; NaN; 1; NaN];
 %! want.mse = [0.01; 0.09; 0; log(0.4)^2 + 0.05^2; NaN; NaN; NaN; NaN; NaN; 0.04; NaN];
@@ -231,6 +281,87 @@
 %! s = quietly (crlf, [0 1; 0.1 1; 2 1], "Range", [0.1 2]);
 %! assert (s.factor, r.factor);
 %! assert (s.reason, r.reason);
+%! ## Saved as a spreadsheet's "CSV UTF-8", with a byte order mark first.
+%! bom = fixture (d, "bom.csv", [char([239 187 191]), fileread(table)]);
+%! s = quietly (bom, [0 1; 0.1 1; 2 1], "Range", [0.1 2]);
+%! assert (s.factor, r.factor);
+%! ## NaN and Inf among numbers with no empty field: read as such.
+%! full = entries;
+%! full{12, 7} = [];
+%! s = quietly (writeTable (d, "nan.csv", P, full), target, "Range", [0.1 2]);
+%! assert (s.reason([7 11]), want.reason([7 11]));
+%! assert (s.factor(8), 1, 1e-14);
+
+%!test
+%! ## The same rows as recordtable wrote them before its units column (and
+%! ## with the damping written 0.050000000000000003) give the same result
+%! ## to the bit: %.17g and the shortest text read back to the same
+%! ## doubles, and a table without units is taken in g.
+%! r = quietly (table, target, "Range", [0.1 2], "Output", fullfile (d, "new.csv"));
+%! old = writeTable (d, "old.csv", P, entries, "old");
+%! assert (strncmp (fileread (old), "record,component1,component2,damping,measure,PGA,T0.050S,", 57));
+%! s = quietly (old, target, "Range", [0.1 2], "Output", fullfile (d, "old.scaled.csv"));
+%! assert (s.units, "g");
+%! assert (rmfield (s, "output"), rmfield (r, "output"));
+%! assert (fileread (s.output), fileread (r.output));
+
+%!test
+%! ## The same rows in cm/s^2 and in m/s^2: each entry, its value in g
+%! ## times 980.665 or 9.80665 rounded once, is divided back into g, within
+%! ## one unit in the last place of the g table's (two roundings of half a
+%! ## unit), about one in ten of them off by that unit. That moves each
+%! ## ln Sa by at most eps and its log's rounding, eps/2 times |ln Sa| <= 3
+%! ## here, and ln f, their mean over six periods, by a few eps: factors to
+%! ## 16 eps relative, errors (residuals below 0.35) to 1e-15. (Measured:
+%! ## these rows come back exactly; 4000 random records of |ln Sa| up to 8
+%! ## in cm/s^2 gave factors within 2.5 eps.)
+%! ## A reason quotes the entry as the table has it, in its unit.
+%! r = quietly (table, target, "Range", [0.1 2], "Output", fullfile (d, "g.csv"));
+%! for unit = {"cm/s^2", 980.665, "-98.0665"; "m/s^2", 9.80665, "-0.980665"}.'
+%!   file = writeTable (d, "units.csv", P, entries, "new", unit{1});
+%!   s = quietly (file, target, "Range", [0.1 2], "Output", fullfile (d, "units.scaled.csv"));
+%!   assert (s.units, unit{1});
+%!   scaled = ! isnan (r.factor);
+%!   assert (isnan (s.factor), ! scaled);
+%!   assert (s.factor(scaled), r.factor(scaled), -16 * eps);
+%!   assert (s.mse(scaled), r.mse(scaled), 1e-15);
+%!   assert (s.rank, r.rank);
+%!   assert (s.suite_factor, r.suite_factor, -16 * eps);
+%!   assert (s.suite_mean, r.suite_mean, -16 * eps);
+%!   checkCsv (s);
+%!   assert (s.target, r.target);
+%!   assert (s.reason([1:8 10:11]), r.reason([1:8 10:11]));
+%!   assert (s.reason{9}, ["T0.500S is not positive (" unit{3} ") and 2 more entries of the range"]);
+%! endfor
+
+%!test
+%! ## Columns are found by name, in any order; others are passed over:
+%! ## numbers, text with commas and quotes (quoted), text that is no number
+%! ## (not quoted), before, among and after the periods, and none of the
+%! ## columns that are not read. The result is the same to the bit.
+%! r = quietly (table, target, "Range", [0.1 2], "Output", fullfile (d, "base.csv"));
+%! header = csv_fields (strsplit (fileread (table), "\n"){1});
+%! col = @(names) cellfun (@(n) find (strcmp (header, n)), names);
+%! T = find (strncmp (header, "T", 1));
+%! ## The units last: every column up to it read as text. (The periods
+%! ## keep their order, which is the result's and that of Weights.)
+%! last = [col({"measure", "damping"}), T(1:3), col({"component2", "component1"}), T(4:end), col({"record", "units"})];
+%! ## Three columns of another tool about them.
+%! extra = @(fields, k) [{{"Vs30", "760"}{1 + (k > 1)}}, fields, ...
+%!                       {{"notes", ""}{1 + (k > 1)}}, {{"flag", "n/a"}{1 + (k > 1)}}];
+%! noted = @(fields, k) [fields(1:end - 2), {{fields{end - 1}, 'picked, "by hand"'}{1 + (k > 1 && mod (k, 2))}}, fields(end)];
+%! cases = {
+%!   "last.csv",  @(fields, k) fields(last)
+%!   "extra.csv", @(fields, k) noted (extra (fields, k), k)
+%! };
+%! for i = 1:rows (cases)
+%!   file = rewrite (table, cases{i, 1}, cases{i, 2});
+%!   s = quietly (file, target, "Range", [0.1 2], "Output", fullfile (d, "moved.csv"));
+%!   assert (isequaln (rmfield (s, "output"), rmfield (r, "output")), "%s: another result", cases{i, 1});
+%! endfor
+%! lines = strsplit (fileread (file), "\n");
+%! assert (regexp (lines{1}, '^Vs30,record,.*,notes,flag$', "once"), 1);
+%! assert (regexp (lines{3}, '^760,1,.*,"picked, ""by hand""",n/a$', "once"), 1);
 
 %!test
 %! ## The refusals, each leaving no output file.
@@ -241,9 +372,30 @@
 %!                                       "one,a,b,0.05,RotD100,0.3,1\n"]);
 %! lost = writeTable (d, "lost.csv", P, {7, "a", "b", 0.05, "RotD100", [1 1 1 NaN 1 1 1 1 1 1]
 %!                                        8, "a", "b", 0.05, "RotD100", [1 1 1 1 0 1 1 1 1 1]});
+%! ## The present layout: a column dropped, renamed, repeated or changed.
+%! header = csv_fields (strsplit (fileread (table), "\n"){1});
+%! without = @(name, names) rewrite (table, name, @(f, k) f(! ismember (header, names)));
+%! noRecord = without ("norecord.csv", {"record"});
+%! noMeasures = without ("nomeasures.csv", {"damping", "measure"});
+%! noNames = without ("nonames.csv", {"component1", "component2", "damping"});
+%! noPeriods = without ("noperiods.csv", header(strncmp (header, "T", 1)));
+%! twice = rewrite (table, "twice.csv", @(f, k) [f, f(strcmp (header, "measure"))]);
+%! T01 = rewrite (table, "T01.csv", @(f, k) {f, strrep(f, "T0.200S", "T0.1S")}{1 + (k == 1)});
+%! gal = writeTable (d, "gal.csv", P, entries(1:3, :), "new", "gal");
+%! mixed = rewrite (table, "mixed.csv", @(f, k) {f, strrep(f, "g", "cm/s^2")}{1 + (k == 5)});
+%! short = rewrite (table, "shortnew.csv", @(f, k) f(1:end - (k == 4)));
 %! out = fullfile (d, "refused.csv");
 %! flat = [0.01 1; 20 1];
 %! cases = {
+%!   {noRecord, flat},   "norecord.csv is not a table of RECORDTABLE (its header has no column record; a table needs the columns record, component1, component2, damping, measure and one T...S per period, such as T0.010S, and may give units)"
+%!   {noMeasures, flat}, "(its header has no columns damping and measure; "
+%!   {noNames, flat},    "(its header has no columns component1, component2 and damping; "
+%!   {noPeriods, flat},  "(its header has no period column T...S; "
+%!   {twice, flat},      "twice.csv has 2 columns named measure."
+%!   {T01, flat},        "T01.csv gives the period 0.1 s twice (columns T0.100S and T0.1S)."
+%!   {gal, flat},        "gal.csv, line 2: the unit \"gal\" is none of g, cm/s^2 and m/s^2."
+%!   {mixed, flat},      "mixed.csv, line 5: the unit cm/s^2 where line 2 has g (a table has one unit)."
+%!   {short, flat},      "shortnew.csv, line 4: 30 fields where the header has 31."
 %!   {table, target, "Range", [0.25 0.28]},  "no period of the table lies in the range 0.25 s to 0.28 s (the table's run from 0.05 s to 10 s)"
 %!   {table, [0.1 1; 1 1], "Range", [0.1 2]}, "the target does not cover 2 s, a period of the table in the range"
 %!   {table, [0.1 1; 1 1], "Range", [0.05 1]}, "the target does not cover 0.05 s"
@@ -315,6 +467,12 @@
 %! info = imfinfo (png);
 %! assert ([info.Width, info.Height], [900, 600]);
 %! assert (info.FileSize > 10000);
+%! assert (numel (get (0, "children")), 0);
+%! ## A table in cm/s^2, drawn in g (the axis names the conversion).
+%! cm = writeTable (d, "pic_cm.csv", P, entries, "new", "cm/s^2");
+%! quietly (cm, target, "Range", [0.1 2], "Count", 4, "Plot", png, "Output", fullfile (d, "pic_cm.scaled.csv"));
+%! info = imfinfo (png);
+%! assert ([info.Width, info.Height], [900, 600]);
 %! assert (numel (get (0, "children")), 0);
 
 %!test
