@@ -13,6 +13,7 @@ const char* const RECORD_CHANNEL =
     "readrecord: the channel must be a position (1, 2, ...) or a label such as '360'.";
 const char* const RECORD_UNITS =
     "readrecord: the units must be one of 'g', 'cm/s^2', 'mm/s^2', 'm/s^2'.";
+const char* const RECORD_NO_UNIT = "the file does not say its unit, so it cannot be converted";
 
 std::string recordUnknownOption(const std::string& name)
 {
@@ -177,7 +178,7 @@ void convert(const RecordText& rec, std::vector<double>& p, double& peak, const 
             "the record is in counts (raw, unconverted data): it has no physical unit to convert");
     }
     if (from.empty()) {
-        rec.fail(0, "the file does not say its unit, so it cannot be converted");
+        rec.fail(0, RECORD_NO_UNIT);
     }
     static const char* const NAMES[] = {"g", "m/s^2", "cm/s^2", "mm/s^2"};
     static const double BIG[4][4] = {
@@ -230,7 +231,7 @@ RecordRead readRecordText(RecordText rec, const RecordOptions& options,
         out.dt = settleStep(rec, c);
         checkPeak(rec, c);
         double peak = c.peak;
-        std::string unit = r.units;
+        std::string unit = r.units.empty() ? options.unstatedUnits : r.units;
         if (!options.units.empty()) {
             convert(rec, c.p, peak, unit, options.units);
             unit = options.units;

@@ -12,6 +12,9 @@ struct RecordOptions {
     int channelIndex = 0;      // > 0: the channel by its position
     std::string channelLabel;  // non-empty: the channel by its label (any case)
     std::string units;         // "" (the file's), "g", "cm/s^2", "mm/s^2" or "m/s^2"
+    // The unit taken for a file that states none ("" none: such a file is
+    // refused where units asks for a conversion); the names of units.
+    std::string unstatedUnits;
 };
 
 struct RecordInfo {
@@ -53,6 +56,9 @@ extern const char* const RECORD_PAIRS;
 extern const char* const RECORD_OPTION_NAME;
 extern const char* const RECORD_CHANNEL;
 extern const char* const RECORD_UNITS;
+// The refusal's message (RecordError::message) where units asks for a
+// conversion of a file that states no unit and unstatedUnits gives none.
+extern const char* const RECORD_NO_UNIT;
 // "readrecord: unknown option 'NAME'; the options are 'Channel' and 'Units'."
 std::string recordUnknownOption(const std::string& name);
 // The unit name an option's text stands for ("gal" is "cm/s^2"), "" if none.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "record_table.h"
+#include "stop_check.h"
 
 // A record as the list gives it: its line, the names as written, the files
 // they name (relative ones taken from the list's folder) and what is wrong
@@ -27,7 +28,10 @@ struct RecordList {
 // NAME." and the NUL-byte refusal.
 RecordList readRecordList(const char* who, const std::string& listfile);
 
-// The header row of the table (no line end).
+// The header row of the table (no line end): record, component1,
+// component2, station1, channel1, start1, station2, channel2, start2, dt,
+// npts, damping, measure, units, PGA, PGV, PGD, CAV, AI, D5_75, D5_95, then
+// a column per period (T0.010S, ...). options are checked.
 std::string tableHeader(const TableOptions& options);
 
 // One record's outcome: prefix is its first fields (record and the two
@@ -35,16 +39,32 @@ std::string tableHeader(const TableOptions& options);
 // table, each ending with a line feed ("" when it failed); message why it
 // failed ("" when it did not); warnings the readers' warnings for it that
 // are not silenced, in order, each on one line.
+// stopped: the stop check answered true during the work, which was left
+// unfinished (no rows, no message).
 struct RecordRows {
     std::string prefix;
     std::string rows;
     std::string message;
     std::vector<std::string> warnings;
+    bool stopped = false;
+};
+
+// The working space of computeRecord, which a thread may keep from one
+// record to the next so that no record allocates it anew (the RotD
+// scratch alone is ROTD_SCRATCH doubles). Never shared between threads.
+struct RecordScratch {
+    std::vector<double> rotd;
+    std::vector<double> table;
 };
 
 // Reads the record's files with the core's readers and computes its rows;
 // never raises (every failure is the message). options are checked.
-RecordRows computeRecord(const ListedRecord& record, const TableOptions& options);
+// scratch: the calling thread's own working space (nullptr: the call's
+// own); stop: asked by the spectra's sweeps as they go (stop_check.h).
+// Holds no state between calls: threads may call it at once, each with
+// its own scratch (or none).
+RecordRows computeRecord(const ListedRecord& record, const TableOptions& options,
+                         RecordScratch* scratch = nullptr, StopCheck stop = nullptr);
 
 // A number as the table writes it: the shortest text that reads back as x
 // (std::to_chars), -0 as 0, NaN as NaN.
