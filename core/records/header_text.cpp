@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdint>
+#include <locale>
 
 #include "fields.h"
 #include "formats.h"
@@ -8,6 +9,20 @@ const char* const NUMBER = "[+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?";
 
 std::regex pattern(const char* re, bool icase)
 {
+    // Compiling a pattern narrows its characters through the locale's
+    // ctype<char>, whose narrow() libstdc++ caches as it goes, a byte at a
+    // time: two threads compiling at once (the record tables read records
+    // on several) would both write that cache. It is filled here, once,
+    // before any pattern is compiled (a function-local static, which every
+    // thread waits for), so that compiling only reads it.
+    static const bool narrowed = [] {
+        const std::ctype<char>& ctype = std::use_facet<std::ctype<char>>(std::locale());
+        for (int c = 1; c < 256; ++c) {
+            ctype.narrow(static_cast<char>(c), '\0');
+        }
+        return true;
+    }();
+    (void)narrowed;
     auto flags = std::regex::ECMAScript;
     if (icase) {
         flags |= std::regex::icase;

@@ -56,11 +56,11 @@ struct Component {
 
 // Reads one component (its channel as options say) in the table's unit,
 // its warnings kept, a file of no stated unit refused in the table's words.
-Component readComponent(const RecordText& text, const RecordOptions& options, Warnings* warned)
+Component readComponent(RecordText text, const RecordOptions& options, Warnings* warned)
 {
     std::vector<RecordWarning> before;
     try {
-        RecordRead r = readRecordText(text, options, &before);
+        RecordRead r = readRecordText(std::move(text), options, &before);
         warned->add(r.warnings);
         Component c;
         c.p = std::move(r.p);

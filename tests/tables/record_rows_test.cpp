@@ -948,7 +948,8 @@ TEST(RecordRows, OneFileOfSeveralChannels)
 
 // computeRecord keeps no state between calls: records computed on many
 // threads at once, each with its own scratch or none, give the rows of
-// one thread computing them in turn.
+// one thread computing them in turn. (Run alone under ThreadSanitizer, the
+// threads are also the first to use the readers' shared patterns.)
 TEST(RecordRows, ThreadsGiveTheRowsOfOne)
 {
     Folder d;
@@ -970,11 +971,6 @@ TEST(RecordRows, ThreadsGiveTheRowsOfOne)
     o.periods = {0.05, 0.2, 1, 3};
     o.zetas = {0.02, 0.05};
     o = checked(o);
-    std::vector<RecordRows> one;
-    for (const ListedRecord& r : records) {
-        one.push_back(computeRecord(r, o));
-        ASSERT_EQ(one.back().message, "");
-    }
     const int threads = 8, turns = 4;
     std::vector<std::vector<std::string>> rows(threads);
     std::vector<std::thread> pool;
@@ -993,6 +989,12 @@ TEST(RecordRows, ThreadsGiveTheRowsOfOne)
     }
     for (std::thread& t : pool) {
         t.join();
+    }
+    // (After the threads, so that they are the first to use the readers.)
+    std::vector<RecordRows> one;
+    for (const ListedRecord& r : records) {
+        one.push_back(computeRecord(r, o));
+        ASSERT_EQ(one.back().message, "");
     }
     for (int t = 0; t < threads; ++t) {
         for (std::size_t i = 0; i < rows[static_cast<std::size_t>(t)].size(); ++i) {
