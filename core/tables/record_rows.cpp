@@ -267,7 +267,8 @@ void computeRows(const ListedRecord& record, const TableOptions& o, RecordScratc
     }
     checkSubsteps(pair ? "rotdpeaks" : "oscpeaks", dt, o);
 
-    scratch->table.resize(static_cast<std::size_t>(np) * nd * nq);
+    const std::size_t nps = static_cast<std::size_t>(np), nds = static_cast<std::size_t>(nd);
+    scratch->table.resize(nps * nds * static_cast<std::size_t>(nq));
     double* table = scratch->table.data();
     const double g = gravityIn(o.units);
     std::vector<GroundMotionMeasures> m(static_cast<std::size_t>(nq));
@@ -317,7 +318,8 @@ void computeRows(const ListedRecord& record, const TableOptions& o, RecordScratc
             number(row, inMetres(x.arias, o.units));
             number(row, x.d5_75);
             number(row, x.d5_95);
-            const double* spectrum = table + (static_cast<std::size_t>(q) * nd + i) * np;
+            const double* spectrum =
+                table + (static_cast<std::size_t>(q) * nds + static_cast<std::size_t>(i)) * nps;
             for (int j = 0; j < np; ++j) {
                 number(row, spectrum[j]);
             }

@@ -239,12 +239,13 @@ void expectNumbers(const std::vector<std::string>& f, const GroundMotionMeasures
     const double arias = ariasDivides ? m.arias / ariasFactor : m.arias * ariasFactor;
     const double want[] = {
         m.pga, m.pgv * velocityFactor, m.pgd * velocityFactor, m.cav, arias, m.d5_75, m.d5_95};
-    for (int k = 0; k < 7; ++k) {
+    for (std::size_t k = 0; k < 7; ++k) {
         EXPECT_EQ(bits(number(f[COLUMNS_BEFORE_MEASURES + k])), bits(want[k]))
             << where << ": " << MEASURES[k];
     }
     for (int j = 0; j < np; ++j) {
-        EXPECT_EQ(bits(number(f[COLUMNS_BEFORE_MEASURES + 7 + j])), bits(spectrum[j]))
+        EXPECT_EQ(bits(number(f[static_cast<std::size_t>(COLUMNS_BEFORE_MEASURES + 7 + j)])),
+                  bits(spectrum[j]))
             << where << ": period " << j;
     }
 }
@@ -381,7 +382,9 @@ TEST(RecordList, RelativeNamesFromTheListsFolder)
     }
     // A list named without a folder leaves names as they are; one in the
     // root takes the root.
-    const std::string here = getcwd(nullptr, 0);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    const std::string here = cwd;
     ASSERT_EQ(chdir(d.path().c_str()), 0);
     const RecordList bare = readRecordList("recordtable", "l.txt");
     ASSERT_EQ(chdir(here.c_str()), 0);
@@ -795,7 +798,7 @@ void expectSameMotion(const std::string& rowG, const std::string& rowCm)
 {
     const std::vector<std::string> g = fields(rowG), cm = fields(rowCm);
     ASSERT_EQ(g.size(), cm.size());
-    for (int k = 0; k < 7; ++k) {
+    for (std::size_t k = 0; k < 7; ++k) {
         const double x = number(g[COLUMNS_BEFORE_MEASURES + k]);
         const double y = number(cm[COLUMNS_BEFORE_MEASURES + k]);
         // PGA, CAV in the table's unit; the others in their own.
