@@ -653,6 +653,7 @@ TEST(RecordRows, SingleComponentIsTheCoresOwnCalls)
         ASSERT_EQ(lines.size(), o.zetas.size());
         for (int i = 0; i < nd; ++i) {
             const std::vector<std::string> f = fields(lines[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(f.size(), fields(tableHeader(o)).size());
             const std::vector<std::string> head(f.begin(), f.begin() + COLUMNS_BEFORE_MEASURES);
             const std::vector<std::string> want = {
                 "7",   file, "", "", "", "", "", "", "", "0.01", "1500", i ? "0.05" : "0.02",
