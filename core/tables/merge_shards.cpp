@@ -25,10 +25,11 @@ const char* const ERRORS_HEADER = "record,component1,component2,message,warning"
 [[noreturn]] void refuse(const std::string& text) { failWhole("", text); }
 
 // What a column of the table holds, as the merge checks it.
-enum Column { RECORD, TEXT, DAMPING, MEASURE, NUMBER };
+enum Column { RECORD, TEXT, DAMPING, MEASURE, NUMBER, COUNT };
 
 // The columns of the table's header that hold text; every column after the
-// record but these, the damping ratio and the measure holds numbers.
+// record but these, the damping ratio, the measure and the count of samples
+// (npts, in digits) holds numbers as tableNumber writes them.
 bool isTextColumn(const std::string& name)
 {
     static const char* const names[] = {"component1", "component2", "station1",
@@ -287,6 +288,11 @@ bool tableRow(const std::string& line, const std::vector<Column>& columns, long 
                 return false;
             }
             break;
+        case COUNT:
+            if (!allDigits(raw) || (raw[0] == '0' && raw.size() > 1)) {
+                return false;
+            }
+            break;
         }
     }
     return last;
@@ -337,6 +343,8 @@ bool headerColumns(const std::string& header, const std::string& fixed, std::vec
             out->push_back(DAMPING);
         } else if (name == "measure") {
             out->push_back(MEASURE);
+        } else if (name == "npts") {
+            out->push_back(COUNT);
         } else {
             out->push_back(isTextColumn(name) ? TEXT : NUMBER);
         }

@@ -1,6 +1,7 @@
 // writeTable (record_table.h): a list's records computed on worker threads,
 // their rows written in list order by the calling thread, the table and its
 // errors file committed together at the end.
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <exception>
@@ -29,6 +30,38 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// What computeRecord's sweeps ask as they go (a StopCheck takes no
+// argument, so each thread keeps its run's flags): the caller's stop, and
+// the run's own, which the calling thread sets when it leaves early (a
+// stop, a write that failed), so that a record half done is abandoned.
+thread_local const std::atomic<bool>* callerStop = nullptr;
+thread_local const std::atomic<bool>* runStop = nullptr;
+
+bool stopAsked()
+{
+    return (callerStop && callerStop->load(std::memory_order_relaxed)) ||
+           (runStop && runStop->load(std::memory_order_relaxed));
+}
+
+// The stop flags of this thread for the scope, the previous ones restored.
+struct StopFlags {
+    const std::atomic<bool>* caller;
+    const std::atomic<bool>* run;
+    StopFlags(const std::atomic<bool>* c, const std::atomic<bool>* r)
+        : caller(callerStop), run(runStop)
+    {
+        callerStop = c;
+        runStop = r;
+    }
+    ~StopFlags()
+    {
+        callerStop = caller;
+        runStop = run;
+    }
+    StopFlags(const StopFlags&) = delete;
+    StopFlags& operator=(const StopFlags&) = delete;
+};
+
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -47,13 +80,15 @@ constexpr std::chrono::milliseconds WAKE_EVERY(100);
 // or on the calling thread where there are none, and hands each one's rows
 // to write on the calling thread in list order. carryOn is called on the
 // calling thread between records and at least every WAKE_EVERY; once it
-// answers false the workers take no more records, the ones they hold are
-// finished and dropped, and the call returns false.
+// answers false (or stop is set) the workers take no more records, the
+// ones they hold are abandoned where their sweeps next ask, and the call
+// returns false.
 template <class Write, class CarryOn>
 bool computeInOrder(const std::vector<const ListedRecord*>& records, const TableOptions& options,
-                    int threads, Write write, CarryOn carryOn)
+                    int threads, const std::atomic<bool>* stop, Write write, CarryOn carryOn)
 {
     const std::size_t n = records.size();
+    std::atomic<bool> leaving{false};
 #if OSC_TABLE_THREADS
     if (threads > 0) {
         struct Slot {
@@ -68,6 +103,8 @@ bool computeInOrder(const std::vector<const ListedRecord*>& records, const Table
         std::size_t next = 0, written = 0;
         bool stopping = false;
         auto work = [&]() {
+            const StopFlags flags(stop, &leaving);
+            RecordScratch scratch;
             std::unique_lock<std::mutex> held(lock);
             for (;;) {
                 freed.wait(held, [&] { return stopping || next >= n || next < written + ahead; });
@@ -78,7 +115,7 @@ bool computeInOrder(const std::vector<const ListedRecord*>& records, const Table
                 held.unlock();
                 Slot got;
                 try {
-                    got.rows = computeRecord(*records[i], options);
+                    got.rows = computeRecord(*records[i], options, &scratch, stopAsked);
                 } catch (...) {
                     got.error = std::current_exception();
                 }
@@ -98,8 +135,10 @@ bool computeInOrder(const std::vector<const ListedRecord*>& records, const Table
             std::mutex& lock;
             std::condition_variable& freed;
             bool& stopping;
+            std::atomic<bool>& leaving;
             ~Joined()
             {
+                leaving = true;
                 {
                     std::lock_guard<std::mutex> held(lock);
                     stopping = true;
@@ -109,7 +148,7 @@ bool computeInOrder(const std::vector<const ListedRecord*>& records, const Table
                     t.join();
                 }
             }
-        } joined{pool, lock, freed, stopping};
+        } joined{pool, lock, freed, stopping, leaving};
         for (int t = 0; t < threads; ++t) {
             pool.emplace_back(work);
         }
@@ -132,6 +171,9 @@ bool computeInOrder(const std::vector<const ListedRecord*>& records, const Table
                 if (s.error) {
                     std::rethrow_exception(s.error);
                 }
+                if (s.rows.stopped) {
+                    return false;
+                }
                 write(s.rows);
             }
             if (!carryOn()) {
@@ -143,11 +185,16 @@ bool computeInOrder(const std::vector<const ListedRecord*>& records, const Table
 #else
     (void)threads;
 #endif
+    const StopFlags flags(stop, &leaving);
+    RecordScratch scratch;
     for (std::size_t i = 0; i < n; ++i) {
         if (!carryOn()) {
             return false;
         }
-        RecordRows rows = computeRecord(*records[i], options);
+        RecordRows rows = computeRecord(*records[i], options, &scratch, stopAsked);
+        if (rows.stopped) {
+            return false;
+        }
         write(rows);
     }
     return carryOn();
@@ -294,7 +341,7 @@ TableSummary writeTable(const char* who, const std::string& listfile, const std:
             }
             return true;
         };
-        finished = computeInOrder(chosen, options, threads, write, carryOn);
+        finished = computeInOrder(chosen, options, threads, output.stop, write, carryOn);
         if (finished) {
             commitPair(who, &table, &errors);
         }
