@@ -50,7 +50,7 @@ const char* const HELP =
     "before any work; both files are written under temporary names and\n"
     "renamed together at the end. Progress goes to standard error every five\n"
     "seconds or so, the summary to standard output. Ctrl-C or SIGTERM stops\n"
-    "the run within a record's time, leaving the previous files.\n"
+    "the run at once, leaving the previous files.\n"
     "\n"
     "Exit status: 0 done; 1 done, some records failed (see OUT.errors.csv);\n"
     "2 bad usage, a refusal or an I/O error; 128 + the signal's number when\n"
@@ -65,8 +65,10 @@ extern "C" void onStopSignal(int signal)
     stopAsked.store(true);
 }
 
-// SIGINT and SIGTERM ask the run to stop; a second one ends the program
-// at once (the handler is reset by the first).
+// SIGINT and SIGTERM ask the run to stop (the sweeps ask between pieces
+// of a fraction of a millisecond, so the run ends at once). A second
+// signal asks again: a launcher that passes its signal on while Slurm
+// signals every process of the job sends two.
 void catchStopSignals()
 {
 #if defined(_WIN32)
@@ -76,7 +78,7 @@ void catchStopSignals()
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = onStopSignal;
-    action.sa_flags = SA_RESETHAND;
+    action.sa_flags = 0;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);

@@ -10,13 +10,16 @@
 # array, so that one failed task can be run again alone (--array=K).
 # Outside Slurm, a fourth argument gives K (recordtable_parallel.sh does).
 #
-# Octave must find recordtable and the plug-ins: set OSCSPECTRA_DIR to the
-# folder that holds them (build/octave of a build), or put it on Octave's
-# path in ~/.octaverc. sbatch passes the submitting shell's environment on.
-# With --cpus-per-task=C, each task computes C records at a time (Octave's
-# parallel package is then needed on the nodes). N and K are whole numbers
-# (03 is 3); a SIGTERM (a time limit, scancel) stops Octave without its
-# octave-workspace file.
+# The work is oscspectra-table's (no Octave on the nodes): set
+# OSCSPECTRA_TABLE to the program (build/bin/oscspectra-table of a build)
+# where it is not on the PATH (cmake --install puts it in PREFIX/bin).
+# sbatch passes the submitting shell's environment on. With
+# --cpus-per-task=C, each task computes on C threads. Extra options for
+# every task (--periods, --damping, --units, ...) go in OSCSPECTRA_OPTIONS.
+# N and K are whole numbers (03 is 3). Records that fail are listed in the
+# shard's errors file and the task still succeeds (status 0), so that the
+# merge runs; a SIGTERM (a time limit, scancel) stops the task, leaving no
+# shard file.
 #SBATCH --job-name=recordtable
 #SBATCH --cpus-per-task=1
 #SBATCH --output=recordtable-%A_%a.out
@@ -44,13 +47,22 @@ if [ "$RT_K" -gt "$RT_N" ]; then
   echo "$0: the task $RT_K is not one of 1 to $RT_N" >&2
   exit 2
 fi
-export RT_LIST=$1 RT_N RT_K
-export RT_SHARD=${2%.csv}.shard-$RT_K-of-$RT_N.csv
-export RT_WORKERS=${SLURM_CPUS_PER_TASK:-1}
-
-exec octave-cli --no-gui --quiet --no-history --eval "
-  crash_dumps_octave_core (false); sighup_dumps_octave_core (false); sigterm_dumps_octave_core (false);
-  if (~isempty (getenv ('OSCSPECTRA_DIR'))), addpath (getenv ('OSCSPECTRA_DIR')); end
-  k = str2double (getenv ('RT_K'));  n = str2double (getenv ('RT_N'));
-  recordtable (getenv ('RT_LIST'), getenv ('RT_SHARD'), 'Shard', [k n], ...
-               'Workers', str2double (getenv ('RT_WORKERS')));"
+shard=${2%.csv}.shard-$RT_K-of-$RT_N.csv
+# OSCSPECTRA_OPTIONS split at blanks into words (never expanded as patterns).
+read -r -a options <<<"${OSCSPECTRA_OPTIONS:-}"
+# (After --, a name that begins with - is a name.)
+"${OSCSPECTRA_TABLE:-oscspectra-table}" --shard "$RT_K/$RT_N" --workers "${SLURM_CPUS_PER_TASK:-1}" \
+  ${options[@]+"${options[@]}"} -- "$1" "$shard" &
+task=$!
+# A signal to this script is the program's too (it stops cleanly on either).
+trap 'kill -TERM "$task" 2>/dev/null' TERM
+trap 'kill -INT "$task" 2>/dev/null' INT
+status=0
+wait "$task" || status=$?
+while kill -0 "$task" 2>/dev/null; do
+  status=0
+  wait "$task" || status=$?
+done
+# 1: done, some records failed (they are in the errors file).
+[ "$status" -eq 1 ] && status=0
+exit "$status"

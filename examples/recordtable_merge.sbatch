@@ -6,7 +6,9 @@
 # Runs once every task of the array has succeeded; writes OUT and
 # OUT.errors.csv, byte for byte what one run over the whole list writes,
 # and refuses if a shard is missing or damaged. The shard files are left in
-# place. N is a whole number (03 is 3), as recordtable_array.sbatch takes it.
+# place. N is a whole number (03 is 3), as recordtable_array.sbatch takes it;
+# the merge is oscspectra-table's (OSCSPECTRA_TABLE, as there). Records that
+# failed do not fail the job: they are in OUT.errors.csv.
 #SBATCH --job-name=recordtable-merge
 #SBATCH --cpus-per-task=1
 #SBATCH --output=recordtable-merge-%j.out
@@ -29,12 +31,12 @@ count() {
   echo $((10#$2))
 }
 RT_N=$(count N "$2") || exit 2
-export RT_OUT=$1 RT_N RT_BASE=${1%.csv}
-
-exec octave-cli --no-gui --quiet --no-history --eval "
-  crash_dumps_octave_core (false); sighup_dumps_octave_core (false); sigterm_dumps_octave_core (false);
-  if (~isempty (getenv ('OSCSPECTRA_DIR'))), addpath (getenv ('OSCSPECTRA_DIR')); end
-  n = str2double (getenv ('RT_N'));
-  shards = arrayfun (@(k) sprintf ('%s.shard-%d-of-%d.csv', getenv ('RT_BASE'), k, n), ...
-                     1:n, 'UniformOutput', false);
-  recordtable_merge (getenv ('RT_OUT'), shards);"
+shards=()
+for ((k = 1; k <= RT_N; k++)); do
+  shards+=("${1%.csv}.shard-$k-of-$RT_N.csv")
+done
+status=0
+"${OSCSPECTRA_TABLE:-oscspectra-table}" merge -- "$1" "${shards[@]}" || status=$?
+# 1: merged, some records failed (they are in the errors file).
+[ "$status" -eq 1 ] && status=0
+exit "$status"

@@ -1,5 +1,5 @@
 #!/bin/bash
-# The record-set launchers of examples/ against one recordtable run: the
+# The record-set launchers of examples/ against one oscspectra-table run: the
 # table and its errors file merged from shards must be the same bytes.
 #
 #   launchers_test.sh parallel   the shards run by GNU parallel on this machine
@@ -8,17 +8,17 @@
 #                                in a temporary folder), the job array and the
 #                                dependent merge submitted with sbatch
 #
-# Environment: OSCSPECTRA_DIR (the built plug-ins and user functions),
-# OSC_SOURCE_DIR. Exits 77 (skipped) where a tool is missing or, for slurm,
-# where the daemons cannot start (not root). The daemons are always stopped.
+# Environment: OSCSPECTRA_TABLE (the built program), OSC_SOURCE_DIR. Exits 77
+# (skipped) where a tool is missing or, for slurm, where the daemons cannot
+# start (not root). The daemons are always stopped.
 set -euo pipefail
 mode=${1:?usage: $0 parallel|slurm}
 examples=${OSC_SOURCE_DIR:?}/examples
-: "${OSCSPECTRA_DIR:?}"
-export OSCSPECTRA_DIR
+: "${OSCSPECTRA_TABLE:?}"
+export OSCSPECTRA_TABLE
 skip() { echo "skipped: $*"; exit 77; }
 
-for tool in octave-cli parallel; do
+for tool in parallel awk; do
   command -v "$tool" >/dev/null || skip "$tool not found"
 done
 if [ "$mode" = slurm ]; then
@@ -54,33 +54,40 @@ stop() {
 trap stop EXIT
 trap "exit 143" TERM INT HUP
 
-# A record set: pairs and single components in two-column text files, a
-# name with a blank, a missing file and a pair of different steps.
+# A record set: pairs and single components in PEER files (in g) of two
+# steps, names with a blank, a missing file and a pair of different lengths.
 mkdir "$work/records" "$work/jobs"
 cd "$work/records"
-octave-cli --no-gui --norc --quiet --no-history --eval "
-  addpath (getenv ('OSCSPECTRA_DIR'));
-  fid = fopen ('list.txt', 'w');
-  fprintf (fid, '# records for the launchers test\n');
-  for k = 1:10
-    dt = 0.01 * (1 + mod (k, 2));
-    t = (0:599 + 17 * k) * dt;
-    for c = 1:2
-      p = sin (2 * pi * (0.5 + 0.3 * k + c) * t + c) .* exp (-0.3 * t);
-      name = sprintf ('rec %02d_%d.txt', k, c);
-      out = fopen (name, 'w');
-      fprintf (out, '%.4f %.17g\n', [t; p]);
-      fclose (out);
-    end
-    if (mod (k, 3) == 0)
-      fprintf (fid, '\"rec %02d_1.txt\"\n', k);
+peer() {  # NAME SAMPLES STEP FREQUENCY PHASE
+  awk -v n="$2" -v dt="$3" -v f="$4" -v ph="$5" 'BEGIN {
+    print "PEER NGA STRONG MOTION DATABASE RECORD"; print "Launchers test record"
+    print "ACCELERATION TIME SERIES IN UNITS OF G"
+    printf "NPTS=%7d, DT=%9.4f SEC\n", n, dt
+    for (k = 0; k < n; k++) {
+      t = k * dt
+      printf " %24.16E", sin(6.283185307179586 * f * t + ph) * exp(-0.3 * t)
+      if (k % 5 == 4 || k == n - 1) printf "\n"
+    }
+  }' >"$1"
+}
+{
+  echo '# records for the launchers test'
+  for k in $(seq 1 10); do
+    dt=0.0$((1 + k % 2))
+    for c in 1 2; do
+      peer "rec $(printf %02d "$k")_$c.AT2" $((600 + 17 * k)) "$dt" "$(awk -v k="$k" -v c="$c" 'BEGIN { print 0.5 + 0.3 * k + c }')" "$c"
+    done
+    if [ $((k % 3)) -eq 0 ]; then
+      printf '"rec %02d_1.AT2"\n' "$k"
     else
-      fprintf (fid, '\"rec %02d_1.txt\" \"rec %02d_2.txt\"\n', k, k);
-    end
-  end
-  fprintf (fid, 'missing.txt\n\"rec 01_1.txt\" \"rec 02_1.txt\"\n');
-  fclose (fid);
-  recordtable (fullfile (pwd, 'list.txt'), '../one.csv', 'Workers', 1);"
+      printf '"rec %02d_1.AT2" "rec %02d_2.AT2"\n' "$k" "$k"
+    fi
+  done
+  printf 'missing.AT2\n"rec 01_1.AT2" "rec 02_1.AT2"\n'
+} >list.txt
+status=0
+"$OSCSPECTRA_TABLE" --workers 1 -- "$work/records/list.txt" ../one.csv || status=$?
+[ "$status" -eq 1 ] || { echo "the whole run ended $status, not 1 (some records fail)"; exit 1; }
 
 n=3
 case "$mode" in
@@ -194,9 +201,9 @@ if [ "$mode" = parallel ]; then
   [ -z "$(ls "$work" | grep '^bad')" ] || [ "$(ls "$work" | grep '^bad')" = bad.log ] \
     || { echo "a refused count wrote files"; ls "$work"; exit 1; }
   # SIGTERM, as Slurm sends it at a time limit or on scancel, stops a task
-  # without an octave-workspace file in its working folder.
+  # cleanly: no shard file and no temporary file left in its folder.
   mkdir "$work/term"
-  for _ in $(seq 4000); do echo '"rec 01_1.txt" "rec 01_2.txt"'; done >"$work/records/long.txt"
+  for _ in $(seq 40000); do echo '"rec 01_1.AT2" "rec 01_2.AT2"'; done >"$work/records/long.txt"
   (cd "$work/term" && exec bash "$examples/recordtable_array.sbatch" "$work/records/long.txt" \
      "$work/term/long.csv" 1 1 >"$work/term.log" 2>&1) &
   task=$!
@@ -206,7 +213,8 @@ if [ "$mode" = parallel ]; then
   status=0
   wait "$task" || status=$?
   [ "$status" -ne 0 ] || { echo "the terminated task exited 0"; exit 1; }
-  [ ! -e "$work/term/octave-workspace" ] || { echo "SIGTERM left octave-workspace"; exit 1; }
-  [ ! -e "$work/term/long.shard-1-of-1.csv" ] || { echo "SIGTERM left a shard file"; exit 1; }
-  echo "counts with leading zeros merge, bad counts are refused, SIGTERM leaves no workspace"
+  grep -q "stopped; .*long.shard-1-of-1.csv was left as it was" "$work/term.log" \
+    || { echo "the task did not stop cleanly"; cat "$work/term.log"; exit 1; }
+  [ -z "$(ls -A "$work/term")" ] || { echo "SIGTERM left files"; ls -A "$work/term"; exit 1; }
+  echo "counts with leading zeros merge, bad counts are refused, SIGTERM leaves no file"
 fi
