@@ -29,6 +29,10 @@ echo "== the record readers against fread and one oscpeaks sweep"
 "$build/bench/record_timing" "$root/../shared/data"
 
 echo
+echo "== the record-set engine on 2,000 PEER pairs against rotdpeaks alone"
+"$build/bench/table_timing" "$root/../shared/data" || echo "(skipped: no PEER pairs)"
+
+echo
 echo "== through Octave"
 octave-cli --no-gui --norc --quiet --no-history \
   --eval "addpath('$build/octave'); addpath('$root/bench/octave'); time_plugins(5);"
