@@ -200,8 +200,10 @@ bool computeInOrder(const std::vector<const ListedRecord*>& records, const Table
     return carryOn();
 }
 
-// The threads a run uses: the option (0: every core), never more than
-// the records; none without threads.
+// The worker threads a run starts: the option (0: every core), never more
+// than the records; none for one worker, whose records the calling thread
+// computes itself (as the build without threads does: the sweeps ask the
+// stop as they go, so it still stops at once), nor without threads.
 int workerThreads(int requested, std::size_t records)
 {
 #if OSC_TABLE_THREADS
@@ -210,7 +212,8 @@ int workerThreads(int requested, std::size_t records)
         want = static_cast<int>(std::thread::hardware_concurrency());
         want = want > 0 ? want : 1;
     }
-    return records < static_cast<std::size_t>(want) ? static_cast<int>(records) : want;
+    want = records < static_cast<std::size_t>(want) ? static_cast<int>(records) : want;
+    return want > 1 ? want : 0;
 #else
     (void)requested;
     (void)records;
