@@ -10,7 +10,6 @@
 #include <fstream>
 #include <map>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "output_files.h"
@@ -166,12 +165,6 @@ bool shardLine(const std::string& line, long long numbers[5], std::string* run)
     return true;
 }
 
-bool isFile(const std::string& name)
-{
-    struct stat s;
-    return stat(name.c_str(), &s) == 0 && (s.st_mode & S_IFMT) == S_IFREG;
-}
-
 // A file read a line at a time (lines end at a line feed); whether its last
 // byte was one.
 struct LineFile {
@@ -182,7 +175,7 @@ struct LineFile {
 
     bool open(const std::string& name)
     {
-        if (!isFile(name)) {
+        if (!isRegularFile(name)) {
             return false;
         }
         in.open(name, std::ios::binary);
@@ -428,7 +421,7 @@ Shard readShard(Merge& m, const std::string& file)
 
     s.errorsFile = file + ".errors.csv";
     LineFile errors;
-    if (!isFile(s.errorsFile)) {
+    if (!isRegularFile(s.errorsFile)) {
         refuse(format("%s: %s has no errors file %s.", who, file.c_str(), s.errorsFile.c_str()));
     }
     if (!errors.open(s.errorsFile)) {

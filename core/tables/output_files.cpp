@@ -28,25 +28,27 @@ const char* const SEPARATORS = "/";
 
 [[noreturn]] void refuse(const std::string& text) { failWhole("", text); }
 
-bool isFolder(const std::string& name)
+// The kind of file name names (S_IFREG, S_IFDIR, ...), 0 where there is
+// none; files of any size (a 32-bit Windows stat refuses those past 2 GB).
+unsigned fileKind(const std::string& name)
 {
+#if defined(_WIN32)
+    struct _stat64 s;
+    return _stat64(name.c_str(), &s) == 0 ? (s.st_mode & S_IFMT) : 0u;
+#else
     struct stat s;
-    return stat(name.c_str(), &s) == 0 && (s.st_mode & S_IFMT) == S_IFDIR;
+    return stat(name.c_str(), &s) == 0 ? (s.st_mode & S_IFMT) : 0u;
+#endif
 }
 
-bool isFile(const std::string& name)
-{
-    struct stat s;
-    return stat(name.c_str(), &s) == 0 && (s.st_mode & S_IFMT) == S_IFREG;
-}
+bool isFolder(const std::string& name) { return fileKind(name) == S_IFDIR; }
 
 // The absolute path of an existing file or folder, every symbolic link
 // resolved ("" for a name that does not exist); on Windows the absolute
 // path as written, in lower case, as names there ignore case.
 std::string realPath(const std::string& name)
 {
-    struct stat s;
-    if (name.empty() || stat(name.c_str(), &s) != 0) {
+    if (name.empty() || fileKind(name) == 0) {
         return "";
     }
 #if defined(_WIN32)
@@ -178,6 +180,8 @@ void closePending(const char* who, PendingFile* f)
 
 }  // namespace
 
+bool isRegularFile(const std::string& name) { return fileKind(name) == S_IFREG; }
+
 void checkOutputs(const char* who, const std::vector<std::string>& outputs,
                   const std::vector<std::string>& inputs,
                   const std::function<std::string(std::size_t)>& role)
@@ -269,7 +273,7 @@ void commitPair(const char* who, PendingFile* table, PendingFile* errors)
     closePending(who, table);
     closePending(who, errors);
     std::string aside;
-    if (isFile(errors->name)) {
+    if (isRegularFile(errors->name)) {
         // A free hidden name beside it: created, then replaced by the rename.
         std::FILE* held = createBeside(errors->name, &aside);
         if (!held) {

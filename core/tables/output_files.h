@@ -25,6 +25,9 @@ void checkOutputs(const char* who, const std::vector<std::string>& outputs,
                   const std::vector<std::string>& inputs,
                   const std::function<std::string(std::size_t)>& role);
 
+// Whether name is a regular file (or a symbolic link to one).
+bool isRegularFile(const std::string& name);
+
 // A file being written under a hidden temporary name in its folder
 // (.NAME.XXXXXX.tmp); closed and removed when destroyed uncommitted (a
 // refusal, a stop, an error), so that name keeps its previous file.
