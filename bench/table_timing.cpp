@@ -96,7 +96,7 @@ double rotdSeconds(const std::vector<Pair>& pairs, const TableOptions& o, int co
     const int np = static_cast<int>(o.periods.size());
     const int nd = static_cast<int>(o.zetas.size());
     const int nq = static_cast<int>(o.percentiles.size());
-    std::vector<double> table(static_cast<std::size_t>(np) * nd * nq);
+    std::vector<double> table(static_cast<std::size_t>(np * nd * nq));
     std::vector<double> scratch(static_cast<std::size_t>(ROTD_SCRATCH));
     const Clock::time_point start = Clock::now();
     for (int i = 0; i < count; ++i) {

@@ -77,7 +77,7 @@ std::string sha256Hex(const void* data, std::size_t n)
     last[rest] = 0x80;
     const std::size_t blocks = rest < 56 ? 1 : 2;
     const std::uint64_t bits = std::uint64_t(n) * 8;
-    for (int i = 0; i < 8; ++i) {
+    for (std::size_t i = 0; i < 8; ++i) {
         last[64 * blocks - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
     }
     for (std::size_t b = 0; b < blocks; ++b) {
@@ -85,8 +85,8 @@ std::string sha256Hex(const void* data, std::size_t n)
     }
     static const char digits[] = "0123456789abcdef";
     std::string hex(64, '0');
-    for (int i = 0; i < 8; ++i) {
-        for (int j = 0; j < 8; ++j) {
+    for (std::size_t i = 0; i < 8; ++i) {
+        for (std::size_t j = 0; j < 8; ++j) {
             hex[8 * i + j] = digits[(h[i] >> (28 - 4 * j)) & 15];
         }
     }
