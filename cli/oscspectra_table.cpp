@@ -40,6 +40,8 @@ const char* const HELP =
     "  --workers N            threads computing records (default: every core)\n"
     "  --shard K/N            only records K, K+N, K+2N, ... of the list, into\n"
     "                         a shard file for 'merge'\n"
+    "  --                     the end of the options (a name after it may\n"
+    "                         begin with -)\n"
     "\n"
     "merge OUT SHARD... joins the N shard files of one run (and their errors\n"
     "files) into OUT: the same bytes as one run over the whole list. It\n"
