@@ -6,7 +6,8 @@
 // the first pairs of the list, rotdPeaks alone on the same pairs (read
 // once), taking turns with it, and the table on every thread over the
 // whole list. It prints the pairs per second, the table's cost over
-// rotdPeaks alone on one thread (the share not spent in rotdPeaks), how far
+// rotdPeaks alone on one thread (the share not spent in rotdPeaks, and the
+// pair's measures' share, pairMotionMeasures timed alone too), how far
 // the threads scale, and the NGA-West2 set (21,540 pairs at 11 damping
 // ratios) extrapolated to 15 cores. The goals: one thread at most 1.5
 // times rotdPeaks alone; all threads at least half the cores; the
@@ -24,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "measures/ground_motion_measures.h"
 #include "records/read_record.h"
 #include "rotd_peaks.h"
 #include "rotd_tuning.h"
@@ -108,6 +110,20 @@ double rotdSeconds(const std::vector<Pair>& pairs, const TableOptions& o, int co
     return secondsSince(start);
 }
 
+// The pair's measures (PGA to D5-95) on count pairs, as the table takes
+// them beside the spectra.
+double measuresSeconds(const std::vector<Pair>& pairs, const TableOptions& o, int count)
+{
+    std::vector<GroundMotionMeasures> m(o.percentiles.size());
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        const Pair& p = pairs[static_cast<std::size_t>(i % 2)];
+        pairMotionMeasures(p.dt, p.p1.data(), p.p2.data(), static_cast<int>(p.p1.size()), 1.0,
+                           o.percentiles.data(), static_cast<int>(o.percentiles.size()), m.data());
+    }
+    return secondsSince(start);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -133,8 +149,8 @@ int main(int argc, char** argv)
         "processor: %s, %d threads; %d PEER pairs (2 distinct, 16,396 and 16,596 "
         "samples), 111 periods, RotD50 and RotD100\n\n",
         processorName().c_str(), cores, wholeList);
-    std::printf("%-9s %7s %10s %10s %7s %9s %10s %9s %8s\n", "damping", "pairs1", "rotd 1/s",
-                "table 1/s", "ratio", "not rotd", "table N/s", "scaling", "of cores");
+    std::printf("%-9s %7s %10s %10s %7s %9s %9s %10s %9s %8s\n", "damping", "pairs1", "rotd 1/s",
+                "table 1/s", "ratio", "not rotd", "measures", "table N/s", "scaling", "of cores");
     double nga = 0;
     for (int nd : {1, 11}) {
         TableOptions o;
@@ -147,25 +163,28 @@ int main(int argc, char** argv)
             asked > 0 ? (nd == 1 ? asked : std::max(2, asked / 10)) : (nd == 1 ? 400 : 40);
         const std::string shortList = writeList(data, one, "table_timing_one.txt");
         // Two turns each, taking turns; the fastest of each.
-        double rotd = 1e30, table = 1e30;
+        double rotd = 1e30, table = 1e30, measures = 1e30;
         for (int turn = 0; turn < 2; ++turn) {
             rotd = std::min(rotd, rotdSeconds(pairs, o, one));
             table = std::min(table, tableSeconds(shortList, o, 1));
+            measures = std::min(measures, measuresSeconds(pairs, o, one));
         }
         const double all = tableSeconds(whole, o, 0);
         const double rotdRate = one / rotd, oneRate = one / table, allRate = wholeList / all;
         const double scaling = allRate / oneRate;
-        std::printf("%-9s %7d %10.1f %10.1f %7.3f %8.1f%% %10.1f %9.2f %7.0f%%\n",
+        std::printf("%-9s %7d %10.1f %10.1f %7.3f %8.1f%% %8.1f%% %10.1f %9.2f %7.0f%%\n",
                     nd == 1 ? "5 %" : "11 ratios", one, rotdRate, oneRate, table / rotd,
-                    100 * (1 - rotd / table), allRate, scaling, 100 * scaling / cores);
+                    100 * (1 - rotd / table), 100 * measures / table, allRate, scaling,
+                    100 * scaling / cores);
         if (nd == 11) {
             nga = 21540 / allRate;
         }
     }
     std::printf(
-        "\nratio: the table's time on one thread over rotdPeaks alone (goal <= 1.5); "
-        "not rotd: its share not in rotdPeaks;\nscaling: all threads' pairs per second "
-        "over one thread's (goal >= half the cores).\n");
+        "\nratio: the table's time on one thread over rotdPeaks alone (goal <= 1.5); not rotd: "
+        "its share not in rotdPeaks;\nmeasures: the share of the pair's measures (PGA to "
+        "D5-95, pairMotionMeasures timed alone);\nscaling: all threads' pairs per second over "
+        "one thread's (goal >= half the cores).\n");
     std::printf(
         "NGA-West2 set, 21,540 pairs at 11 damping ratios: %.0f s here on %d threads, "
         "%.0f s on 15 cores at this pace per core (goal < 60 s).\n",
