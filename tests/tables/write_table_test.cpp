@@ -171,6 +171,71 @@ TEST(WriteTable, OutputsThatWouldLoseDataAreRefusedBeforeAnyWork)
     EXPECT_EQ(readFile(list).substr(0, 13), "# a small set");
 }
 
+// A K-NET record with its header's peak edited: the reader warns, the
+// record is computed all the same.
+std::string peakEdited(const std::string& file, const std::string& peak)
+{
+    std::string text = readFile(file);
+    const std::size_t at = text.find("Max. Acc. (gal)");
+    return text.substr(0, at + 18) + peak + text.substr(text.find('\n', at));
+}
+
+TEST(WriteTable, WarningsInListOrderOnTheCallingThread)
+{
+#ifdef OSC_DATA_DIR
+    const std::string ns = std::string(OSC_DATA_DIR) + "/formats/knet/CHB0021412312349.NS";
+#else
+    const std::string ns;
+#endif
+    if (!std::filesystem::exists(ns)) {
+        GTEST_SKIP() << "no K-NET record in the data folder";
+    }
+    Scratch f;
+    writeFile(f / "peak1.NS", peakEdited(ns, "9.999"));
+    writeFile(f / "peak2.NS", peakEdited(ns, "8.888"));
+    writeFile(f / "good.NS", readFile(ns));
+    std::string list;
+    for (int i = 0; i < 6; ++i) {
+        list += "good.NS\n";
+    }
+    list += "peak2.NS\ngood.NS\nmissing.NS\npeak1.NS\n";
+    writeFile(f / "list.txt", list);
+    TableOptions o;
+    o.periods = {0.2, 2};
+    o.units = "cm/s^2";
+    for (int workers : {1, 4}) {
+        o.workers = workers;
+        const std::thread::id caller = std::this_thread::get_id();
+        std::vector<std::string> lines;
+        bool otherThread = false;
+        TableOutput output;
+        output.message = [&](const std::string& line) {
+            lines.push_back(line);
+            otherThread = otherThread || std::this_thread::get_id() != caller;
+        };
+        const TableSummary s = writeTable("recordtable", f / "list.txt", f / "t.csv", o, output);
+        EXPECT_FALSE(otherThread);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].rfind("warning: readrecord: " + (f / "peak2.NS") + ": the peak read", 0),
+                  0u)
+            << lines[0];
+        EXPECT_EQ(lines[1].rfind("warning: readrecord: " + (f / "peak1.NS") + ": the peak read", 0),
+                  0u)
+            << lines[1];
+        EXPECT_EQ(s.warned, 2);
+        EXPECT_EQ(s.failed, 1);
+        EXPECT_EQ(s.written, 9);
+        EXPECT_NE(s.line.find(", 9 written to "), std::string::npos) << s.line;
+        EXPECT_NE(s.line.find(", 1 failed, 2 warned (listed in "), std::string::npos) << s.line;
+        // The errors file: the warned records with no message, in list order.
+        const std::string errors = readFile(f / "t.csv.errors.csv");
+        const std::string warned2 = "\n7,peak2.NS,,," + csvField(lines[0].substr(9)) + "\n";
+        const std::string warned1 = "\n10,peak1.NS,,," + csvField(lines[1].substr(9)) + "\n";
+        EXPECT_NE(errors.find(warned2 + "9,missing.NS,,"), std::string::npos) << errors;
+        EXPECT_EQ(errors.substr(errors.size() - warned1.size()), warned1) << errors;
+    }
+}
+
 TEST(WriteTable, SummaryInWords)
 {
     Scratch f;
