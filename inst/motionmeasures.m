@@ -147,3 +147,30 @@ function varargout = motionmeasures (varargin)
          'this file only holds its help.  Build it with build_plugins in the inst ' ...
          'folder (or bash scripts/build.sh, which writes build/octave).']);
 end
+
+%!test
+%! ## Closed forms for a triangle pulse, 0 to A over tau and back, then
+%! ## quiet to T, its corners on samples: v rises to A*tau and d reaches
+%! ## A*tau*(T - tau); CAV is A*tau and the integral of a^2 2*A^2*tau/3, whose
+%! ## cumulative A^2*t^3/(3*tau^2) on the rise gives t5 = tau*0.1^(1/3) and,
+%! ## by symmetry, t75 = 2*tau - tau*0.5^(1/3) and t95 = 2*tau - tau*0.1^(1/3).
+%! dt = 0.01;  A = -1.5;  tau = 0.5;
+%! a = A * [(0:50) / 50, (49:-1:0) / 50, zeros(1, 300)];
+%! T = (numel (a) - 1) * dt;
+%! m = motionmeasures (dt, a, 'Units', 'cm/s^2');
+%! got = [m.PGA, m.PGV, m.PGD, m.CAV, m.AI, m.D5_75, m.D5_95];
+%! want = [-A, -A * tau, -A * tau * (T - tau), -A * tau, pi / (2 * 980.665) * 2 * A^2 * tau / 3, ...
+%!         2 * tau - tau * (0.5^(1/3) + 0.1^(1/3)), 2 * tau - 2 * tau * 0.1^(1/3)];
+%! assert (got, want, -1e-13);
+
+%!test
+%! ## A pair: one struct, the directional measures one per percentile, AI
+%! ## the mean of the components'.
+%! t = (0:999) * 0.01;
+%! p1 = sin (2 * pi * 1.5 * t) .* exp (-0.5 * t);
+%! p2 = 0.6 * cos (2 * pi * 0.8 * t) .* exp (-0.4 * t);
+%! m = motionmeasures (0.01, p1, p2, [50, 100]);
+%! assert (size (m), [1, 1]);
+%! assert (size (m.PGA), [1, 2]);
+%! assert (m.PGA(1) <= m.PGA(2) && m.PGA(2) <= max (hypot (p1, p2)));
+%! assert (m.AI, (motionmeasures (0.01, p1).AI + motionmeasures (0.01, p2).AI) / 2);
