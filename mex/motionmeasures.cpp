@@ -81,8 +81,8 @@ double checkedGravity(int nrhs, const mxArray* prhs[], int first)
         char lowered[64];
         const bool text = charRow(prhs[k], name, sizeof name);
         for (int c = 0; text; ++c) {
-            lowered[c] = name[c] >= 'A' && name[c] <= 'Z' ? static_cast<char>(name[c] + 32)
-                                                          : name[c];
+            lowered[c] =
+                name[c] >= 'A' && name[c] <= 'Z' ? static_cast<char>(name[c] + 32) : name[c];
             if (name[c] == '\0') {
                 break;
             }

@@ -64,6 +64,26 @@
 %!  endfor
 %!endfunction
 
+%!function v = rotdRule (values, nn)
+%!  ## RotD's percentiles of 180 values, as a row: the linear interpolation
+%!  ## at position nn/100*180 + 0.5 of the sorted values, clamped to the ends.
+%!  sorted = sort (values(:));
+%!  pos = nn(:) / 100 * 180 + 0.5;
+%!  lo = min (max (floor (pos), 1), 179);
+%!  f = min (max (pos - lo, 0), 1);
+%!  v = ((1 - f) .* sorted(lo) + f .* sorted(lo + 1)).';
+%!endfunction
+
+%!function c = cavOf (a0, a1, dt)
+%!  ## Each interval's integral of |a| by its zero crossing's position, summed
+%!  ## along rows.
+%!  at = dt * abs (a0) ./ (abs (a0) + abs (a1));
+%!  parts = dt * (abs (a0) + abs (a1)) / 2;
+%!  cross = sign (a0) .* sign (a1) < 0;
+%!  parts(cross) = (abs (a0(cross)) .* at(cross) + abs (a1(cross)) .* (dt - at(cross))) / 2;
+%!  c = sum (parts, 2);
+%!endfunction
+
 %!shared dt, burst, p1, p2, names, bits, rotated
 %! dt = 0.01;
 %! t = (0:799) * dt;
@@ -197,6 +217,47 @@
 %! want = bruteMeasures (dt, 1, p1, p2);
 %! assert ([m.D5_75, m.D5_95], [want.D5_75, want.D5_95], -1e-9);
 %! assert (m.AI, want.AI, -1e-12);
+
+%!test
+%! ## The real PEER pairs, where the data folder is there: each component
+%! ## against the brute force, and the pair against its 180 rotated motions
+%! ## written out as whole matrices (every direction's record, velocity and
+%! ## displacement), AI and the durations against the summed brute force.
+%! files = sort (glob (fullfile (getenv ("OSC_DATA_DIR"), "peer", "*.AT2")));
+%! if (isempty (files))
+%!   printf ("no PEER records in OSC_DATA_DIR: the real pairs are not tried\n");
+%! endif
+%! nn = [50, 100, 0];
+%! for k = 1:2:numel (files) - 1
+%!   [a1, h, info] = readrecord (files{k});
+%!   a2 = readrecord (files{k + 1});
+%!   for a = {a1, a2}
+%!     got = fieldRow (motionmeasures (h, a{1}, "Units", info.units));
+%!     want = fieldRow (bruteMeasures (h, 1, a{1}));
+%!     assertClose (got(1:5), want(1:5), 1e-12, files{k});
+%!     assertClose (got(6:7), want(6:7), 1e-9, files{k});
+%!   endfor
+%!   m = motionmeasures (h, a1, a2, nn, "Units", info.units);
+%!   theta = (0:179).' * pi / 180;
+%!   c = cos (theta);
+%!   s = sin (theta);
+%!   t = (0:numel (a1) - 1) * h;
+%!   v1 = cumtrapz (t, a1);
+%!   v2 = cumtrapz (t, a2);
+%!   d1 = cumsum ([0, h * (v1(1:end-1) + v1(2:end)) / 2 - h^2 * diff(a1) / 12]);
+%!   d2 = cumsum ([0, h * (v2(1:end-1) + v2(2:end)) / 2 - h^2 * diff(a2) / 12]);
+%!   R = c .* a1 + s .* a2;
+%!   want = [rotdRule(max (abs (R), [], 2), nn); ...
+%!           rotdRule(max (abs (c .* v1 + s .* v2), [], 2), nn); ...
+%!           rotdRule(max (abs (c .* d1 + s .* d2), [], 2), nn); ...
+%!           rotdRule(cavOf (R(:, 1:end-1), R(:, 2:end), h), nn)];
+%!   assert ([m.PGA; m.PGV; m.PGD; m.CAV], want, -1e-12);
+%!   both = bruteMeasures (h, 1, a1, a2);
+%!   assert (m.AI, both.AI, -1e-12);
+%!   assert ([m.D5_75, m.D5_95], [both.D5_75, both.D5_95], -1e-9);
+%!   printf ("%s: RotD50 PGA %.4g g, PGV %.4g g*s, AI %.4g m/s, D5-95 %.4g s\n", files{k}, ...
+%!           m.PGA(1), m.PGV(1), m.AI * 9.80665, m.D5_95);
+%! endfor
 
 %!test
 %! ## The pair's shapes: the median when no percentile is given, rows for
