@@ -74,8 +74,9 @@
 %     S = designspectrum ('Table', [0.1 0.5 1 2 4], [0.5 1.1 0.7 0.33 0.12]);
 %     loglog (S.periods, S.psa);  title (S.description);
 %
-%   See also OSCSTEP, OSCPEAKS, OSCSPECTRA, ROTDPEAKS, NGAPERIODS,
-%   READRECORD, RECORDTABLE, RECORDTABLE_MERGE, SCALERECORDS.
+%   See also OSCSTEP, OSCPEAKS, OSCSPECTRA, ROTDPEAKS, MOTIONMEASURES,
+%   NGAPERIODS, READRECORD, RECORDTABLE, RECORDTABLE_MERGE,
+%   SCALERECORDS.
 
 function S = designspectrum (kind, varargin)
   if (nargin < 1 || ~ischar (kind))

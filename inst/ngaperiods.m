@@ -13,8 +13,9 @@
 %   This file is the one definition of the list: the benchmarks of the
 %   sources read their copy out of it when they are built.
 %
-%   See also OSCSTEP, OSCPEAKS, OSCSPECTRA, ROTDPEAKS, READRECORD,
-%   RECORDTABLE, RECORDTABLE_MERGE, DESIGNSPECTRUM, SCALERECORDS.
+%   See also OSCSTEP, OSCPEAKS, OSCSPECTRA, ROTDPEAKS, MOTIONMEASURES,
+%   READRECORD, RECORDTABLE, RECORDTABLE_MERGE, DESIGNSPECTRUM,
+%   SCALERECORDS.
 
 function T = ngaperiods ()
   T = [0.01 0.02 0.022 0.025 0.029 0.03 0.032 0.035 0.036 0.04 0.042 0.044 ...

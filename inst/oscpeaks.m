@@ -103,8 +103,9 @@
 %     S = oscpeaks (dt, [0.02, 0.05, 0.10], periods, p);
 %     semilogx (periods, S)
 %
-%   See also OSCSTEP, OSCSPECTRA, ROTDPEAKS, NGAPERIODS, READRECORD,
-%   RECORDTABLE, RECORDTABLE_MERGE, DESIGNSPECTRUM, SCALERECORDS.
+%   See also OSCSTEP, OSCSPECTRA, ROTDPEAKS, MOTIONMEASURES, NGAPERIODS,
+%   READRECORD, RECORDTABLE, RECORDTABLE_MERGE, DESIGNSPECTRUM,
+%   SCALERECORDS.
 
 % This file holds the help text of the compiled plug-in of the same name,
 % which the host calls in its place when the two share a folder.

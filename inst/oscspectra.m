@@ -97,8 +97,9 @@
 %     loglog (ngaperiods (), [S.PSA, S.SA])
 %     loglog (ngaperiods (), [S.PSV, S.SV])
 %
-%   See also OSCSTEP, OSCPEAKS, ROTDPEAKS, NGAPERIODS, READRECORD,
-%   RECORDTABLE, RECORDTABLE_MERGE, DESIGNSPECTRUM, SCALERECORDS.
+%   See also OSCSTEP, OSCPEAKS, ROTDPEAKS, MOTIONMEASURES, NGAPERIODS,
+%   READRECORD, RECORDTABLE, RECORDTABLE_MERGE, DESIGNSPECTRUM,
+%   SCALERECORDS.
 
 % This file holds the help text of the compiled plug-in of the same name,
 % which the host calls in its place when the two share a folder.

@@ -76,8 +76,9 @@
 %     [u, v, a] = oscstep (dt, 0.05, 1.0, p);
 %     plot (t, u)
 %
-%   See also OSCPEAKS, OSCSPECTRA, ROTDPEAKS, NGAPERIODS, READRECORD,
-%   RECORDTABLE, RECORDTABLE_MERGE, DESIGNSPECTRUM, SCALERECORDS.
+%   See also OSCPEAKS, OSCSPECTRA, ROTDPEAKS, MOTIONMEASURES,
+%   NGAPERIODS, READRECORD, RECORDTABLE, RECORDTABLE_MERGE,
+%   DESIGNSPECTRUM, SCALERECORDS.
 
 % This file holds the help text of the compiled plug-in of the same name,
 % which the host calls in its place when the two share a folder.

@@ -99,8 +99,9 @@
 %     %                "my records/station 12 EW.AT2"
 %     failed = recordtable ('records.txt', 'spectra.csv', 'Damping', [0.02 0.05]);
 %
-%   See also OSCSTEP, OSCPEAKS, OSCSPECTRA, ROTDPEAKS, NGAPERIODS,
-%   READRECORD, RECORDTABLE_MERGE, DESIGNSPECTRUM, SCALERECORDS.
+%   See also OSCSTEP, OSCPEAKS, OSCSPECTRA, ROTDPEAKS, MOTIONMEASURES,
+%   NGAPERIODS, READRECORD, RECORDTABLE_MERGE, DESIGNSPECTRUM,
+%   SCALERECORDS.
 
 function failed = recordtable (listfile, outfile, varargin)
   if (nargin < 2 || ~ischar (listfile) || ~ischar (outfile))

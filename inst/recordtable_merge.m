@@ -56,8 +56,8 @@
 %     end
 %     recordtable_merge ('spectra.csv', 'part1.csv', 'part2.csv', 'part3.csv');
 %
-%   See also OSCSTEP, OSCPEAKS, OSCSPECTRA, ROTDPEAKS, NGAPERIODS,
-%   READRECORD, RECORDTABLE, DESIGNSPECTRUM, SCALERECORDS.
+%   See also OSCSTEP, OSCPEAKS, OSCSPECTRA, ROTDPEAKS, MOTIONMEASURES,
+%   NGAPERIODS, READRECORD, RECORDTABLE, DESIGNSPECTRUM, SCALERECORDS.
 
 function failed = recordtable_merge (outfile, varargin)
   if (nargin < 2 || ~ischar (outfile))

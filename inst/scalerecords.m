@@ -129,8 +129,9 @@
 %                       'Count', 11, 'Plot', 'suite.png');
 %     applied = r.factor(r.kept) * r.suite_factor;
 %
-%   See also OSCSTEP, OSCPEAKS, OSCSPECTRA, ROTDPEAKS, NGAPERIODS,
-%   READRECORD, RECORDTABLE, RECORDTABLE_MERGE, DESIGNSPECTRUM.
+%   See also OSCSTEP, OSCPEAKS, OSCSPECTRA, ROTDPEAKS, MOTIONMEASURES,
+%   NGAPERIODS, READRECORD, RECORDTABLE, RECORDTABLE_MERGE,
+%   DESIGNSPECTRUM.
 
 function result = scalerecords (tablefile, target, varargin)
   if (nargin < 2 || ~ischar (tablefile))

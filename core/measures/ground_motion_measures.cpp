@@ -124,9 +124,16 @@ double instantReaching(const Squares& r, int n, double dt, double target)
     return (n - 1) * dt;
 }
 
-// The durations, total the cumulative's value at the record's end.
+// The durations, total the cumulative's value at the record's end. A total
+// that overflowed has no fractions to reach: every instant would be the
+// first interval's, so the durations are NaN, not 0.
 void setDurations(const Squares& r, int n, double dt, double total, GroundMotionMeasures* m)
 {
+    if (!std::isfinite(total)) {
+        m->d5_75 = std::numeric_limits<double>::quiet_NaN();
+        m->d5_95 = m->d5_75;
+        return;
+    }
     const double t5 = instantReaching(r, n, dt, 0.05 * total);
     m->d5_75 = instantReaching(r, n, dt, 0.75 * total) - t5;
     m->d5_95 = instantReaching(r, n, dt, 0.95 * total) - t5;

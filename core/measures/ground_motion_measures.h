@@ -38,6 +38,7 @@ struct GroundMotionMeasures {
 // zeros; an empty one, or one with a NaN or infinite sample, or a step
 // that is not a positive finite number, gives NaN for every measure (and
 // so does, for its CAV, a sample beyond 1e154 in magnitude, whose square
+// overflows, and for its durations a record whose cumulative of a^2
 // overflows).
 void groundMotionMeasures(double dt, const double* a, int n, double g, GroundMotionMeasures* out);
 

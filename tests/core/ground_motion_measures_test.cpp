@@ -199,6 +199,36 @@ TEST(GroundMotionMeasuresTest, RecordsWithoutMotion)
     }
 }
 
+TEST(GroundMotionMeasuresTest, OverflowedSquaresGiveNoDurations)
+{
+    // Finite samples whose squares overflow: the Arias intensity is Inf
+    // (NaN where a0 * a1 is -Inf against a0^2's Inf) and the durations,
+    // fractions of no finite total, NaN (not the 0 that every instant
+    // reaching Inf at once would give); below the overflow they are the
+    // scaled record's.
+    const std::vector<double> big = {0.0, 3e200, 1e200, 2e200, 0.0};
+    const GroundMotionMeasures m = measuresOf(0.01, big);
+    EXPECT_EQ(m.arias, INFINITY);
+    EXPECT_TRUE(std::isnan(m.d5_75));
+    EXPECT_TRUE(std::isnan(m.d5_95));
+    EXPECT_EQ(m.pga, 3e200);
+    const GroundMotionMeasures crossing = measuresOf(0.01, {0.0, 3e200, -1e200, 0.0});
+    EXPECT_TRUE(std::isnan(crossing.arias));
+    EXPECT_TRUE(std::isnan(crossing.d5_75));
+    EXPECT_TRUE(std::isnan(crossing.d5_95));
+    std::vector<double> small;
+    for (double x : big) {
+        small.push_back(x * 1e-200);
+    }
+    const GroundMotionMeasures s = measuresOf(0.01, small);
+    EXPECT_GT(s.d5_95, 0.0);
+    double nn = 50.0;
+    GroundMotionMeasures pair;
+    pairMotionMeasures(0.01, big.data(), small.data(), 5, 1.0, &nn, 1, &pair);
+    EXPECT_TRUE(std::isnan(pair.d5_75));
+    EXPECT_TRUE(std::isnan(pair.d5_95));
+}
+
 std::vector<GroundMotionMeasures> pairOf(double dt, const std::vector<double>& a1,
                                          const std::vector<double>& a2,
                                          const std::vector<double>& percentiles)

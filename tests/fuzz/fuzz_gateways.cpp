@@ -18,6 +18,7 @@
 
 #include "fuzz_values.h"
 #include "linear_accel_response.h"
+#include "measures/ground_motion_measures.h"
 #include "peak_response_sweep.h"
 #include "rotd_peaks.h"
 #include "standin_host.h"
@@ -30,6 +31,7 @@ MexFunction oscstepGateway = nullptr;
 MexFunction oscpeaksGateway = nullptr;
 MexFunction oscspectraGateway = nullptr;
 MexFunction rotdpeaksGateway = nullptr;
+MexFunction motionmeasuresGateway = nullptr;
 
 void require(bool holds, const char* what)
 {
@@ -275,6 +277,178 @@ void checkOutputs(bool peaks, const std::vector<mxArray*>& prhs, const std::vect
     require(sameBits(realData(plhs[0]), want.data(), want.size()), "table = core");
 }
 
+// motionmeasures: a char row its options may hold, a name or unit it knows,
+// one it does not, or the input's bytes (made by the host's call, as a
+// session's text is).
+mxArray* fuzzedText(FuzzedDataProvider& in)
+{
+    static const char* const WORDS[] = {"Units", "units",  "UNITS",  "g",      "gal",
+                                        "GAL",   "cm/s^2", "m/s^2",  "mm/s^2", "counts",
+                                        "",      "Unit",   "Channel"};
+    const int count = static_cast<int>(sizeof WORDS / sizeof WORDS[0]);
+    const int pick = in.ConsumeIntegralInRange<int>(0, count);
+    if (pick < count) {
+        return mxCreateString(WORDS[pick]);
+    }
+    return mxCreateString(in.ConsumeRandomLengthString(80).c_str());
+}
+
+// A char array's text where it is one row (or empty) of fewer than 64
+// characters with no NUL, as motionmeasures reads names and units.
+bool optionText(const mxArray* a, std::string& text)
+{
+    if (standinClassOf(a) != STANDIN_CHAR || mxGetM(a) > 1 || mxGetN(a) >= 64) {
+        return false;
+    }
+    const int n = mxGetM(a) * mxGetN(a);
+    std::vector<char> buffer(static_cast<std::size_t>(n) + 1, '\0');
+    if (n > 0) {
+        mxGetString(a, buffer.data(), n + 1);
+    }
+    text = buffer.data();
+    return static_cast<int>(text.size()) == n;
+}
+
+// The standard gravity in a unit's name; 0 for a name it does not know.
+double gravityOf(const std::string& unit)
+{
+    std::string lowered = unit;
+    for (char& c : lowered) {
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return unit == "g"        ? 1.0
+           : unit == "m/s^2"  ? 9.80665
+           : unit == "cm/s^2" ? 980.665
+           : unit == "mm/s^2" ? 9806.65
+           : lowered == "gal" ? 980.665
+                              : 0.0;
+}
+
+// The positional inputs of motionmeasures: (dt, p), (dt, p1, p2) or (dt, p1,
+// p2, percentiles), ending at the first char array from the third on.
+std::size_t measuresPositional(const std::vector<mxArray*>& prhs)
+{
+    const bool pair = prhs.size() > 2 && standinClassOf(prhs[2]) != STANDIN_CHAR;
+    const bool listed = pair && prhs.size() > 3 && standinClassOf(prhs[3]) != STANDIN_CHAR;
+    return listed ? 4 : (pair ? 3 : 2);
+}
+
+std::string vectorRefusal(const mxArray* a, std::size_t i)
+{
+    const std::string who = ORDINAL6[i];
+    if (standinClassOf(a) != STANDIN_DOUBLE || mxIsComplex(a) || mxIsSparse(a)) {
+        return who + " input argument must be a real double array.";
+    }
+    if (mxGetM(a) > 1 && mxGetN(a) > 1) {
+        return who + " input argument must be a vector.";
+    }
+    return "";
+}
+
+// motionmeasures: the message of the first failed check, "" for a call that
+// must compute (*g then the options' standard gravity).
+std::string expectedMeasuresRefusal(int nlhs, const std::vector<mxArray*>& prhs, double* g)
+{
+    if (prhs.size() < 2) {
+        return "Two or more inputs required.";
+    }
+    if (nlhs > 1) {
+        return "One output required.";
+    }
+    const mxArray* s = prhs[0];
+    if (standinClassOf(s) != STANDIN_DOUBLE || mxIsComplex(s) || mxGetM(s) * mxGetN(s) != 1) {
+        return "First input argument must be a scalar.";
+    }
+    const double dt = mxGetScalar(s);
+    if (!(dt > 0.0 && dt <= 1.7976931348623157e308)) {
+        return "First input argument must be a positive finite step.";
+    }
+    const std::size_t positional = measuresPositional(prhs);
+    std::string why = vectorRefusal(prhs[1], 1);
+    if (why.empty() && positional > 2) {
+        why = vectorRefusal(prhs[2], 2);
+        if (why.empty() && vectorLength(prhs[1]) != vectorLength(prhs[2])) {
+            why = "Second and third input arguments must have the same length.";
+        }
+    }
+    if (why.empty() && positional > 3) {
+        why = vectorRefusal(prhs[3], 3);
+        for (int q = 0; why.empty() && q < vectorLength(prhs[3]); ++q) {
+            const double nn = realData(prhs[3])[q];
+            if (!(nn >= 0.0 && nn <= 100.0)) {
+                why = "Fourth input argument must hold percentiles from 0 to 100.";
+            }
+        }
+    }
+    if (!why.empty()) {
+        return why;
+    }
+    if ((prhs.size() - positional) % 2 != 0) {
+        return "Options come in pairs: 'Units', U.";
+    }
+    *g = 1.0;
+    for (std::size_t k = positional; k < prhs.size(); k += 2) {
+        if (standinClassOf(prhs[k]) != STANDIN_CHAR) {
+            return "An option name must be text: the only option is 'Units'.";
+        }
+        std::string name, unit;
+        if (!optionText(prhs[k], name)) {
+            return "Unknown option: the only option is 'Units'.";
+        }
+        std::string lowered = name;
+        for (char& c : lowered) {
+            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        if (lowered != "units") {
+            return "Unknown option '" + name + "': the only option is 'Units'.";
+        }
+        *g = optionText(prhs[k + 1], unit) ? gravityOf(unit) : 0.0;
+        if (*g == 0.0) {
+            return "Units must be 'g', 'cm/s^2' (or 'gal'), 'm/s^2' or 'mm/s^2'.";
+        }
+    }
+    return "";
+}
+
+double measureOf(const GroundMotionMeasures& m, int f)
+{
+    const double all[] = {m.pga, m.pgv, m.pgd, m.cav, m.arias, m.d5_75, m.d5_95};
+    return all[f];
+}
+
+// A 1-by-1 struct of the seven measures in their order, each the core's bit
+// for bit: 1-by-1, or for a pair the first four 1-by-nq, one per percentile.
+void checkMeasuresOutput(const std::vector<mxArray*>& prhs, double g, const mxArray* m)
+{
+    static const char* const NAMES[] = {"PGA", "PGV", "PGD", "CAV", "AI", "D5_75", "D5_95"};
+    require(m && standinClassOf(m) == STANDIN_STRUCT && mxGetM(m) == 1 && mxGetN(m) == 1 &&
+                standinFieldCount(m) == 7,
+            "motionmeasures gives a 1-by-1 struct of seven fields");
+    const std::size_t positional = measuresPositional(prhs);
+    const double dt = mxGetScalar(prhs[0]);
+    const int n = vectorLength(prhs[1]);
+    const double median = 50.0;
+    const int nq = positional > 3 ? vectorLength(prhs[3]) : 1;
+    const double* nn = positional > 3 && nq > 0 ? realData(prhs[3]) : &median;
+    std::vector<GroundMotionMeasures> want(static_cast<std::size_t>(nq > 0 ? nq : 1));
+    if (positional == 2) {
+        groundMotionMeasures(dt, realData(prhs[1]), n, g, want.data());
+    } else {
+        pairMotionMeasures(dt, realData(prhs[1]), realData(prhs[2]), n, g, nn, nq > 0 ? nq : 1,
+                           want.data());
+    }
+    for (int f = 0; f < 7; ++f) {
+        require(std::strcmp(standinFieldName(m, f), NAMES[f]) == 0, "the measures' field names");
+        const int count = positional > 2 && f < 4 ? nq : 1;
+        const mxArray* x = standinFieldValue(m, 0, f);
+        require(isRealDouble(x, 1, count), "each measure a real double row");
+        for (int q = 0; q < count; ++q) {
+            const double w = measureOf(want[static_cast<std::size_t>(q)], f);
+            require(sameBits(realData(x) + q, &w, 1), "measures = core");
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -283,6 +457,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     oscpeaksGateway = load(OSC_STANDIN_DIR "/oscpeaks.so");
     oscspectraGateway = load(OSC_STANDIN_DIR "/oscspectra.so");
     rotdpeaksGateway = load(OSC_STANDIN_DIR "/rotdpeaks.so");
+    motionmeasuresGateway = load(OSC_STANDIN_DIR "/motionmeasures.so");
     return 0;
 }
 
@@ -365,6 +540,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // A refused call leaves nothing behind; a returned one only its outputs.
     require(standinLiveArrays() == live, "arrays left behind");
+
+    // motionmeasures on the same arrays, what the input has left turning
+    // some from the third on into text (options, names and units), with
+    // at most two outputs asked.
+    std::vector<mxArray*> texts;
+    std::vector<mxArray*> margs = prhs;
+    for (std::size_t i = 2; i < margs.size(); ++i) {
+        if (in.remaining_bytes() > 0 && in.ConsumeIntegralInRange<int>(0, 2) == 0) {
+            texts.push_back(fuzzedText(in));
+            margs[i] = texts.back();
+        }
+    }
+    const int mlhs = in.ConsumeIntegralInRange<int>(0, 2);
+    double g = 0.0;
+    const std::string mwant = expectedMeasuresRefusal(mlhs, margs, &g);
+    const int mlive = standinLiveArrays();
+    const standin::Outcome measures = standin::call(
+        motionmeasuresGateway, mlhs, std::vector<const mxArray*>(margs.begin(), margs.end()));
+    const std::string mgot = measures.raised ? measures.message : "";
+    if (mgot != mwant || (measures.raised && mgot.empty())) {
+        std::fprintf(stderr, "motionmeasures: want \"%s\", got \"%s\"\n", mwant.c_str(),
+                     mgot.c_str());
+        require(false, "the refusal motionmeasures's checks give");
+    }
+    if (!measures.raised) {
+        checkMeasuresOutput(margs, g, measures.outputs[0]);
+    }
+    for (mxArray* a : measures.outputs) {
+        if (a) {
+            standinDestroy(a);
+        }
+    }
+    require(standinLiveArrays() == mlive, "arrays left behind by motionmeasures");
+    for (mxArray* a : texts) {
+        standinDestroy(a);
+    }
     for (mxArray* a : prhs) {
         standinDestroy(a);
     }

@@ -14,14 +14,16 @@
 function status = bad_input_suite ()
   cases = [kind_cases(), literal_cases(), step_special_cases(), ...
            peaks_special_cases(), count_cases(), order_cases(), ...
-           rotd_kind_cases(), rotd_count_cases(), rotd_special_cases()];
+           rotd_kind_cases(), rotd_count_cases(), rotd_special_cases(), ...
+           measures_kind_cases(), measures_count_cases(), measures_special_cases()];
   cases = [cases, spectra_cases(cases)];
-  [step_probe, peaks_probe, rotd_probe] = probes ();
+  [step_probe, peaks_probe, rotd_probe, measures_probe] = probes ();
   step_before = cell (1, 3);
   [step_before{:}] = oscstep (step_probe{:});
   peaks_before = oscpeaks (peaks_probe{:});
   rotd_before = rotdpeaks (rotd_probe{:});
   spectra_before = oscspectra (peaks_probe{:});
+  measures_before = motionmeasures (measures_probe{:});
 
   failed = 0;
   printf ("%4s  %-8s  %-52s  %s\n", "case", "plug-in", "input", "got");
@@ -35,7 +37,9 @@ function status = bad_input_suite ()
     if (! isequal (bits (after), bits (step_before))
         || ! isequal (bits ({oscpeaks(peaks_probe{:})}), bits ({peaks_before}))
         || ! isequal (bits ({rotdpeaks(rotd_probe{:})}), bits ({rotd_before}))
-        || ! isequal (bits ({oscspectra(peaks_probe{:}).SA}), bits ({spectra_before.SA})))
+        || ! isequal (bits ({oscspectra(peaks_probe{:}).SA}), bits ({spectra_before.SA}))
+        || ! isequal (bits (struct2cell (motionmeasures (measures_probe{:}))),
+                      bits (struct2cell (measures_before))))
       problem = [problem " | a good call changed afterwards"];
     endif
     if (isempty (msg))
@@ -56,12 +60,13 @@ function status = bad_input_suite ()
 endfunction
 
 ## The good calls every case is followed by.
-function [step_probe, peaks_probe, rotd_probe] = probes ()
+function [step_probe, peaks_probe, rotd_probe, measures_probe] = probes ()
   t = (0:29) * 0.01;
   p = sin (9 * t) .* exp (-t) + 0.1 * cos (31 * t);
   step_probe = {0.01, 0.05, 0.5, p};
   peaks_probe = {0.01, [0.02, 0.05], [0.1, 0.5, 1], p};
   rotd_probe = {0.01, [0.02, 0.05], [0.1, 0.5, 1], p, 0.6 * p(end:-1:1), [50, 100]};
+  measures_probe = {0.01, p, 0.6 * p(end:-1:1), [50, 100]};
 endfunction
 
 ## ----------------------------------------------------------------------
@@ -448,7 +453,7 @@ endfunction
 ## warns of neither.
 function id = expected_warning (c)
   id = "";
-  if (! isempty (c.want) || strcmp (c.fn, "rotdpeaks"))
+  if (! isempty (c.want) || any (strcmp (c.fn, {"rotdpeaks", "motionmeasures"})))
     return;
   endif
   for pos = ifelse_ (strcmp (c.fn, "oscstep"), 4, 2:4)
@@ -477,10 +482,16 @@ function problem = judge_result (c, outs, msg)
     problem = sprintf ("wanted a result, got \"%s\"", msg);
     return;
   endif
+  ## Called without an output (motionmeasures at the prompt): no refusal.
+  if (c.nout == 0)
+    return;
+  endif
   if (strcmp (c.fn, "oscstep"))
     problem = judge_step (outs, c.read);
   elseif (strcmp (c.fn, "rotdpeaks"))
     problem = judge_rotd (outs{1}, c.read);
+  elseif (strcmp (c.fn, "motionmeasures"))
+    problem = judge_measures (outs{1}, c.read);
   elseif (strcmp (c.fn, "oscspectra"))
     [problem, outs] = judge_spectra (outs{1}, c.read);
   else
@@ -796,6 +807,230 @@ function cases = rotd_special_cases ()
     [what, q1, q2] = records{k, :};
     cases{end+1} = computed ("rotdpeaks", what, {dt, zetas, periods, q1, q2, nn},
                              {dt, zetas, periods, reshape(q1, 1, []), reshape(q2, 1, []), nn});
+  endfor
+endfunction
+
+## motionmeasures: every position of the pair's form (dt, p1, p2,
+## percentiles) against every kind of array. The records and percentiles
+## are vectors, rows or columns alike; a char array from the third input on
+## starts the options, so there it is an option's name (or a name without
+## its value); the step must be positive and finite. A computed case reads
+## {dt, g, p} or {dt, g, p1, p2, percentiles}.
+function cases = measures_kind_cases ()
+  ordinal = {"First", "Second", "Third", "Fourth"};
+  kinds = array_kinds ();
+  [~, ~, ~, good] = probes ();
+  step = "First input argument must be a positive finite step.";
+  cases = {};
+  for pos = 1:4
+    for k = 1:rows (kinds)
+      [label, value, scalar_ok, list_outcome] = kinds{k, :};
+      args = good;
+      args{pos} = value;
+      what = sprintf ("arg %d = %s", pos, label);
+      read = [{good{1}, 1}, good(2:4)];
+      if (pos == 1)
+        if (! scalar_ok)
+          cases{end+1} = refused ("motionmeasures", what, args, 1, "First input argument must be a scalar.");
+        elseif (! (double (full (value(1))) > 0))
+          cases{end+1} = refused ("motionmeasures", what, args, 1, step);
+        else
+          read{1} = double (full (value(1)));
+          cases{end+1} = computed ("motionmeasures", what, args, read);
+        endif
+        continue;
+      endif
+      if (ischar (value) && pos == 3)
+        ## (dt, p1, NAME, percentiles): an option that does not exist.
+        if (rows (value) > 1)
+          want = "Unknown option: the only option is 'Units'.";
+        else
+          want = sprintf ("Unknown option '%s': the only option is 'Units'.", value);
+        endif
+        cases{end+1} = refused ("motionmeasures", what, args, 1, want);
+        continue;
+      elseif (ischar (value) && pos == 4)
+        cases{end+1} = refused ("motionmeasures", what, args, 1, "Options come in pairs: 'Units', U.");
+        continue;
+      endif
+      if (strcmp (list_outcome, "type"))
+        cases{end+1} = refused ("motionmeasures", what, args, 1,
+                                [ordinal{pos} " input argument must be a real double array."]);
+        continue;
+      endif
+      if (rows (value) > 1 && numel (value) / rows (value) > 1)
+        cases{end+1} = refused ("motionmeasures", what, args, 1,
+                                [ordinal{pos} " input argument must be a vector."]);
+        continue;
+      endif
+      v = reshape (double (value), 1, []);
+      if (pos == 2 || pos == 3)
+        ## The other component of the same length.
+        args{5 - pos} = 0.3 * (1:numel (v)) / max (numel (v), 1);
+        read{6 - pos} = args{5 - pos};
+      endif
+      read{pos + 1} = v;
+      if (pos == 4 && ! all (v >= 0 & v <= 100))
+        cases{end+1} = refused ("motionmeasures", what, args, 1,
+                                "Fourth input argument must hold percentiles from 0 to 100.");
+      else
+        cases{end+1} = computed ("motionmeasures", what, args, read);
+      endif
+    endfor
+  endfor
+endfunction
+
+## Each count of inputs and outputs: at least two inputs, then at most one
+## output; two inputs are one record, three a pair at the median.
+function cases = measures_count_cases ()
+  [~, ~, ~, good] = probes ();
+  [dt, p1, p2, nn] = good{:};
+  args = [good, {"Units", "gal"}];
+  reads = {{}, {}, {dt, 1, p1}, {dt, 1, p1, p2, 50}, {dt, 1, p1, p2, nn}, ...
+           {}, {dt, 980.665, p1, p2, nn}};
+  cases = {};
+  for nin = 0:6
+    for nout = 0:2
+      what = sprintf ("%d inputs, %d outputs", nin, nout);
+      if (nin < 2)
+        cases{end+1} = refused ("motionmeasures", what, args(1:nin), nout, "Two or more inputs required.");
+      elseif (nout > 1)
+        cases{end+1} = refused ("motionmeasures", what, args(1:nin), nout, "One output required.");
+      elseif (nin == 5)
+        cases{end+1} = refused ("motionmeasures", what, args(1:nin), nout, "Options come in pairs: 'Units', U.");
+      else
+        c = computed ("motionmeasures", what, args(1:nin), reads{nin + 1});
+        c.nout = nout;
+        cases{end+1} = c;
+      endif
+    endfor
+  endfor
+endfunction
+
+## motionmeasures: the special steps, samples and percentiles, the units,
+## and the refusals of the options in their order.
+function cases = measures_special_cases ()
+  [~, ~, ~, good] = probes ();
+  [dt, p1, p2, nn] = good{:};
+  step = "First input argument must be a positive finite step.";
+  units = "Units must be 'g', 'cm/s^2' (or 'gal'), 'm/s^2' or 'mm/s^2'.";
+  cases = {};
+  for x = {NaN, Inf, -Inf, 0, -0, -0.01}
+    cases{end+1} = refused ("motionmeasures", sprintf ("dt = %g", x{1}), {x{1}, p1}, 1, step);
+  endfor
+  for x = {5e-324, realmin, 1e300, realmax}
+    cases{end+1} = computed ("motionmeasures", sprintf ("dt = %g", x{1}), {x{1}, p1, p2, nn},
+                             {x{1}, 1, p1, p2, nn});
+  endfor
+  for x = {NaN, -Inf, Inf, -1, -eps, 100 + 1e-13, 101}
+    cases{end+1} = refused ("motionmeasures", sprintf ("percentile %g", x{1}),
+                            {dt, p1, p2, [50, x{1}]}, 1,
+                            "Fourth input argument must hold percentiles from 0 to 100.");
+  endfor
+  cases{end+1} = computed ("motionmeasures", "percentiles 0, 100, repeated, unsorted",
+                           {dt, p1, p2, [100, 0, 50, 50, 0.1, 99.9]},
+                           {dt, 1, p1, p2, [100, 0, 50, 50, 0.1, 99.9]});
+  cases{end+1} = computed ("motionmeasures", "no percentile", {dt, p1, p2, []},
+                           {dt, 1, p1, p2, zeros(1, 0)});
+  cases{end+1} = refused ("motionmeasures", "components of 30 and 29 samples",
+                          {dt, p1, p2(1:end-1)}, 1,
+                          "Second and third input arguments must have the same length.");
+  cases{end+1} = computed ("motionmeasures", "a row and a column of one length",
+                           {dt, p1, p2.', nn}, {dt, 1, p1, p2, nn});
+  records = {
+    "p1 NaN first",         [NaN, p1(2:end)],          p2
+    "p2 NaN in the middle", p1,                        [p2(1:9), NaN, p2(11:end)]
+    "p1 +Inf, p2 -Inf",     [p1(1:4), Inf, p1(6:end)], [p2(1:6), -Inf, p2(8:end)]
+    "near realmax",         realmax * [0, 1, -1, 1],   realmax * [1, 0, 1, -1]
+    "squares overflow",     1e200 * [0, 3, 1, 2],      1e200 * [1, -1, 2, 0]
+    "subnormal",            5e-324 * [1, -3, 7, 2],    5e-324 * [2, 2, -1, 0]
+    "one sample each",      0.75,                      -0.5
+    "no samples",           [],                        []
+  };
+  for k = 1:rows (records)
+    [what, q1, q2] = records{k, :};
+    q1 = reshape (q1, 1, []);
+    q2 = reshape (q2, 1, []);
+    cases{end+1} = computed ("motionmeasures", what, {dt, q1, q2, nn}, {dt, 1, q1, q2, nn});
+    cases{end+1} = computed ("motionmeasures", [what ", p1 alone"], {dt, q1}, {dt, 1, q1});
+  endfor
+  for u = {{"g", 1}, {"cm/s^2", 980.665}, {"gal", 980.665}, {"Gal", 980.665}, ...
+           {"m/s^2", 9.80665}, {"mm/s^2", 9806.65}}
+    [name, g] = u{1}{:};
+    cases{end+1} = computed ("motionmeasures", ["Units " name], {dt, p1, "units", name},
+                             {dt, g, p1});
+  endfor
+  cases{end+1} = computed ("motionmeasures", "Units twice, the last one taken",
+                           {dt, p1, p2, nn, "Units", "g", "UNITS", "m/s^2"},
+                           {dt, 9.80665, p1, p2, nn});
+  bad = {
+    "Units counts",          {dt, p1, "Units", "counts"},        units
+    "Units ''",              {dt, p1, "Units", ""},              units
+    "Units G",               {dt, p1, "Units", "G"},             units
+    "Units 9.80665",         {dt, p1, "Units", 9.80665},         units
+    "Units a cell",          {dt, p1, "Units", {"g"}},           units
+    "Units char 2x1",        {dt, p1, "Units", ["g"; "g"]},      units
+    "Units of 64 chars",     {dt, p1, "Units", repmat("g", 1, 64)}, units
+    "name a number",         {dt, p1, p2, nn, 7, "g"},           "An option name must be text: the only option is 'Units'."
+    "name a cell",           {dt, p1, p2, nn, {"Units"}, "g"},   "An option name must be text: the only option is 'Units'."
+    "name Channel",          {dt, p1, "Channel", 1},             "Unknown option 'Channel': the only option is 'Units'."
+    "name of 64 chars",      {dt, p1, repmat("u", 1, 64), "g"},  "Unknown option: the only option is 'Units'."
+    "name with a NUL",       {dt, p1, ["Units" 0], "g"},         "Unknown option: the only option is 'Units'."
+    "a name alone",          {dt, p1, p2, nn, "Units"},          "Options come in pairs: 'Units', U."
+    "a bad unit, then a bad name", {dt, p1, "Units", "x", "Chan", 1}, units
+    "a bad step and a bad unit", {0, p1, "Units", "x"},          step
+  };
+  for k = 1:rows (bad)
+    [what, args, want] = bad{k, :};
+    cases{end+1} = refused ("motionmeasures", what, args, 1, want);
+  endfor
+endfunction
+
+## A 1-by-1 struct of PGA, PGV, PGD, CAV, AI, D5_75 and D5_95, bit for bit
+## the core's (NaN by class): for a record every field 1-by-1, for a pair
+## the first four 1-by-nq; NaN throughout for a NaN or infinite sample or
+## no samples, never negative otherwise.
+function problem = judge_measures (m, read)
+  names = {"PGA"; "PGV"; "PGD"; "CAV"; "AI"; "D5_75"; "D5_95"};
+  problem = "";
+  if (! (isstruct (m) && isequal (size (m), [1, 1]) && isequal (fieldnames (m), names)))
+    problem = "not a 1x1 struct of the seven measures";
+    return;
+  endif
+  if (numel (read) == 3)
+    [dt, g, p] = read{:};
+    nq = 1;
+    ref = core_reference ("measures", dt, g, p);
+    bad = ! all (isfinite (p)) || isempty (p);
+  else
+    [dt, g, p1, p2, nn] = read{:};
+    nq = numel (nn);
+    ref = core_reference ("pair-measures", dt, g, p1, p2, [nn, 50]);
+    bad = ! all (isfinite ([p1, p2])) || isempty (p1);
+  endif
+  for k = 1:7
+    x = m.(names{k});
+    want = [1, ifelse_(k <= 4, nq, 1)];
+    if (! (isa (x, "double") && isreal (x) && ! issparse (x) && isequal (size (x), want)))
+      problem = sprintf ("%s is %s %s, wanted %s", names{k}, class (x), mat2str (size (x)),
+                         mat2str (want));
+      return;
+    endif
+    if (k <= 4)
+      r = ref(1:nq, k).';
+    else
+      r = ref(end, k);
+    endif
+    if (! same ({x}, {r}))
+      problem = [names{k} " differs from the core"];
+    elseif (bad && ! all (isnan (x)))
+      problem = [names{k} " is not NaN for a record without finite samples"];
+    elseif (any (x < 0))
+      problem = [names{k} " is negative"];
+    endif
+    if (! isempty (problem))
+      return;
+    endif
   endfor
 endfunction
 

@@ -65,6 +65,9 @@
 %!    out{end+1} = rotdpeaks (dt, [0, 0.05, 1], periods, p, 0.3 * p(end:-1:1), [0, 37.5, 50, 100]);
 %!    S = oscspectra (dt, [0, 0.02, 0.05, 0.2, 1, 1.5], periods, p);
 %!    out{end+1} = [S.SD, S.PSV, S.PSA, S.SV, S.SA];
+%!    m = motionmeasures (dt, p, 0.3 * p(end:-1:1), [0, 37.5, 50, 100], 'Units', 'gal');
+%!    out{end+1} = [m.PGA, m.PGV, m.PGD, m.CAV, m.AI, m.D5_75, m.D5_95, ...
+%!                  cell2mat(struct2cell (motionmeasures (dt, p))).'];
 %!  endfor
 %!  try
 %!    oscpeaks (1, 0.05, 1e-12, [0, 1]);

@@ -6,6 +6,8 @@
 ##   S = core_reference ("spectra", dt, zetas, periods, p)   (a struct as oscspectra's)
 ##   S = core_reference ("spectra-scalar", dt, zetas, periods, p)   (the plain loop)
 ##   S = core_reference ("rotd", dt, zetas, periods, p1, p2, percentiles)
+##   M = core_reference ("measures", dt, g, p)   (a 1-by-7 row: PGA PGV PGD CAV AI D5_75 D5_95)
+##   M = core_reference ("pair-measures", dt, g, p1, p2, percentiles)   (nq-by-7)
 function varargout = core_reference (routine, varargin)
   tool = getenv ("OSC_REF_TOOL");
   if (isempty (tool))
@@ -22,6 +24,12 @@ function varargout = core_reference (routine, varargin)
       [dt, zetas, periods, p1, p2, nn] = varargin{:};
       data = [dt, numel(zetas), numel(periods), numel(p1), numel(nn), zetas(:).', ...
               periods(:).', p1(:).', p2(:).', nn(:).'];
+    case "measures"
+      [dt, g, p] = varargin{:};
+      data = [dt, g, p(:).'];
+    case "pair-measures"
+      [dt, g, p1, p2, nn] = varargin{:};
+      data = [dt, g, numel(p1), numel(nn), p1(:).', p2(:).', nn(:).'];
   endswitch
   in = [tempname() ".bin"];
   out = [tempname() ".bin"];
@@ -58,5 +66,9 @@ function varargout = core_reference (routine, varargin)
       varargout = {S};
     case "rotd"
       varargout = {reshape(result, [numel(periods), numel(zetas), numel(nn)])};
+    case "measures"
+      varargout = {result};
+    case "pair-measures"
+      varargout = {reshape(result, 7, numel (nn)).'};
   endswitch
 endfunction

@@ -52,6 +52,8 @@
 %! assert (! isempty (strfind (helpOf ("oscspectra"), "S = oscspectra (dt, zetas, periods, p)")));
 %! assert (! isempty (strfind (helpOf ("rotdpeaks"), "S = rotdpeaks (dt, zetas, periods, p1, p2, percentiles)")));
 %! assert (! isempty (strfind (helpOf ("readrecord"), "[p, dt] = readrecord (file)")));
+%! assert (! isempty (strfind (helpOf ("motionmeasures"), "m = motionmeasures (dt, p)")));
+%! assert (! isempty (strfind (helpOf ("motionmeasures"), "m = motionmeasures (dt, p1, p2, percentiles)")));
 
 %!test
 %! ## Every message that a refused call raises is in the function's help.
@@ -87,6 +89,20 @@
 %!   "rotdpeaks", @() rotdpeaks (1, 2, 3, r, [r, 5]),   1
 %!   "rotdpeaks", @() rotdpeaks (1, 2, 3, r, r, 101),   1
 %!   "rotdpeaks", @() rotdpeaks (1, 0.05, 1e-12, r, r), 1
+%!   "motionmeasures", @() motionmeasures (1), 1
+%!   "motionmeasures", @() motionmeasures (1, r), 2
+%!   "motionmeasures", @() motionmeasures ([], r), 1
+%!   "motionmeasures", @() motionmeasures (-1, r), 1
+%!   "motionmeasures", @() motionmeasures (1, int8 (r)), 1
+%!   "motionmeasures", @() motionmeasures (1, r, ones (2)), 1
+%!   "motionmeasures", @() motionmeasures (1, r, [r, 5]), 1
+%!   "motionmeasures", @() motionmeasures (1, r, r, {50}), 1
+%!   "motionmeasures", @() motionmeasures (1, r, r, 101), 1
+%!   "motionmeasures", @() motionmeasures (1, r, "Units"), 1
+%!   "motionmeasures", @() motionmeasures (1, r, 1, 50, 2, "g"), 1
+%!   "motionmeasures", @() motionmeasures (1, r, "NAME", "g"), 1
+%!   "motionmeasures", @() motionmeasures (1, r, ["Units"; "Units"], "g"), 1
+%!   "motionmeasures", @() motionmeasures (1, r, "Units", "counts"), 1
 %! };
 %! for i = 1:rows (cases)
 %!   [name, f, nout] = cases{i, :};

@@ -7,12 +7,16 @@
 //   oscref spectra-scalar IN OUT   the same tables from the plain loop
 //   oscref rotd  IN OUT   IN: dt nd np nr nq zetas periods p1 p2 percentiles
 //                         OUT: the np-by-nd-by-nq RotD table
+//   oscref measures IN OUT   IN: dt g p[0..n-1]   OUT: PGA PGV PGD CAV AI D5-75 D5-95
+//   oscref pair-measures IN OUT   IN: dt g nr nq p1 p2 percentiles
+//                         OUT: those seven for each percentile, one after another
 // Files hold raw native doubles.
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "linear_accel_response.h"
+#include "measures/ground_motion_measures.h"
 #include "peak_response_sweep.h"
 #include "peak_response_sweep_scalar.h"
 #include "response_peaks.h"
@@ -55,7 +59,9 @@ int fail(const char* why)
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        return fail("usage: oscref step|peaks|peaks-scalar|spectra|spectra-scalar|rotd IN OUT");
+        return fail(
+            "usage: oscref step|peaks|peaks-scalar|spectra|spectra-scalar|rotd|measures|"
+            "pair-measures IN OUT");
     }
     const std::vector<double> in = readDoubles(argv[2]);
     std::vector<double> out;
@@ -119,6 +125,28 @@ int main(int argc, char** argv)
         rotdPeaks(in[0], zetas, static_cast<int>(nd), periods, static_cast<int>(np), p1, p1 + nr,
                   static_cast<int>(nr), p1 + 2 * nr, static_cast<int>(nq), out.data(),
                   scratch.data());
+    } else if (std::strcmp(argv[1], "measures") == 0) {
+        if (in.size() < 2) {
+            return fail("measures needs dt and g");
+        }
+        GroundMotionMeasures m;
+        groundMotionMeasures(in[0], in.data() + 2, static_cast<int>(in.size() - 2), in[1], &m);
+        out = {m.pga, m.pgv, m.pgd, m.cav, m.arias, m.d5_75, m.d5_95};
+    } else if (std::strcmp(argv[1], "pair-measures") == 0) {
+        if (in.size() < 4) {
+            return fail("pair-measures needs dt, g and two counts");
+        }
+        const auto nr = static_cast<std::size_t>(in[2]), nq = static_cast<std::size_t>(in[3]);
+        if (in.size() != 4 + 2 * nr + nq) {
+            return fail("pair-measures: counts do not match the file");
+        }
+        std::vector<GroundMotionMeasures> m(nq);
+        const double* p1 = in.data() + 4;
+        pairMotionMeasures(in[0], p1, p1 + nr, static_cast<int>(nr), in[1], p1 + 2 * nr,
+                           static_cast<int>(nq), m.data());
+        for (const GroundMotionMeasures& x : m) {
+            out.insert(out.end(), {x.pga, x.pgv, x.pgd, x.cav, x.arias, x.d5_75, x.d5_95});
+        }
     } else {
         return fail("unknown routine");
     }

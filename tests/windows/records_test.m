@@ -1,4 +1,4 @@
-## The oscstep, oscpeaks, oscspectra and rotdpeaks on the path (the Windows
+## The oscstep, oscpeaks, oscspectra, rotdpeaks and motionmeasures on the path (the Windows
 ## plug-ins through the stand-in host, or the native ones built against our
 ## host declarations)
 ## against the native core run without any host (core_reference, the Linux
@@ -178,5 +178,38 @@
 %!     worst = max (worst, max (d));
 %!   endfor
 %!   printf ("RotD spectra%s: differ from Linux by at most %d ulps\n", setting (x87{1}), worst);
+%! endfor
+%! set_x87 (x87_settings (){1});
+
+%!test
+%! ## The measures of each record bit for bit the Linux core's (sums,
+%! ## products and quotients only, rounded as written), in two units; of a
+%! ## pair (each record with a scaled copy of itself run backwards) within
+%! ## the spectra's tolerance, the rotation directions being each
+%! ## platform's cosines and sines.
+%! nn = [0, 50, 100];
+%! for x87 = x87_settings ()
+%!   set_x87 (x87{1});
+%!   worst = 0;
+%!   for r = records
+%!     for u = {{"g", 1}, {"cm/s^2", 980.665}}
+%!       m = motionmeasures (r.dt, r.p, "Units", u{1}{1});
+%!       got = [m.PGA, m.PGV, m.PGD, m.CAV, m.AI, m.D5_75, m.D5_95];
+%!       ref = core_reference ("measures", r.dt, u{1}{2}, r.p);
+%!       assert (isequaln (bits (got), bits (ref)) || isequaln (got, ref), ...
+%!               "%s%s: measures differ from Linux", r.name, setting (x87{1}));
+%!     endfor
+%!     q = 0.6 * r.p(end:-1:1);
+%!     m = motionmeasures (r.dt, r.p, q, nn);
+%!     got = [m.PGA; m.PGV; m.PGD; m.CAV].';
+%!     ref = core_reference ("pair-measures", r.dt, 1, r.p, q, nn);
+%!     d = [ulps(got, ref(:, 1:4)); ulps([m.AI, m.D5_75, m.D5_95], ref(1, 5:7))];
+%!     if (max (d) > tolerance)
+%!       error ("%s%s: pair measures differ from Linux by %g ulps, tolerance %g", r.name,
+%!              setting (x87{1}), max (d), tolerance);
+%!     endif
+%!     worst = max (worst, max (d));
+%!   endfor
+%!   printf ("pair measures%s: differ from Linux by at most %d ulps\n", setting (x87{1}), worst);
 %! endfor
 %! set_x87 (x87_settings (){1});
