@@ -41,10 +41,6 @@ constexpr int ROTD_SEGMENT = 24576;
 // the batches of a count, where the record's fit.
 constexpr int ROTD_CHUNK = 128;
 constexpr int ROTD_EXCITATION_KEPT = 2 * ROTD_SEGMENT;
-//
-// ROTD_SORT_BLOCK: periods sorted by substep count at a time; their keys
-// stay on the stack (8 KiB), and a longer list is taken a block at a time.
-constexpr int ROTD_SORT_BLOCK = 1024;
 
 // --- How the points are taken ----------------------------------------------
 //

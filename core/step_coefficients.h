@@ -22,3 +22,10 @@ struct StepCoefficients {
 // and substep h. Validates nothing: outside that range of zeta, or for a zero,
 // infinite or NaN h, the coefficients are NaN or infinite by IEEE rules.
 void computeStepCoefficients(double zeta, double omega, double h, StepCoefficients* k);
+
+// The coefficients of the oscillator (zeta, T) with n substeps per record
+// interval of dt, as every path of every engine forms them: omega = TWO_PI
+// / T, h = dt / n, then computeStepCoefficients(zeta, omega, h, k). Returns
+// omega. Validates nothing (for n <= 0, h is unusable and so are the
+// coefficients; they are never applied).
+double oscillatorStepCoefficients(double dt, double zeta, double T, int n, StepCoefficients* k);
