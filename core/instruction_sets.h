@@ -18,6 +18,15 @@
 #define OSC_HAVE_AVX512_KERNELS 1
 #endif
 
+// Vectors of one substep count an SSE2 kernel of either engine keeps in
+// flight: three on x86-64, but two on 32-bit x86, where three need more than
+// its eight vector registers.
+#if defined(__x86_64__) || defined(_M_X64)
+constexpr int SSE2_CHAINS = 3;
+#else
+constexpr int SSE2_CHAINS = 2;
+#endif
+
 // The ways an engine can run; every one gives the same bits.
 enum Path {
     PATH_SCALAR,  // the plain loops, built everywhere
