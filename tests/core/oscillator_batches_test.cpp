@@ -44,16 +44,16 @@ TEST(SortBySubstepCount, StepsInOrderOfCountThenIndexAndSetsTheRestApart)
     }
     for (const int nr : {0, 1, 2, 500}) {
         const int from = nr == 500 ? 100 : 0, to = nr == 500 ? 700 : SORT_BLOCK;
-        std::vector<unsigned long long> keys(SORT_BLOCK, 0);
-        const int stepped = sortBySubstepCount(dt, periods.data(), from, to, nr, keys.data());
-        std::vector<int> seen(periods.size(), 0);
+        static unsigned long long keys[SORT_BLOCK];
+        const int stepped = sortBySubstepCount(dt, periods.data(), from, to, nr, keys);
+        int seen[SORT_BLOCK] = {};
         int prevCount = 0, prevIndex = -1;
         for (int u = 0; u < to - from; ++u) {
             const int j = keyPeriod(keys[u]), n = keyCount(keys[u]);
             ASSERT_GE(j, from);
             ASSERT_LT(j, to);
             ++seen[j];
-            const double T = periods[j];
+            const double T = periods.data()[j];
             const bool fits = substepCountFits(dt, T);
             const int count = fits ? substepCount(dt, T) : 0;
             if (u < stepped) {
