@@ -3,8 +3,6 @@
 
 #include <cmath>
 
-#include "two_pi.h"
-
 // Each B coefficient is a small difference of much larger terms (B11 and B12
 // shrink as h^2, B21 and B22 as h, while their parts grow as 1/h), so the
 // groupings below are kept exactly: they fix the rounding of every spectrum.
@@ -30,12 +28,4 @@ void computeStepCoefficients(double zeta, double omega, double h, StepCoefficien
     k->B12 = (Q - ((((P * S) / omega) / s) + Q * C) * E) - (1.0 / omega) / omega;
     k->B21 = ((R * Cm) - (W * U)) * E - ((-1.0 / omega) / omega) / h;
     k->B22 = -(((P * Cm) - (Q * W)) * E) - ((1.0 / omega) / omega) / h;
-}
-
-double oscillatorStepCoefficients(double dt, double zeta, double T, int n, StepCoefficients* k)
-{
-    const double omega = TWO_PI / T;
-    const double h = dt / n;
-    computeStepCoefficients(zeta, omega, h, k);
-    return omega;
 }
