@@ -65,8 +65,8 @@ struct Sweep {
     Batch<SPECTRA> mixed;
 };
 
-// Writes the entries of the batch's oscillators and empties it: the
-// sweep's table, tables[0], or the five spectra (response_peaks.h).
+// Writes the entries of the batch's oscillators: the sweep's table,
+// tables[0], or the five spectra (response_peaks.h).
 template <bool SPECTRA>
 void writeEntries(Sweep<SPECTRA>* w, Batch<SPECTRA>* b)
 {
@@ -82,14 +82,15 @@ void writeEntries(Sweep<SPECTRA>* w, Batch<SPECTRA>* b)
             w->tables[0][entry] = (peak[o] * omega) * omega;
         }
     }
-    emptyBatch(b);
 }
 
+static_assert(EXCITATION_CHUNK <= substepsPerCheck(BATCH_CAPACITY),
+              "a chunk of a full batch between two stop checks");
+
 // Steps a batch whose oscillators all have n substeps per interval through
-// the whole record and writes their entries; empties the batch. Returns
-// false, with the entries not written, when stop asked it to stop.
+// the whole record. Returns false when stop asked it to stop.
 template <bool SPECTRA>
-bool runOneCount(Sweep<SPECTRA>* w, Batch<SPECTRA>* b, int n)
+bool stepOneCount(Sweep<SPECTRA>* w, Batch<SPECTRA>* b, int n)
 {
     const SweepKernels* kernels = w->kernels;
     const int count = padToWidth(b, kernels->lanes);
@@ -100,43 +101,49 @@ bool runOneCount(Sweep<SPECTRA>* w, Batch<SPECTRA>* b, int n)
     for (;;) {
         const int substeps = kernels->fill(w->record, w->nr - 1, n, &k, &m, excitation);
         if (substeps == 0) {
-            break;
+            return true;
         }
         kernel(batchRow(b, 0), stateRow(b, 0), stateRow(b, 1), stateRow(b, 2), count, excitation,
                substeps);
-        // At most EXCITATION_CHUNK * BATCH_CAPACITY oscillator-substeps apart.
-        if (w->stop != nullptr && w->stop()) {
-            emptyBatch(b);
+        if (stopAsked(w->stop)) {
             return false;
         }
     }
-    writeEntries(w, b);
-    return true;
 }
 
 // Steps a batch of oscillators in order of substep count through the whole
-// record with the mixed-count kernel and writes their entries; empties the
-// batch. Returns false, with the entries not written, when stop asked it to
+// record with the mixed-count kernel. Returns false when stop asked it to
 // stop.
 template <bool SPECTRA>
-bool runMixedCounts(Sweep<SPECTRA>* w, Batch<SPECTRA>* b)
+bool stepMixedCounts(Sweep<SPECTRA>* w, Batch<SPECTRA>* b)
 {
     const SweepKernels* kernels = w->kernels;
     const int count = padToWidth(b, kernels->lanes);
     const MixedCountKernel kernel = SPECTRA ? kernels->mixedCountSpectra : kernels->mixedCount;
-    // Substeps per call: at most STOP_CHECK_SUBSTEPS oscillator-substeps
-    // between two checks.
-    const long long ticks = std::max(1LL, STOP_CHECK_SUBSTEPS / kernels->mixedCountUnit);
+    // Substeps of its vectors in flight per call.
+    const long long ticks = substepsPerCheck(kernels->mixedCountUnit);
     MixedProgress progress = {1, 0, {}, {}, {}};
     while (!kernel(batchRow(b, 0), stateRow(b, 0), stateRow(b, 1), stateRow(b, 2), countRow(b),
                    count, w->record, w->nr - 1, &progress, ticks)) {
-        if (w->stop != nullptr && w->stop()) {
-            emptyBatch(b);
+        if (stopAsked(w->stop)) {
             return false;
         }
     }
-    writeEntries(w, b);
     return true;
+}
+
+// Steps a batch through the whole record, of one count n (oneCount) or of
+// mixed counts, writes its entries and empties it. Returns false, with the
+// entries not written, when stop asked it to stop.
+template <bool SPECTRA>
+bool runBatch(Sweep<SPECTRA>* w, Batch<SPECTRA>* b, bool oneCount, int n)
+{
+    const bool done = oneCount ? stepOneCount(w, b, n) : stepMixedCounts(w, b);
+    if (done) {
+        writeEntries(w, b);
+    }
+    emptyBatch(b);
+    return done;
 }
 
 // The engine's part of stepInGroups (oscillator_batches.h).
@@ -188,23 +195,20 @@ bool addPair(Sweep<SPECTRA>* w, bool oneCount, int i, int j, int n)
         batchRow(b, SPECTRA_OMEGA)[o] = omega;
         batchRow(b, SPECTRA_DAMPING)[o] = spectraDampingTerm(w->zetas[i], omega);
     }
-    if (b->count < BATCH_CAPACITY) {
-        return true;
-    }
-    return oneCount ? runOneCount(w, b, n) : runMixedCounts(w, b);
+    return b->count < BATCH_CAPACITY || runBatch(w, b, oneCount, n);
 }
 
 template <bool SPECTRA>
 bool endCount(Sweep<SPECTRA>* w, int n)
 {
-    return w->oneCount.count == 0 || runOneCount(w, &w->oneCount, n);
+    return w->oneCount.count == 0 || runBatch(w, &w->oneCount, true, n);
 }
 
 // The mixed batch holds counts in order only within a block.
 template <bool SPECTRA>
 bool endBlock(Sweep<SPECTRA>* w)
 {
-    return w->mixed.count == 0 || runMixedCounts(w, &w->mixed);
+    return w->mixed.count == 0 || runBatch(w, &w->mixed, false, 0);
 }
 
 // The sweep (tables[0]) or the five spectra through a path's kernels, the

@@ -14,7 +14,7 @@
 #include "rotd_points.h"
 #include "two_pi.h"
 
-static_assert(static_cast<long long>(ROTD_SEGMENT / 2) * ROTD_BATCH <= STOP_CHECK_SUBSTEPS,
+static_assert(ROTD_SEGMENT / 2 <= substepsPerCheck(ROTD_BATCH),
               "the stop asked at least every STOP_CHECK_SUBSTEPS oscillator-substeps");
 static_assert((ROTD_SEGMENT / 2) % ROTD_CHUNK == 0, "half a segment starts on a chunk");
 
@@ -139,7 +139,7 @@ bool runBatch(const RotdOps& ops, Batch* b, const Job& job)
             if (filled < half || half == ROTD_SEGMENT) {
                 break;
             }
-            if (job.stop != nullptr && job.stop()) {
+            if (stopAsked(job.stop)) {
                 emptyBatch(osc);
                 return false;
             }
@@ -156,7 +156,7 @@ bool runBatch(const RotdOps& ops, Batch* b, const Job& job)
                            job.scratch + ROTD_KEPT_AT);
         }
         // At most ROTD_SEGMENT / 2 * ROTD_BATCH oscillator-substeps apart.
-        if (job.stop != nullptr && job.stop()) {
+        if (stopAsked(job.stop)) {
             emptyBatch(osc);
             return false;
         }
