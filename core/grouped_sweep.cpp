@@ -185,6 +185,8 @@ long long oneCountPairs(const Sweep<SPECTRA>* w, long long pairs, int n)
     return restRunsMixed(w->kernels, rest, n) ? pairs - rest : pairs;
 }
 
+// The pair (i, j) into its batch, with the spectra kernels' two rows; the
+// batch run once full.
 template <bool SPECTRA>
 bool addPair(Sweep<SPECTRA>* w, bool oneCount, int i, int j, int n)
 {
@@ -198,6 +200,7 @@ bool addPair(Sweep<SPECTRA>* w, bool oneCount, int i, int j, int n)
     return b->count < BATCH_CAPACITY || runBatch(w, b, oneCount, n);
 }
 
+// A count's last one-count batch, full or not.
 template <bool SPECTRA>
 bool endCount(Sweep<SPECTRA>* w, int n)
 {

@@ -211,6 +211,8 @@ long long oneCountPairs(const Rotd* r, long long pairs, int)
     return rest < r->unit ? pairs - rest : pairs;
 }
 
+// The pair (i, j) into its batch, its peaks at rest; the batch run once
+// full (a mixed one at a unit of vectors).
 bool addPair(Rotd* r, bool oneCount, int i, int j, int n)
 {
     Batch* b = oneCount ? &r->oneCount : &r->mixed;
@@ -220,6 +222,8 @@ bool addPair(Rotd* r, bool oneCount, int i, int j, int n)
     return b->lanes.count < capacity || runBatch(*r->ops, b, r->job);
 }
 
+// A count's last one-count batch, full or not; the mixed batch after each
+// block (endBlock).
 bool endCount(Rotd* r, int)
 {
     return r->oneCount.lanes.count == 0 || runBatch(*r->ops, &r->oneCount, r->job);
