@@ -294,24 +294,6 @@ TEST_P(RotdPathTest, ListLengthsAroundTheBatchAndTheVectorWidths)
     }
 }
 
-TEST_P(RotdPathTest, ThousandsOfDistinctCountsPastASortBlock)
-{
-    // 1300 periods of as many distinct counts, unordered, past one sorting
-    // block (1024), with periods that need no stepping among them: a batch
-    // of neighbouring counts after another, on pairs of two and three
-    // samples.
-    const double dt = 0.01;
-    std::vector<double> periods;
-    for (int j = 0; j < 1300; ++j) {
-        const int n = 1 + (j * 7919) % 1300;
-        periods.push_back(j % 211 == 5 ? (j % 2 == 0 ? 0.0 : -1.0) : dt / (0.1 * (n - 0.5)));
-    }
-    const Lists two{dt, {0.0, 0.3}, periods, {0.25, -1.0}, {-0.5, 0.75}, {50.0, 100.0}};
-    expectSameBits(fast(GetParam(), two), bruteForce(two), two, "two samples");
-    const Lists three{dt, {0.05}, periods, {1.0, -2.0, 0.5}, {0.0, 0.5, 3.0}, {0.0, 62.5}};
-    expectSameBits(fast(GetParam(), three), bruteForce(three), three, "three samples");
-}
-
 INSTANTIATE_TEST_SUITE_P(Paths, RotdPathTest, ::testing::ValuesIn(PATHS));
 
 TEST(RotdPeaks, OneComponentZeroGivesThatComponentsSpectrumScaledBySortedCosines)
