@@ -42,8 +42,8 @@ int main(int argc, char** argv)
         for (int s = 0; s < SPECTRA_COUNT; ++s) {
             tables[s] = all.data() + s * size;
         }
-        for (const SweepPath path : SWEEP_PATHS) {
-            if (!sweepPathAvailable(path)) {
+        for (const Path path : EVERY_PATH) {
+            if (!pathAvailable(path)) {
                 continue;
             }
             double peaks = 1e30, spectra = 1e30;
@@ -64,10 +64,10 @@ int main(int argc, char** argv)
                 std::memcmp(psa.data(), tables[SPECTRUM_PSA], size * sizeof(double)) != 0) {
                 std::fprintf(stderr,
                              "response_peaks_timing: %s on %s: PSA differs from the sweep's\n",
-                             job.name.c_str(), sweepPathName(path));
+                             job.name.c_str(), pathName(path));
                 status = 1;
             }
-            std::printf("%-13s %-7s %12.3f %12.3f %7.2f\n", job.name.c_str(), sweepPathName(path),
+            std::printf("%-13s %-7s %12.3f %12.3f %7.2f\n", job.name.c_str(), pathName(path),
                         peaks * 1e3, spectra * 1e3, spectra / peaks);
         }
     }

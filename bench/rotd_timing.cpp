@@ -90,13 +90,13 @@ std::vector<RotdJob> rotdJobs(const std::string& data)
 // A vector width, as each engine names its path of that width.
 struct Width {
     const char* name;
-    SweepPath sweep;
-    RotdPath rotd;
+    Path sweep;
+    Path rotd;
 };
 
-const Width WIDTHS[] = {{"sse2", SWEEP_SSE2, ROTD_SSE2},
-                        {"avx", SWEEP_AVX, ROTD_AVX},
-                        {"avx512", SWEEP_AVX512, ROTD_AVX512}};
+const Width WIDTHS[] = {{"sse2", PATH_SSE2, PATH_SSE2},
+                        {"avx", PATH_AVX, PATH_AVX},
+                        {"avx512", PATH_AVX512, PATH_AVX512}};
 
 }  // namespace
 
@@ -135,8 +135,7 @@ int main(int argc, char** argv)
     // Only the paths this build and processor have.
     widths.erase(std::remove_if(widths.begin(), widths.end(),
                                 [](const Width* w) {
-                                    return !sweepPathAvailable(w->sweep) ||
-                                           !rotdPathAvailable(w->rotd);
+                                    return !pathAvailable(w->sweep) || !pathAvailable(w->rotd);
                                 }),
                  widths.end());
     if (widths.empty()) {
@@ -145,7 +144,7 @@ int main(int argc, char** argv)
     }
 
     std::printf("rotdPeaks takes the %s path, peakResponseSweep the %s path\n",
-                rotdPathName(fastestRotdPath()), sweepPathName(fastestSweepPath()));
+                pathName(fastestPath()), pathName(fastestPath()));
     std::printf("%-9s %-7s %12s %12s %7s %7s\n", "job", "path", "oscpeaks ms", "rotdpeaks ms",
                 "ratio", "best");
     for (const RotdJob& job : rotdJobs(data)) {
@@ -179,7 +178,7 @@ int main(int argc, char** argv)
             const double bestA = *std::min_element(sweepTimes[w].begin(), sweepTimes[w].end());
             const double bestB = *std::min_element(rotdTimes[w].begin(), rotdTimes[w].end());
             std::printf("%-9s %-5s%-2s %12.3f %12.3f %7.2f %7.2f\n", job.name.c_str(),
-                        widths[w]->name, widths[w]->rotd == fastestRotdPath() ? " *" : "", a * 1e3,
+                        widths[w]->name, widths[w]->rotd == fastestPath() ? " *" : "", a * 1e3,
                         b * 1e3, b / a, bestB / bestA);
         }
     }

@@ -22,9 +22,9 @@ const std::vector<SweepJob>& jobs()
     return all;
 }
 
-void sweep(benchmark::State& state, const SweepJob* job, SweepPath path)
+void sweep(benchmark::State& state, const SweepJob* job, Path path)
 {
-    if (!sweepPathAvailable(path)) {
+    if (!pathAvailable(path)) {
         state.SkipWithError("path not available on this processor");
         return;
     }
@@ -43,10 +43,10 @@ void sweep(benchmark::State& state, const SweepJob* job, SweepPath path)
 
 constexpr long long ROOF_CHUNKS = 1000;
 
-void roof(benchmark::State& state, SweepPath path, int chains)
+void roof(benchmark::State& state, Path path, int chains)
 {
     const RoofRun run = roofOf(path);
-    if (run == nullptr || !sweepPathAvailable(path)) {
+    if (run == nullptr || !pathAvailable(path)) {
         state.SkipWithError("path not available on this processor");
         return;
     }
@@ -150,14 +150,14 @@ public:
     }
 };
 
-std::string sweepName(const SweepJob& job, SweepPath path)
+std::string sweepName(const SweepJob& job, Path path)
 {
-    return "sweep/" + job.name + "/" + sweepPathName(path);
+    return "sweep/" + job.name + "/" + pathName(path);
 }
 
-std::string roofName(SweepPath path, int chains)
+std::string roofName(Path path, int chains)
 {
-    return std::string("roof/") + sweepPathName(path) + "/" + std::to_string(chains);
+    return std::string("roof/") + pathName(path) + "/" + std::to_string(chains);
 }
 
 void printSummary(const SummaryReporter& r)
@@ -167,10 +167,10 @@ void printSummary(const SummaryReporter& r)
     t.roofChains.fill(0);
     for (int p = 1; p < PATH_COUNT; ++p) {
         for (const int chains : ROOF_CHAINS) {
-            const double s = r.get(roofName(SWEEP_PATHS[p], chains));
+            const double s = r.get(roofName(EVERY_PATH[p], chains));
             const double ns = s * 1e9 /
                               (static_cast<double>(ROOF_CHUNKS) * EXCITATION_CHUNK * chains *
-                               lanesOf(SWEEP_PATHS[p]));
+                               lanesOf(EVERY_PATH[p]));
             if (ns < t.roof[p] || (std::isnan(t.roof[p]) && !std::isnan(ns))) {
                 t.roof[p] = ns;
                 t.roofChains[p] = chains;
@@ -180,7 +180,7 @@ void printSummary(const SummaryReporter& r)
     for (const SweepJob& job : jobs()) {
         std::array<double, PATH_COUNT> s;
         for (int p = 0; p < PATH_COUNT; ++p) {
-            s[p] = r.get(sweepName(job, SWEEP_PATHS[p]));
+            s[p] = r.get(sweepName(job, EVERY_PATH[p]));
         }
         t.seconds.push_back(s);
     }
@@ -215,7 +215,7 @@ double fastestOf(const std::vector<double>& v) { return *std::min_element(v.begi
 int main(int argc, char** argv)
 {
     for (const SweepJob& job : jobs()) {
-        for (const SweepPath path : SWEEP_PATHS) {
+        for (const Path path : EVERY_PATH) {
             benchmark::RegisterBenchmark(sweepName(job, path).c_str(), sweep, &job, path)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
@@ -224,8 +224,8 @@ int main(int argc, char** argv)
     }
     for (int p = 1; p < PATH_COUNT; ++p) {
         for (const int chains : ROOF_CHAINS) {
-            benchmark::RegisterBenchmark(roofName(SWEEP_PATHS[p], chains).c_str(), roof,
-                                         SWEEP_PATHS[p], chains)
+            benchmark::RegisterBenchmark(roofName(EVERY_PATH[p], chains).c_str(), roof,
+                                         EVERY_PATH[p], chains)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->ComputeStatistics("min", fastestOf);

@@ -13,19 +13,19 @@
 #include "sweep_paths.h"
 
 // The roof of a vector path this build has, or null.
-inline RoofRun roofOf(SweepPath path)
+inline RoofRun roofOf(Path path)
 {
     switch (path) {
 #if defined(OSC_HAVE_SSE2_KERNELS)
-    case SWEEP_SSE2:
+    case PATH_SSE2:
         return roofSse2;
 #endif
 #if defined(OSC_HAVE_AVX_KERNELS)
-    case SWEEP_AVX:
+    case PATH_AVX:
         return roofAvx;
 #endif
 #if defined(OSC_HAVE_AVX512_KERNELS)
-    case SWEEP_AVX512:
+    case PATH_AVX512:
         return roofAvx512;
 #endif
     default:
@@ -34,12 +34,10 @@ inline RoofRun roofOf(SweepPath path)
 }
 
 // Lanes of a path's vectors (1 for the plain loop).
-inline int lanesOf(SweepPath path)
+inline int lanesOf(Path path)
 {
-    return path == SWEEP_AVX512 ? 8 : path == SWEEP_AVX ? 4 : path == SWEEP_SSE2 ? 2 : 1;
+    return path == PATH_AVX512 ? 8 : path == PATH_AVX ? 4 : path == PATH_SSE2 ? 2 : 1;
 }
-
-constexpr int PATH_COUNT = sizeof SWEEP_PATHS / sizeof SWEEP_PATHS[0];
 
 // Seconds per call of every job on every path (NaN where not run), and
 // nanoseconds per oscillator-substep of each path's roof (NaN where none),
@@ -59,11 +57,10 @@ inline void printSweepTable(const std::vector<SweepJob>& jobs, const SweepTimes&
         if (std::isnan(t.roof[p])) {
             continue;
         }
-        std::printf("  %-7s %7.3f  (%d lanes, fastest with %d chains)\n",
-                    sweepPathName(SWEEP_PATHS[p]), t.roof[p], lanesOf(SWEEP_PATHS[p]),
-                    t.roofChains[p]);
+        std::printf("  %-7s %7.3f  (%d lanes, fastest with %d chains)\n", pathName(EVERY_PATH[p]),
+                    t.roof[p], lanesOf(EVERY_PATH[p]), t.roofChains[p]);
         widest = t.roof[p];
-        widestName = sweepPathName(SWEEP_PATHS[p]);
+        widestName = pathName(EVERY_PATH[p]);
     }
     std::printf(
         "\nSpectrum sweep, fastest run; ratio = plain loop time / path time; roof = the %s roof\n",
@@ -71,7 +68,7 @@ inline void printSweepTable(const std::vector<SweepJob>& jobs, const SweepTimes&
     std::printf("%-13s %13s %-7s %11s %15s %8s %8s %8s\n", "job", "osc-substeps", "path", "ms",
                 "ns/osc-substep", "ratio", "own roof", "roof");
     for (std::size_t j = 0; j < jobs.size(); ++j) {
-        const double plain = t.seconds[j][SWEEP_SCALAR];
+        const double plain = t.seconds[j][PATH_SCALAR];
         for (int p = 0; p < PATH_COUNT; ++p) {
             const double s = t.seconds[j][p];
             if (std::isnan(s)) {
@@ -79,7 +76,7 @@ inline void printSweepTable(const std::vector<SweepJob>& jobs, const SweepTimes&
             }
             const double ns = s * 1e9 / jobs[j].oscillatorSubsteps;
             std::printf("%-13s %13.0f %-7s %11.3f %15.3f %8.2f", jobs[j].name.c_str(),
-                        jobs[j].oscillatorSubsteps, sweepPathName(SWEEP_PATHS[p]), s * 1e3, ns,
+                        jobs[j].oscillatorSubsteps, pathName(EVERY_PATH[p]), s * 1e3, ns,
                         plain / s);
             if (p > 0) {
                 std::printf(" %7.0f%% %7.0f%%", 100 * t.roof[p] / ns, 100 * widest / ns);
@@ -87,5 +84,5 @@ inline void printSweepTable(const std::vector<SweepJob>& jobs, const SweepTimes&
             std::printf("\n");
         }
     }
-    std::printf("peakResponseSweep takes the %s path here.\n", sweepPathName(fastestSweepPath()));
+    std::printf("peakResponseSweep takes the %s path here.\n", pathName(fastestPath()));
 }

@@ -52,8 +52,8 @@ int main()
     }
     for (int r = 0; r < reps; ++r) {
         for (int p = 1; p < PATH_COUNT; ++p) {
-            const RoofRun run = roofOf(SWEEP_PATHS[p]);
-            if (run == nullptr || !sweepPathAvailable(SWEEP_PATHS[p])) {
+            const RoofRun run = roofOf(EVERY_PATH[p]);
+            if (run == nullptr || !pathAvailable(EVERY_PATH[p])) {
                 continue;
             }
             const long long chunks = 2000;
@@ -63,7 +63,7 @@ int main()
                 (void)sink;
                 const double ns = seconds(start) * 1e9 /
                                   (static_cast<double>(chunks) * EXCITATION_CHUNK * chains *
-                                   lanesOf(SWEEP_PATHS[p]));
+                                   lanesOf(EVERY_PATH[p]));
                 if (std::isnan(t.roof[p]) || ns < t.roof[p]) {
                     t.roof[p] = ns;
                     t.roofChains[p] = chains;
@@ -73,11 +73,11 @@ int main()
         for (std::size_t j = 0; j < jobs.size(); ++j) {
             const SweepJob& job = jobs[j];
             for (int p = 0; p < PATH_COUNT; ++p) {
-                if (!sweepPathAvailable(SWEEP_PATHS[p])) {
+                if (!pathAvailable(EVERY_PATH[p])) {
                     continue;
                 }
                 const auto start = std::chrono::steady_clock::now();
-                peakResponseSweepOn(SWEEP_PATHS[p], job.dt, job.zetas.data(),
+                peakResponseSweepOn(EVERY_PATH[p], job.dt, job.zetas.data(),
                                     static_cast<int>(job.zetas.size()), job.periods.data(),
                                     static_cast<int>(job.periods.size()), job.record.data(),
                                     static_cast<int>(job.record.size()), tables[j][p].data());
@@ -91,7 +91,7 @@ int main()
                 std::memcmp(tables[j][0].data(), tables[j][p].data(),
                             tables[j][0].size() * sizeof(double)) != 0) {
                 std::printf("%s: the %s table differs from the plain loop's\n",
-                            jobs[j].name.c_str(), sweepPathName(SWEEP_PATHS[p]));
+                            jobs[j].name.c_str(), pathName(EVERY_PATH[p]));
                 status = 1;
             }
         }

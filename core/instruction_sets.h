@@ -1,6 +1,7 @@
-// The instruction sets the vector paths are written in: which ones a build
-// has kernels for, and whether the processor running it has them. Both
-// engines (the sweep's paths, RotD's) ask here and nowhere else.
+// The paths both engines (the sweep's, RotD's) run on, one per instruction
+// set they have kernels in: which ones a build has, whether the processor
+// running it has them, their names, and the widest. Both ask here and
+// nowhere else.
 #pragma once
 
 // SSE2 wherever the compiler targets it (x86-64, and 32-bit x86 built with
@@ -17,10 +18,63 @@
 #define OSC_HAVE_AVX512_KERNELS 1
 #endif
 
-enum InstructionSet { ISA_SSE2, ISA_AVX, ISA_AVX512 };
+// Vectors of one substep count an SSE2 kernel of either engine keeps in
+// flight: three on x86-64, but two on 32-bit x86, where three need more than
+// its eight vector registers.
+#if defined(__x86_64__) || defined(_M_X64)
+constexpr int SSE2_CHAINS = 3;
+#else
+constexpr int SSE2_CHAINS = 2;
+#endif
 
-// True when the processor and the operating system can run code in the
-// instruction set (for AVX and AVX-512F, the operating system saves their
-// registers). A quick read, fit for every call; it says nothing of whether
-// this build has kernels in it (the macros above).
-bool processorHas(InstructionSet set);
+// The ways an engine can run; every one gives the same bits.
+enum Path {
+    PATH_SCALAR,  // the plain loops, built everywhere
+    PATH_SSE2,    // 128-bit SSE2: every x86 build (32-bit Windows included)
+    PATH_AVX,     // 256-bit AVX, no AVX2 instruction (x86-64 outside Windows)
+    PATH_AVX512   // 512-bit AVX-512F (x86-64 outside Windows)
+};
+
+// Every path, narrowest first.
+constexpr Path EVERY_PATH[] = {PATH_SCALAR, PATH_SSE2, PATH_AVX, PATH_AVX512};
+constexpr int PATH_COUNT = sizeof EVERY_PATH / sizeof EVERY_PATH[0];
+
+// "scalar", "sse2", "avx", "avx512".
+const char* pathName(Path path);
+
+// True when the path is built into this library and the processor and the
+// operating system can run it (for AVX and AVX-512F, the operating system
+// saves their registers). A quick read, fit for every call. PATH_SCALAR is
+// always available.
+bool pathAvailable(Path path);
+
+// The widest available path, the one the engines take. (The 128-bit AVX
+// encoding gains nothing over SSE2 where 256-bit AVX runs, so there is no
+// such path: each wider one does the same work in vectors twice as wide.)
+Path fastestPath();
+
+// An engine's table of operations for each path, null where the build has
+// none (OSC_PATH_TABLE below), and the one of them to run on: the path's
+// where it is available, else the plain loops' (tables[PATH_SCALAR], which
+// may be null for an engine whose plain loop is not a table).
+template <class Table>
+const Table* tableFor(Path path, const Table* const (&tables)[PATH_COUNT])
+{
+    const Table* t = pathAvailable(path) ? tables[path] : nullptr;
+    return t != nullptr ? t : tables[PATH_SCALAR];
+}
+
+// &TABLE where the build has the instruction set's kernels (SSE2, AVX or
+// AVX512), else null: TABLE is defined only in a kernel file built for it.
+#if defined(OSC_HAVE_SSE2_KERNELS)
+#define OSC_SSE2_TABLE(TABLE) (&(TABLE))
+#else
+#define OSC_SSE2_TABLE(TABLE) nullptr
+#endif
+#if defined(OSC_HAVE_AVX_KERNELS)
+#define OSC_AVX_TABLE(TABLE) (&(TABLE))
+#define OSC_AVX512_TABLE(TABLE) (&(TABLE))
+#else
+#define OSC_AVX_TABLE(TABLE) nullptr
+#define OSC_AVX512_TABLE(TABLE) nullptr
+#endif

@@ -6,5 +6,5 @@
 void peakResponseSweep(double dt, const double* zetas, int nd, const double* periods, int np,
                        const double* record, int nr, double* table, StopCheck stop)
 {
-    peakResponseSweepOn(fastestSweepPath(), dt, zetas, nd, periods, np, record, nr, table, stop);
+    peakResponseSweepOn(fastestPath(), dt, zetas, nd, periods, np, record, nr, table, stop);
 }

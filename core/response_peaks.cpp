@@ -6,5 +6,5 @@
 void responseSpectra(double dt, const double* zetas, int nd, const double* periods, int np,
                      const double* record, int nr, double* const* tables, StopCheck stop)
 {
-    responseSpectraOn(fastestSweepPath(), dt, zetas, nd, periods, np, record, nr, tables, stop);
+    responseSpectraOn(fastestPath(), dt, zetas, nd, periods, np, record, nr, tables, stop);
 }

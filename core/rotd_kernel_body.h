@@ -557,7 +557,6 @@ constexpr RotdOps rotdOps()
 {
     return {rotdKernel<CHAINS>,
             LANES,
-            LANES,
             siftBody,
             boxesBody,
             furthestBody,

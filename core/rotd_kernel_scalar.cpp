@@ -206,7 +206,6 @@ int rotdExcitationScalar(const double* p1, const double* p2, int intervals, int 
 
 const RotdOps ROTD_SCALAR_OPS = {rotdKernelScalar,
                                  2,
-                                 2,
                                  rotdSiftScalar,
                                  rotdBoxesScalar,
                                  rotdFurthestScalar,

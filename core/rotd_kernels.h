@@ -149,14 +149,13 @@ typedef int (*RotdMixedKernel)(const double* coef, const double* counts, double*
                                int longest, int* k, int* m, int limit, double* states, int stride,
                                double* boxes, double* reaches, int boxStride);
 
-// The operations of one path: its kernel, the lanes it steps at a time (2
-// for the plain loop and SSE2, 4 for AVX, 8 for AVX-512) and the pitch it
-// writes points at (the same), the filter's, the excitation's, the kernel
+// The operations of one path: its kernel and its pitch, the lanes it steps
+// at a time and writes points at (2 for the plain loop and SSE2, 4 for AVX,
+// 8 for AVX-512), the filter's, the excitation's, the kernel
 // of mixed counts (none on the plain path) and the oscillators a batch of
 // it holds: one unit of its vectors in flight.
 struct RotdOps {
     RotdKernel kernel;
-    int width;
     int pitch;
     RotdSift sift;
     RotdBoxes boxes;

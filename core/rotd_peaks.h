@@ -2,6 +2,7 @@
 // RotDnn pseudo-accelerations over damping ratios, periods and percentiles.
 #pragma once
 
+#include "instruction_sets.h"
 #include "rotd_tuning.h"
 #include "stop_check.h"
 
@@ -54,9 +55,9 @@ double rotdPercentile(const double* sorted, double nn);
 // the peaks so far (a disc, and a radius for each of 32 angular sectors,
 // with margins for rounding) prove harmless is skipped; every other point
 // is projected with projectionMagnitude as above. Several oscillators
-// advance at once in the vector instructions the processor has (RotdPath
-// below), each lane doing the operations of the plain loop. scratch holds
-// ROTD_SCRATCH doubles, written and read by the call only.
+// advance at once in the vector instructions the processor has (the paths
+// of instruction_sets.h), each lane doing the operations of the plain loop.
+// scratch holds ROTD_SCRATCH doubles, written and read by the call only.
 //
 // stop, when not null, is asked at least every STOP_CHECK_SUBSTEPS
 // oscillator-substeps; once it answers true the routine returns at once and
@@ -65,29 +66,8 @@ void rotdPeaks(double dt, const double* zetas, int nd, const double* periods, in
                const double* p1, const double* p2, int nr, const double* percentiles, int nq,
                double* table, double* scratch, StopCheck stop = nullptr);
 
-// The ways rotdPeaks can step its oscillators; every one gives the same table.
-enum RotdPath {
-    ROTD_SCALAR,  // a plain loop, built everywhere
-    ROTD_SSE2,    // 128-bit SSE2: one oscillator's two components per vector (every x86 build)
-    ROTD_AVX,     // 256-bit AVX: two oscillators per vector (x86-64 outside Windows)
-    ROTD_AVX512   // 512-bit AVX-512F: four oscillators per vector (x86-64 outside Windows)
-};
-
-// Every path, narrowest first.
-constexpr RotdPath ROTD_PATHS[] = {ROTD_SCALAR, ROTD_SSE2, ROTD_AVX, ROTD_AVX512};
-
-// "scalar", "sse2", "avx", "avx512".
-const char* rotdPathName(RotdPath path);
-
-// True when the path is built into this library and this processor and its
-// operating system can run it.
-bool rotdPathAvailable(RotdPath path);
-
-// The path rotdPeaks takes on this processor: the widest available.
-RotdPath fastestRotdPath();
-
-// rotdPeaks through the given path, or the plain loop when it is not
-// available. Same arguments, same table.
-void rotdPeaksOn(RotdPath path, double dt, const double* zetas, int nd, const double* periods,
-                 int np, const double* p1, const double* p2, int nr, const double* percentiles,
-                 int nq, double* table, double* scratch, StopCheck stop = nullptr);
+// rotdPeaks through the given path (instruction_sets.h), or the plain loop
+// when it is not available. Same arguments, same table.
+void rotdPeaksOn(Path path, double dt, const double* zetas, int nd, const double* periods, int np,
+                 const double* p1, const double* p2, int nr, const double* percentiles, int nq,
+                 double* table, double* scratch, StopCheck stop = nullptr);

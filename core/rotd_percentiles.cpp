@@ -9,23 +9,41 @@
 #include "rotd_peaks.h"
 #include "rotd_tuning.h"
 
-double rotdPercentile(const double* sorted, double nn)
+namespace {
+
+// Where the nn-th percentile reads the sorted peaks, by the rule of
+// rotdPercentile (rotd_peaks.h): position lo (from 0) with weight 1 - f
+// and, where f is not 0, lo + 1 with weight f. False for a NaN nn.
+bool percentilePlace(double nn, int* lo, double* f)
 {
     const double pos = (nn / 100.0) * ROTD_ANGLES + 0.5;
     if (std::isnan(pos)) {
+        return false;
+    }
+    *f = 0.0;
+    if (pos <= 1.0) {
+        *lo = 0;
+    } else if (pos >= ROTD_ANGLES) {
+        *lo = ROTD_ANGLES - 1;
+    } else {
+        const double i = std::floor(pos);
+        // Exact: pos lies in (1, 180), so f is a multiple of its last place
+        // and 1 - f is exact too.
+        *f = pos - i;
+        *lo = static_cast<int>(i) - 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+double rotdPercentile(const double* sorted, double nn)
+{
+    int lo = 0;
+    double f = 0.0;
+    if (!percentilePlace(nn, &lo, &f)) {
         return std::numeric_limits<double>::quiet_NaN();
     }
-    if (pos <= 1.0) {
-        return sorted[0];
-    }
-    if (pos >= ROTD_ANGLES) {
-        return sorted[ROTD_ANGLES - 1];
-    }
-    const double i = std::floor(pos);
-    // Exact: pos lies in (1, 180), so f is a multiple of its last place and
-    // 1 - f is exact too.
-    const double f = pos - i;
-    const int lo = static_cast<int>(i) - 1;
     if (f == 0.0) {
         return sorted[lo];
     }
@@ -85,21 +103,17 @@ void rotdPlaceOrderStatistics(double* peaks, const double* percentiles, int nq)
     int at[2 * FEW];
     int m = 0;
     for (int q = 0; q < nq; ++q) {
-        const double pos = (percentiles[q] / 100.0) * ROTD_ANGLES + 0.5;
-        if (std::isnan(pos)) {
+        int lo = 0;
+        double f = 0.0;
+        if (!percentilePlace(percentiles[q], &lo, &f)) {
             continue;
         }
         if (m + 2 > 2 * FEW) {
             std::sort(peaks, peaks + ROTD_ANGLES);
             return;
         }
-        if (pos <= 1.0) {
-            at[m++] = 0;
-        } else if (pos >= ROTD_ANGLES) {
-            at[m++] = ROTD_ANGLES - 1;
-        } else {
-            const int lo = static_cast<int>(std::floor(pos)) - 1;
-            at[m++] = lo;
+        at[m++] = lo;
+        if (f != 0.0) {
             at[m++] = lo + 1;
         }
     }

@@ -14,16 +14,11 @@ constexpr int ROTD_BATCH = 12;
 //
 // Vectors the kernels keep in flight, interleaved so that the multipliers
 // stay busy while each substep waits for the one before: three of one count
-// (ROTD_CHAINS), but two for SSE2 on 32-bit x86, where three need more than
-// its eight vector registers; of mixed counts, whose excitation takes more
-// registers, two with sixteen of them (SSE2 and AVX on x86-64) and three
-// with the 32 of AVX-512. A mixed batch holds one unit of these.
+// (ROTD_CHAINS), but with SSE2 SSE2_CHAINS (instruction_sets.h: two on
+// 32-bit x86); of mixed counts, whose excitation takes more registers, two
+// with sixteen of them (SSE2 and AVX on x86-64) and three with the 32 of
+// AVX-512. A mixed batch holds one unit of these.
 constexpr int ROTD_CHAINS = 3;
-#if defined(__x86_64__) || defined(_M_X64)
-constexpr int ROTD_SSE2_CHAINS = 3;
-#else
-constexpr int ROTD_SSE2_CHAINS = 2;
-#endif
 constexpr int ROTD_MIXED_CHAINS = 2;
 constexpr int ROTD_AVX512_MIXED_CHAINS = 3;
 //
@@ -41,10 +36,6 @@ constexpr int ROTD_SEGMENT = 24576;
 // the batches of a count, where the record's fit.
 constexpr int ROTD_CHUNK = 128;
 constexpr int ROTD_EXCITATION_KEPT = 2 * ROTD_SEGMENT;
-//
-// ROTD_SORT_BLOCK: periods sorted by substep count at a time; their keys
-// stay on the stack (8 KiB), and a longer list is taken a block at a time.
-constexpr int ROTD_SORT_BLOCK = 1024;
 
 // --- How the points are taken ----------------------------------------------
 //

@@ -11,3 +11,13 @@ typedef bool (*StopCheck)();
 
 // Oscillator-substeps between two checks.
 constexpr long long STOP_CHECK_SUBSTEPS = 1LL << 18;
+
+// The cadence of the engines that step a batch of oscillators together:
+// substeps of the whole batch between two checks, at least one.
+constexpr long long substepsPerCheck(long long oscillators)
+{
+    return oscillators >= STOP_CHECK_SUBSTEPS ? 1 : STOP_CHECK_SUBSTEPS / oscillators;
+}
+
+// True when there is a check and it asks to stop.
+inline bool stopAsked(StopCheck stop) { return stop != nullptr && stop(); }

@@ -5,15 +5,10 @@
 #include "instruction_sets.h"
 
 // Vectors in flight: the one-count kernels keep four with AVX and AVX-512,
-// three with SSE2 (two on 32-bit x86, which has eight vector registers),
+// SSE2_CHAINS with SSE2 (three, two on 32-bit x86: instruction_sets.h),
 // enough to cover the wait of each substep on the one before; the
 // mixed-count kernels keep two, which carry more state each (measured on an
 // AMD EPYC, Zen 3: three or four spill and are slower).
-#if defined(__x86_64__) || defined(_M_X64)
-constexpr int SSE2_ONE_COUNT_CHAINS = 3;
-#else
-constexpr int SSE2_ONE_COUNT_CHAINS = 2;
-#endif
 constexpr int ONE_COUNT_CHAINS = 4;
 constexpr int MIXED_COUNT_CHAINS = 2;
 

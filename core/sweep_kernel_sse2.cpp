@@ -7,5 +7,5 @@
 #include "vector_ops_sse2.h"
 #include "sweep_kernel_body.h"
 
-const SweepKernels SWEEP_SSE2_KERNELS = sweepKernels<SSE2_ONE_COUNT_CHAINS, MIXED_COUNT_CHAINS>();
+const SweepKernels SWEEP_SSE2_KERNELS = sweepKernels<SSE2_CHAINS, MIXED_COUNT_CHAINS>();
 #endif

@@ -86,7 +86,7 @@ Tables spectraOf(const Job& job, Way way)
     return r;
 }
 
-Tables spectraOn(SweepPath path, const Job& job)
+Tables spectraOn(Path path, const Job& job)
 {
     Tables r(job.zetas.size() * job.periods.size());
     responseSpectraOn(path, job.dt, job.zetas.data(), static_cast<int>(job.zetas.size()),
@@ -234,7 +234,7 @@ TEST(ResponseSpectra, StepResponseAgainstItsClosedForm)
                                                 1.0 + std::exp(-z * (pi - 2.0 * std::asin(z)) / s)};
             const double h = dt / substepCount(dt, T);
             const double below = (w * h) * (w * h) / 8.0;
-            for (const SweepPath path : SWEEP_PATHS) {
+            for (const Path path : EVERY_PATH) {
                 // Two periods, so that the vector paths group them.
                 Job job{dt, {z}, {T, T}, ones};
                 const Tables got = spectraOn(path, job);
@@ -242,7 +242,7 @@ TEST(ResponseSpectra, StepResponseAgainstItsClosedForm)
                     const double g = got.t[sp][0];
                     const double rel = (want[sp] - g) / want[sp];
                     EXPECT_TRUE(rel > -1e-12 && rel <= below)
-                        << sweepPathName(path) << " dt " << dt << " zeta " << z << " " << NAMES[sp]
+                        << pathName(path) << " dt " << dt << " zeta " << z << " " << NAMES[sp]
                         << ": got " << g << ", want " << want[sp] << ", " << rel
                         << " below it (at most " << below << ")";
                 }
@@ -290,7 +290,7 @@ TEST(ResponseSpectra, DampedHarmonicSteadyState)
             const double factor = std::sqrt(1.0 + (2 * z * W / w) * (2 * z * W / w));
             const double want[SPECTRA_COUNT] = {X, 0.0, 0.0, W * X, w * w * X * factor};
             Job job{dt, {z, z}, {T}, p};
-            const Tables got = spectraOn(fastestSweepPath(), job);
+            const Tables got = spectraOn(fastestPath(), job);
             for (const int sp : {SPECTRUM_SD, SPECTRUM_SV, SPECTRUM_SA}) {
                 const double rel = std::fabs(got.t[sp][0] - want[sp]) / want[sp];
                 EXPECT_LE(rel, tolerance) << "W/w " << ratio << " zeta " << z << " " << NAMES[sp]
@@ -303,11 +303,11 @@ TEST(ResponseSpectra, DampedHarmonicSteadyState)
     }
 }
 
-class SpectraPathTest : public ::testing::TestWithParam<SweepPath> {
+class SpectraPathTest : public ::testing::TestWithParam<Path> {
 protected:
     void SetUp() override
     {
-        if (!sweepPathAvailable(GetParam())) {
+        if (!pathAvailable(GetParam())) {
             GTEST_SKIP() << "this processor or build lacks the path";
         }
     }
@@ -365,13 +365,13 @@ TEST_P(SpectraPathTest, SubstepCountsAcrossChunksAndLanes)
     }
 }
 
-std::string spectraPathName(const ::testing::TestParamInfo<SweepPath>& param)
+std::string spectraPathName(const ::testing::TestParamInfo<Path>& param)
 {
-    return sweepPathName(param.param);
+    return pathName(param.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(VectorPaths, SpectraPathTest,
-                         ::testing::Values(SWEEP_SSE2, SWEEP_AVX, SWEEP_AVX512), spectraPathName);
+                         ::testing::Values(PATH_SSE2, PATH_AVX, PATH_AVX512), spectraPathName);
 
 namespace {
 int checks = 0;
@@ -384,14 +384,14 @@ TEST(ResponseSpectra, StopEndsTheCallOnEveryPath)
     const std::vector<double> p = syntheticRecord(3000, dt);
     const std::vector<double> zetas = {0.0, 0.05, 0.2};
     const std::vector<double> periods = logSpaced(40, 0.001, 5.0);
-    for (const SweepPath path : SWEEP_PATHS) {
-        if (!sweepPathAvailable(path)) {
+    for (const Path path : EVERY_PATH) {
+        if (!pathAvailable(path)) {
             continue;
         }
         checks = 0;
         Tables t(zetas.size() * periods.size());
         responseSpectraOn(path, dt, zetas.data(), 3, periods.data(), 40, p.data(), 3000, t.p,
                           stopAtTheThirdCheck);
-        EXPECT_EQ(checks, 3) << sweepPathName(path) << ": asked again after it answered true";
+        EXPECT_EQ(checks, 3) << pathName(path) << ": asked again after it answered true";
     }
 }

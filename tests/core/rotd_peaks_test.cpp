@@ -37,7 +37,7 @@ struct Lists {
     std::vector<double> zetas, periods, p1, p2, percentiles;
 };
 
-std::vector<double> fast(RotdPath path, const Lists& c, StopCheck stop = nullptr)
+std::vector<double> fast(Path path, const Lists& c, StopCheck stop = nullptr)
 {
     std::vector<double> t(c.zetas.size() * c.periods.size() * c.percentiles.size(), -7.0);
     std::vector<double> scratch(ROTD_SCRATCH);
@@ -78,7 +78,7 @@ void expectSameBits(const std::vector<double>& got, const std::vector<double>& w
     }
 }
 
-const auto& PATHS = ROTD_PATHS;
+const auto& PATHS = EVERY_PATH;
 
 std::vector<double> logSpaced(double from, double to, int n)
 {
@@ -100,11 +100,11 @@ std::vector<double> randomRecord(int n, std::uint64_t seed, double scale)
     return p;
 }
 
-class RotdPathTest : public ::testing::TestWithParam<RotdPath> {
+class RotdPathTest : public ::testing::TestWithParam<Path> {
 protected:
     void SetUp() override
     {
-        if (!rotdPathAvailable(GetParam())) {
+        if (!pathAvailable(GetParam())) {
             GTEST_SKIP() << "this processor or build lacks the path";
         }
     }
@@ -308,7 +308,7 @@ TEST(RotdPeaks, OneComponentZeroGivesThatComponentsSpectrumScaledBySortedCosines
     const std::vector<double> nn = {100.0, 50.0, 0.0, 62.5};
     const std::vector<double> p1 = syntheticRecord(1200, dt, 21), p2(p1.size(), 0.0);
     const Lists c{dt, zetas, periods, p1, p2, nn};
-    const std::vector<double> got = fast(ROTD_SCALAR, c);
+    const std::vector<double> got = fast(PATH_SCALAR, c);
     std::vector<double> psa(zetas.size() * periods.size());
     peakResponseSweepScalar(dt, zetas.data(), 2, periods.data(), 9, p1.data(),
                             static_cast<int>(p1.size()), psa.data());
@@ -348,7 +348,7 @@ TEST(RotdPeaks, ConstantPairAtThirtyDegreesWithoutDamping)
                   std::vector<double>(41, A * std::cos(d)),
                   std::vector<double>(41, A * std::sin(d)),
                   {100.0, 50.0, 0.0}};
-    const std::vector<double> got = fast(ROTD_SCALAR, c);
+    const std::vector<double> got = fast(PATH_SCALAR, c);
     EXPECT_NEAR(got[0], 2 * A, 1e-9 * A);
     EXPECT_NEAR(got[1], std::sqrt(2.0) * A, 1e-9 * A);
     EXPECT_NEAR(got[2], 0.0, 1e-9 * A);
@@ -363,7 +363,7 @@ TEST(RotdPeaks, RotatingThePairByWholeDegreesPermutesThePeaks)
     const double dt = 0.01;
     const std::vector<double> p1 = syntheticRecord(800, dt, 31), p2 = randomRecord(800, 32, 0.5);
     const Lists base{dt, {0.05}, logSpaced(0.05, 4.0, 7), p1, p2, {0.0, 30.0, 50.0, 90.0, 100.0}};
-    const std::vector<double> want = fast(ROTD_SCALAR, base);
+    const std::vector<double> want = fast(PATH_SCALAR, base);
     for (const int degrees : {90, 1, 37, 154, -1}) {
         Lists r = base;
         if (degrees == -1) {
@@ -376,7 +376,7 @@ TEST(RotdPeaks, RotatingThePairByWholeDegreesPermutesThePeaks)
                 r.p2[k] = degrees == 90 ? -p1[k] : p2[k] * std::cos(a) - p1[k] * std::sin(a);
             }
         }
-        const std::vector<double> got = fast(ROTD_SCALAR, r);
+        const std::vector<double> got = fast(PATH_SCALAR, r);
         for (std::size_t e = 0; e < want.size(); ++e) {
             EXPECT_NEAR(got[e], want[e], 1e-12 * want[e]) << degrees << " degrees, entry " << e;
         }
@@ -415,9 +415,9 @@ TEST(RotdPeaks, ThousandsOfDistinctCountsInAnyOrderEqualTheBruteForce)
     std::shuffle(periods.begin(), periods.end(), std::mt19937_64(60));
     const Lists c{dt, {0.05}, periods, {0.0, 1.0, -0.5}, {0.7, 0.0, 0.4}, {100.0, 37.3}};
     const std::vector<double> want = bruteForce(c);
-    for (const RotdPath path : PATHS) {
-        if (rotdPathAvailable(path)) {
-            expectSameBits(fast(path, c), want, c, rotdPathName(path));
+    for (const Path path : PATHS) {
+        if (pathAvailable(path)) {
+            expectSameBits(fast(path, c), want, c, pathName(path));
         }
     }
 }
@@ -449,8 +449,8 @@ TEST(RotdStopCheck, NeverStoppingChangesNothingAndIsAskedOftenEnough)
     for (const double T : c.periods) {
         substeps += 2LL * 999 * static_cast<long long>((c.dt / (T * 0.1) + 1) - 0.00001);
     }
-    for (const RotdPath path : PATHS) {
-        if (!rotdPathAvailable(path)) {
+    for (const Path path : PATHS) {
+        if (!pathAvailable(path)) {
             continue;
         }
         const std::vector<double> plain = fast(path, c);
@@ -469,8 +469,8 @@ TEST(RotdStopCheck, NeverStoppingChangesNothingAndIsAskedOftenEnough)
     const Lists big{0.01,  zetas, {1.0}, randomRecord(nr, 52, 1.0), randomRecord(nr, 53, 1.0),
                     {50.0}};
     const long long bigSubsteps = static_cast<long long>(ROTD_BATCH) * (nr - 1);
-    for (const RotdPath path : PATHS) {
-        if (!rotdPathAvailable(path)) {
+    for (const Path path : PATHS) {
+        if (!pathAvailable(path)) {
             continue;
         }
         checksMade = 0;
@@ -486,8 +486,8 @@ TEST(RotdStopCheck, AStopEndsEvenASingleHugeOscillatorAtOnce)
     // ended at the check that asks.
     const double dt = 1.0, zeta = 0.05, T = 1e-8, nn = 50.0;
     const double p1[4] = {0.0, 1.0, 0.0, 1.0}, p2[4] = {1.0, 0.0, 1.0, 0.0};
-    for (const RotdPath path : PATHS) {
-        if (!rotdPathAvailable(path)) {
+    for (const Path path : PATHS) {
+        if (!pathAvailable(path)) {
             continue;
         }
         double entry = -7.0;

@@ -25,11 +25,11 @@ bool countingCheck()
     return checksMade == stopAfter;
 }
 
-std::vector<SweepPath> pathsHere()
+std::vector<Path> pathsHere()
 {
-    std::vector<SweepPath> paths;
-    for (const SweepPath p : SWEEP_PATHS) {
-        if (sweepPathAvailable(p)) {
+    std::vector<Path> paths;
+    for (const Path p : EVERY_PATH) {
+        if (pathAvailable(p)) {
             paths.push_back(p);
         }
     }
@@ -62,7 +62,7 @@ TEST(StopCheck, NeverStoppingChangesNothingAndIsAskedOftenEnough)
     for (const double T : periods) {
         substeps += 3LL * 1999 * static_cast<long long>((dt / (T * 0.1) + 1) - 0.00001);
     }
-    for (const SweepPath path : pathsHere()) {
+    for (const Path path : pathsHere()) {
         std::vector<double> plain(120), checked(120);
         peakResponseSweepOn(path, dt, zetas.data(), 3, periods.data(), 40, record.data(), 2000,
                             plain.data());
@@ -83,7 +83,7 @@ TEST(StopCheck, AStopEndsEvenASingleHugeOscillatorAtOnce)
     const double zeta = 0.05;
     const double T = 1e-8;
     const double record[4] = {0.0, 1.0, 0.0, 1.0};
-    for (const SweepPath path : pathsHere()) {
+    for (const Path path : pathsHere()) {
         double entry = -7.0;
         checksMade = 0;
         stopAfter = 3;

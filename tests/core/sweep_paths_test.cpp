@@ -45,7 +45,7 @@ struct Job {
 
 // Runs the job through the path and through the plain loop, into tables with
 // one guard element past the end, and compares every entry bit for bit.
-void expectSameTable(SweepPath path, const Job& job, const std::string& what)
+void expectSameTable(Path path, const Job& job, const std::string& what)
 {
     const int nd = static_cast<int>(job.zetas.size());
     const int np = static_cast<int>(job.periods.size());
@@ -77,11 +77,11 @@ std::vector<double> logSpaced(int n, double from, double to)
     return v;
 }
 
-class SweepPathTest : public ::testing::TestWithParam<SweepPath> {
+class SweepPathTest : public ::testing::TestWithParam<Path> {
 protected:
     void SetUp() override
     {
-        if (!sweepPathAvailable(GetParam())) {
+        if (!pathAvailable(GetParam())) {
             GTEST_SKIP() << "this processor or build lacks the path";
         }
     }
@@ -287,14 +287,14 @@ TEST_P(SweepPathTest, StopsAtOnceInsideHugeIntervals)
     }
 }
 
-std::string pathName(const ::testing::TestParamInfo<SweepPath>& info)
+std::string pathName(const ::testing::TestParamInfo<Path>& info)
 {
     switch (info.param) {
-    case SWEEP_SSE2:
+    case PATH_SSE2:
         return "Sse2";
-    case SWEEP_AVX:
+    case PATH_AVX:
         return "Avx";
-    case SWEEP_AVX512:
+    case PATH_AVX512:
         return "Avx512";
     default:
         return "Scalar";
@@ -302,7 +302,7 @@ std::string pathName(const ::testing::TestParamInfo<SweepPath>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(VectorPaths, SweepPathTest,
-                         ::testing::Values(SWEEP_SSE2, SWEEP_AVX, SWEEP_AVX512), pathName);
+                         ::testing::Values(PATH_SSE2, PATH_AVX, PATH_AVX512), pathName);
 
 TEST(SweepDispatch, ChoosesTheWidestPathTheProcessorHas)
 {
@@ -310,24 +310,24 @@ TEST(SweepDispatch, ChoosesTheWidestPathTheProcessorHas)
     // The compiler runtime's own reading of the feature bits, which counts a
     // feature only where the operating system saves its registers.
     __builtin_cpu_init();
-    SweepPath widest = SWEEP_SCALAR;
+    Path widest = PATH_SCALAR;
 #if defined(OSC_HAVE_SSE2_KERNELS)
-    widest = SWEEP_SSE2;
+    widest = PATH_SSE2;
 #endif
 #if defined(OSC_HAVE_AVX_KERNELS)
     if (__builtin_cpu_supports("avx")) {
-        widest = SWEEP_AVX;
+        widest = PATH_AVX;
     }
 #endif
 #if defined(OSC_HAVE_AVX512_KERNELS)
     if (__builtin_cpu_supports("avx512f")) {
-        widest = SWEEP_AVX512;
+        widest = PATH_AVX512;
     }
 #endif
-    EXPECT_EQ(fastestSweepPath(), widest) << "chose " << sweepPathName(fastestSweepPath())
-                                          << ", the widest here is " << sweepPathName(widest);
-    for (const SweepPath path : SWEEP_PATHS) {
-        EXPECT_EQ(sweepPathAvailable(path), path <= widest) << sweepPathName(path);
+    EXPECT_EQ(fastestPath(), widest)
+        << "chose " << pathName(fastestPath()) << ", the widest here is " << pathName(widest);
+    for (const Path path : EVERY_PATH) {
+        EXPECT_EQ(pathAvailable(path), path <= widest) << pathName(path);
     }
 #else
     GTEST_SKIP() << "no compiler reading of the feature bits to compare with";
@@ -336,11 +336,11 @@ TEST(SweepDispatch, ChoosesTheWidestPathTheProcessorHas)
 
 TEST(SweepDispatch, ChoosesAnAvailablePathAndMatchesIt)
 {
-    EXPECT_TRUE(sweepPathAvailable(SWEEP_SCALAR));
-    const SweepPath fastest = fastestSweepPath();
-    EXPECT_TRUE(sweepPathAvailable(fastest));
+    EXPECT_TRUE(pathAvailable(PATH_SCALAR));
+    const Path fastest = fastestPath();
+    EXPECT_TRUE(pathAvailable(fastest));
 #if defined(OSC_HAVE_SSE2_KERNELS)
-    EXPECT_NE(fastest, SWEEP_SCALAR) << "an SSE2 build always has a vector path";
+    EXPECT_NE(fastest, PATH_SCALAR) << "an SSE2 build always has a vector path";
 #endif
     const double dt = 0.01;
     const std::vector<double> zetas = {0.0, 0.02, 0.05, 0.1, 0.2};
@@ -353,7 +353,7 @@ TEST(SweepDispatch, ChoosesAnAvailablePathAndMatchesIt)
     for (std::size_t e = 0; e < viaPath.size(); ++e) {
         EXPECT_EQ(bitsOf(viaDispatch[e]), bitsOf(viaPath[e])) << "entry " << e;
     }
-    expectSameTable(SWEEP_SCALAR, {dt, zetas, periods, p}, "scalar through peakResponseSweepOn");
+    expectSameTable(PATH_SCALAR, {dt, zetas, periods, p}, "scalar through peakResponseSweepOn");
 }
 
 }  // namespace

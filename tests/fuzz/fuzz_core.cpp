@@ -147,8 +147,8 @@ void sweep(FuzzedDataProvider& in)
     // Every vector path this processor has, and the dispatched sweep, give
     // the plain loop's table bit for bit, in buffers of exactly its size.
     std::unique_ptr<double[]> fast(new double[cells]);
-    for (const SweepPath path : SWEEP_PATHS) {
-        if (sweepPathAvailable(path)) {
+    for (const Path path : EVERY_PATH) {
+        if (pathAvailable(path)) {
             peakResponseSweepOn(path, dt, zetas.get(), nd, periods.get(), np, record.get(), nr,
                                 fast.get());
             require(sameTable(fast.get(), table.get(), cells), "vector path = plain loop");
@@ -241,7 +241,7 @@ void rotd(FuzzedDataProvider& in)
     // Buffers of exactly the promised sizes, the scratch included.
     std::unique_ptr<double[]> got(new double[cells]);
     std::unique_ptr<double[]> scratch(new double[static_cast<std::size_t>(ROTD_SCRATCH)]);
-    for (const RotdPath path : ROTD_PATHS) {
+    for (const Path path : EVERY_PATH) {
         rotdPeaksOn(path, dt, zetas.get(), nd, periods.get(), np, p1.get(), p2.get(), nr, nn.get(),
                     nq, got.get(), scratch.get());
         require(sameOrBothNaN(got.get(), want.get(), cells), "RotD table = its definition");
