@@ -1,10 +1,10 @@
 // The roof of the spectrum sweep on this processor: the op mix of one
 // substep (8 multiplications, 6 additions, an absolute value and a maximum,
 // with the excitation read from memory as the kernels read it, and
-// coefficients of its own in every lane) in independent chains, one translation unit per vector width, each built
-// with its instruction set's flags (bench/CMakeLists.txt). Nothing here is
-// an inline function, which a file built for a wider instruction set could
-// give the linker to merge.
+// coefficients of its own in every lane) in independent chains, one
+// translation unit per vector width, each built with its instruction set's
+// flags (bench/CMakeLists.txt). Nothing here is an inline function, which a
+// file built for a wider instruction set could give the linker to merge.
 #pragma once
 
 #include "sweep_kernel.h"

@@ -540,8 +540,8 @@ void oneCountKernel(const double* coef, double* x, double* v, double* peak, int 
     }
 }
 
-// The mixed-count kernel's entry: CHAINS vectors in flight, or one when the
-// batch has fewer.
+// The mixed-count kernel's entry: CHAINS vectors in flight, or two or one
+// when the batch has fewer.
 template <int CHAINS, bool SPECTRA = false>
 bool mixedCountKernel(const double* coef, double* x, double* v, double* peak, const double* n,
                       int count, const double* record, int intervals, MixedProgress* progress,
@@ -551,6 +551,10 @@ bool mixedCountKernel(const double* coef, double* x, double* v, double* peak, co
     if (count / LANES >= CHAINS) {
         return advanceMixedCounts<CHAINS, SPECTRA>(coef, x, v, peak, n, count, record, intervals,
                                                    progress, ticks);
+    }
+    if (CHAINS > 2 && count / LANES >= 2) {
+        return advanceMixedCounts<2, SPECTRA>(coef, x, v, peak, n, count, record, intervals,
+                                              progress, ticks);
     }
     return advanceMixedCounts<1, SPECTRA>(coef, x, v, peak, n, count, record, intervals, progress,
                                           ticks);
