@@ -455,12 +455,38 @@ bool advanceMixedCounts(const double* coef, double* x, double* v, double* peak, 
     return done;
 }
 
+// For counts n of 2 .. LANES-1, where an interval has fewer substeps than a
+// vector lanes: LANES intervals from the start of one are n vectors of
+// substeps, and lane l of vector j is substep q = j*LANES + l of them,
+// substep q % n of interval q / n. at[n][q] = q / n, m[n][q] = q % n.
+struct LaneSpread {
+    long long at[LANES][LANES * LANES];
+    double m[LANES][LANES * LANES];
+};
+
+constexpr LaneSpread laneSpread()
+{
+    LaneSpread t{};
+    for (int n = 2; n < LANES; ++n) {
+        for (int q = 0; q < n * LANES; ++q) {
+            t.at[n][q] = q / n;
+            t.m[n][q] = q % n;
+        }
+    }
+    return t;
+}
+
+constexpr LaneSpread LANE_SPREAD = laneSpread();
+
 // The excitation of the one-count kernel (sweep_kernel.h), LANES substeps
 // at a time: within an interval lane l of a vector holds substep mm + l;
 // with one substep per interval, lane l holds interval k + l (da is then
-// the rise itself: a quotient by 1 is its dividend exactly). Either way
-// each lane does the plain loop's operations, m and m + 1 being whole
-// numbers held exactly in doubles.
+// the rise itself: a quotient by 1 is its dividend exactly); with 2 to
+// LANES-1 substeps per interval, LANES whole intervals at a time, each
+// lane taking its interval's start and quotient from the vectors of the
+// LANES intervals' (LANE_SPREAD). Either way each lane does the plain
+// loop's operations, m and m + 1 being whole numbers held exactly in
+// doubles.
 inline int fillExcitation(const double* record, int intervals, int n, int* k, int* m,
                           double* excitation)
 {
@@ -489,6 +515,21 @@ inline int fillExcitation(const double* record, int intervals, int n, int* k, in
     const Vec step = broadcast(static_cast<double>(LANES));
     const Vec one = broadcast(1.0);
     while (s < EXCITATION_CHUNK && *k < intervals) {
+        if (n < LANES && *m == 0 && s + n * LANES <= EXCITATION_CHUNK && *k + LANES <= intervals) {
+            const Vec pk = loadAnywhere(record + *k);
+            const Vec da = div(sub(loadAnywhere(record + *k + 1), pk), broadcast(n));
+            const long long* at = LANE_SPREAD.at[n];
+            const double* ms = LANE_SPREAD.m[n];
+            for (int j = 0; j < n * LANES; j += LANES, s += LANES) {
+                const Vec pkj = lanesOf(pk, at + j);
+                const Vec daj = lanesOf(da, at + j);
+                const Vec mv = loadAnywhere(ms + j);
+                storeAnywhere(as + s, add(mul(mv, daj), pkj));
+                storeAnywhere(ae + s, add(mul(add(mv, one), daj), pkj));
+            }
+            *k += LANES;
+            continue;
+        }
         const double pk = record[*k];
         // The same quotient every time an interval is resumed.
         const double da = (record[*k + 1] - pk) / n;

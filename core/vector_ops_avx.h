@@ -36,6 +36,14 @@ inline void storePairs(double* p, int stride, Vec a)
     _mm_store_pd(p, _mm256_castpd256_pd128(a));
     _mm_store_pd(p + stride, _mm256_extractf128_pd(a, 1));
 }
+// Lane l holds lane at[l] of a (each at[l] in 0 .. 3), through memory (a
+// cross-lane permutation by an index vector would need AVX2).
+inline Vec lanesOf(Vec a, const long long* at)
+{
+    alignas(32) double t[4];
+    _mm256_store_pd(t, a);
+    return _mm256_set_pd(t[at[3]], t[at[2]], t[at[1]], t[at[0]]);
+}
 inline Vec add(Vec a, Vec b) { return _mm256_add_pd(a, b); }
 inline Vec sub(Vec a, Vec b) { return _mm256_sub_pd(a, b); }
 inline Vec mul(Vec a, Vec b) { return _mm256_mul_pd(a, b); }
