@@ -214,7 +214,8 @@ TEST_P(SweepPathTest, FewerSubstepsPerIntervalThanLanes)
         const std::vector<double> periods = {dt / (0.1 * (n - 0.5))};
         ASSERT_EQ(substepCount(dt, periods[0]), n);
         for (const int intervals : {1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 300}) {
-            std::vector<double> p = syntheticRecord(intervals + 1, dt, 40 + n);
+            std::vector<double> p =
+                syntheticRecord(intervals + 1, dt, static_cast<std::uint64_t>(40 + n));
             const std::string what =
                 "n " + std::to_string(n) + ", " + std::to_string(intervals) + " intervals";
             expectSameTable(GetParam(), {dt, zetas, periods, p}, what);
