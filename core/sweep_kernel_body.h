@@ -455,19 +455,19 @@ bool advanceMixedCounts(const double* coef, double* x, double* v, double* peak, 
     return done;
 }
 
-// For counts n of 2 .. LANES-1, where an interval has fewer substeps than a
-// vector lanes: LANES intervals from the start of one are n vectors of
-// substeps, and lane l of vector j is substep q = j*LANES + l of them,
-// substep q % n of interval q / n. at[n][q] = q / n, m[n][q] = q % n.
+// For counts n of 2 .. SPREAD_COUNTS-1 (vector_ops_*.h): LANES intervals
+// from the start of one are n vectors of substeps, and lane l of vector j is
+// substep q = j*LANES + l of them, substep q % n of interval q / n.
+// at[n][q] = q / n, m[n][q] = q % n.
 struct LaneSpread {
-    long long at[LANES][LANES * LANES];
-    double m[LANES][LANES * LANES];
+    long long at[SPREAD_COUNTS][SPREAD_COUNTS * LANES];
+    double m[SPREAD_COUNTS][SPREAD_COUNTS * LANES];
 };
 
 constexpr LaneSpread laneSpread()
 {
     LaneSpread t{};
-    for (int n = 2; n < LANES; ++n) {
+    for (int n = 2; n < SPREAD_COUNTS; ++n) {
         for (int q = 0; q < n * LANES; ++q) {
             t.at[n][q] = q / n;
             t.m[n][q] = q % n;
@@ -482,9 +482,9 @@ constexpr LaneSpread LANE_SPREAD = laneSpread();
 // at a time: within an interval lane l of a vector holds substep mm + l;
 // with one substep per interval, lane l holds interval k + l (da is then
 // the rise itself: a quotient by 1 is its dividend exactly); with 2 to
-// LANES-1 substeps per interval, LANES whole intervals at a time, each
-// lane taking its interval's start and quotient from the vectors of the
-// LANES intervals' (LANE_SPREAD). Either way each lane does the plain
+// SPREAD_COUNTS-1 substeps per interval, LANES whole intervals at a time,
+// each lane taking its interval's start and quotient from the vectors of
+// the LANES intervals' (LANE_SPREAD). Either way each lane does the plain
 // loop's operations, m and m + 1 being whole numbers held exactly in
 // doubles.
 inline int fillExcitation(const double* record, int intervals, int n, int* k, int* m,
@@ -515,7 +515,8 @@ inline int fillExcitation(const double* record, int intervals, int n, int* k, in
     const Vec step = broadcast(static_cast<double>(LANES));
     const Vec one = broadcast(1.0);
     while (s < EXCITATION_CHUNK && *k < intervals) {
-        if (n < LANES && *m == 0 && s + n * LANES <= EXCITATION_CHUNK && *k + LANES <= intervals) {
+        if (n < SPREAD_COUNTS && *m == 0 && s + n * LANES <= EXCITATION_CHUNK &&
+            *k + LANES <= intervals) {
             const Vec pk = loadAnywhere(record + *k);
             const Vec da = div(sub(loadAnywhere(record + *k + 1), pk), broadcast(n));
             const long long* at = LANE_SPREAD.at[n];

@@ -12,6 +12,9 @@ namespace {
 typedef __m256d Vec;
 typedef __m256d Mask;
 constexpr int LANES = 4;
+// Counts of substeps per interval below which the one-count kernels'
+// excitation is formed LANES intervals at a time (sweep_kernel_body.h).
+constexpr int SPREAD_COUNTS = 8;
 
 inline Vec load(const double* p) { return _mm256_loadu_pd(p); }
 inline void store(double* p, Vec a) { _mm256_storeu_pd(p, a); }

@@ -12,6 +12,9 @@ namespace {
 typedef __m512d Vec;
 typedef __mmask8 Mask;
 constexpr int LANES = 8;
+// Counts of substeps per interval below which the one-count kernels'
+// excitation is formed LANES intervals at a time (sweep_kernel_body.h).
+constexpr int SPREAD_COUNTS = 16;
 
 inline Vec load(const double* p) { return _mm512_loadu_pd(p); }
 inline void store(double* p, Vec a) { _mm512_storeu_pd(p, a); }

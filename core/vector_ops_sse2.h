@@ -11,6 +11,10 @@ namespace {
 typedef __m128d Vec;
 typedef __m128d Mask;
 constexpr int LANES = 2;
+// Counts of substeps per interval below which the one-count kernels'
+// excitation is formed LANES intervals at a time (sweep_kernel_body.h):
+// none, two lanes being filled from within one interval.
+constexpr int SPREAD_COUNTS = 2;
 
 // p is 16-byte aligned.
 inline Vec load(const double* p) { return _mm_load_pd(p); }

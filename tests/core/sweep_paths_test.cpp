@@ -201,16 +201,16 @@ TEST_P(SweepPathTest, SubstepCountsAroundTheExcitationChunk)
 
 TEST_P(SweepPathTest, FewerSubstepsPerIntervalThanLanes)
 {
-    // Counts 2 to 9 shared by whole units of pairs (the one-count kernel),
+    // Counts 2 to 17 shared by whole units of pairs (the one-count kernel),
     // whose excitation is formed several intervals to a vector where an
-    // interval has fewer substeps than a vector lanes: records whose
+    // interval has fewer than 16 substeps (8 with AVX): records whose
     // intervals are just under, at and just over a multiple of the widest
     // vector, and long enough that chunks of excitation end inside an
     // interval; one with a NaN sample.
     const double dt = 0.01;
     std::vector<double> zetas = logSpaced(63, 0.001, 0.6);
     zetas.push_back(0.0);
-    for (int n = 2; n <= 9; ++n) {
+    for (int n = 2; n <= 17; ++n) {
         const std::vector<double> periods = {dt / (0.1 * (n - 0.5))};
         ASSERT_EQ(substepCount(dt, periods[0]), n);
         for (const int intervals : {1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 300}) {
