@@ -11,5 +11,6 @@
 #include "vector_ops_avx512.h"
 #include "sweep_kernel_body.h"
 
-const SweepKernels SWEEP_AVX512_KERNELS = sweepKernels<ONE_COUNT_CHAINS, MIXED_COUNT_CHAINS>();
+const SweepKernels SWEEP_AVX512_KERNELS =
+    sweepKernels<ONE_COUNT_CHAINS, AVX512_MIXED_COUNT_CHAINS>();
 #endif

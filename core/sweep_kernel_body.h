@@ -455,12 +455,38 @@ bool advanceMixedCounts(const double* coef, double* x, double* v, double* peak, 
     return done;
 }
 
+// For counts n of 2 .. SPREAD_COUNTS-1 (vector_ops_*.h): LANES intervals
+// from the start of one are n vectors of substeps, and lane l of vector j is
+// substep q = j*LANES + l of them, substep q % n of interval q / n.
+// at[n][q] = q / n, m[n][q] = q % n.
+struct LaneSpread {
+    long long at[SPREAD_COUNTS][SPREAD_COUNTS * LANES];
+    double m[SPREAD_COUNTS][SPREAD_COUNTS * LANES];
+};
+
+constexpr LaneSpread laneSpread()
+{
+    LaneSpread t{};
+    for (int n = 2; n < SPREAD_COUNTS; ++n) {
+        for (int q = 0; q < n * LANES; ++q) {
+            t.at[n][q] = q / n;
+            t.m[n][q] = q % n;
+        }
+    }
+    return t;
+}
+
+constexpr LaneSpread LANE_SPREAD = laneSpread();
+
 // The excitation of the one-count kernel (sweep_kernel.h), LANES substeps
 // at a time: within an interval lane l of a vector holds substep mm + l;
 // with one substep per interval, lane l holds interval k + l (da is then
-// the rise itself: a quotient by 1 is its dividend exactly). Either way
-// each lane does the plain loop's operations, m and m + 1 being whole
-// numbers held exactly in doubles.
+// the rise itself: a quotient by 1 is its dividend exactly); with 2 to
+// SPREAD_COUNTS-1 substeps per interval, LANES whole intervals at a time,
+// each lane taking its interval's start and quotient from the vectors of
+// the LANES intervals' (LANE_SPREAD). Either way each lane does the plain
+// loop's operations, m and m + 1 being whole numbers held exactly in
+// doubles.
 inline int fillExcitation(const double* record, int intervals, int n, int* k, int* m,
                           double* excitation)
 {
@@ -489,6 +515,22 @@ inline int fillExcitation(const double* record, int intervals, int n, int* k, in
     const Vec step = broadcast(static_cast<double>(LANES));
     const Vec one = broadcast(1.0);
     while (s < EXCITATION_CHUNK && *k < intervals) {
+        if (n < SPREAD_COUNTS && *m == 0 && s + n * LANES <= EXCITATION_CHUNK &&
+            *k + LANES <= intervals) {
+            const Vec pk = loadAnywhere(record + *k);
+            const Vec da = div(sub(loadAnywhere(record + *k + 1), pk), broadcast(n));
+            const long long* at = LANE_SPREAD.at[n];
+            const double* ms = LANE_SPREAD.m[n];
+            for (int j = 0; j < n * LANES; j += LANES, s += LANES) {
+                const Vec pkj = lanesOf(pk, at + j);
+                const Vec daj = lanesOf(da, at + j);
+                const Vec mv = loadAnywhere(ms + j);
+                storeAnywhere(as + s, add(mul(mv, daj), pkj));
+                storeAnywhere(ae + s, add(mul(add(mv, one), daj), pkj));
+            }
+            *k += LANES;
+            continue;
+        }
         const double pk = record[*k];
         // The same quotient every time an interval is resumed.
         const double da = (record[*k + 1] - pk) / n;
@@ -540,8 +582,8 @@ void oneCountKernel(const double* coef, double* x, double* v, double* peak, int 
     }
 }
 
-// The mixed-count kernel's entry: CHAINS vectors in flight, or one when the
-// batch has fewer.
+// The mixed-count kernel's entry: CHAINS vectors in flight, or two or one
+// when the batch has fewer.
 template <int CHAINS, bool SPECTRA = false>
 bool mixedCountKernel(const double* coef, double* x, double* v, double* peak, const double* n,
                       int count, const double* record, int intervals, MixedProgress* progress,
@@ -551,6 +593,10 @@ bool mixedCountKernel(const double* coef, double* x, double* v, double* peak, co
     if (count / LANES >= CHAINS) {
         return advanceMixedCounts<CHAINS, SPECTRA>(coef, x, v, peak, n, count, record, intervals,
                                                    progress, ticks);
+    }
+    if (CHAINS > 2 && count / LANES >= 2) {
+        return advanceMixedCounts<2, SPECTRA>(coef, x, v, peak, n, count, record, intervals,
+                                              progress, ticks);
     }
     return advanceMixedCounts<1, SPECTRA>(coef, x, v, peak, n, count, record, intervals, progress,
                                           ticks);

@@ -12,6 +12,9 @@ namespace {
 typedef __m256d Vec;
 typedef __m256d Mask;
 constexpr int LANES = 4;
+// Counts of substeps per interval below which the one-count kernels'
+// excitation is formed LANES intervals at a time (sweep_kernel_body.h).
+constexpr int SPREAD_COUNTS = 8;
 
 inline Vec load(const double* p) { return _mm256_loadu_pd(p); }
 inline void store(double* p, Vec a) { _mm256_storeu_pd(p, a); }
@@ -35,6 +38,14 @@ inline void storePairs(double* p, int stride, Vec a)
 {
     _mm_store_pd(p, _mm256_castpd256_pd128(a));
     _mm_store_pd(p + stride, _mm256_extractf128_pd(a, 1));
+}
+// Lane l holds lane at[l] of a (each at[l] in 0 .. 3), through memory (a
+// cross-lane permutation by an index vector would need AVX2).
+inline Vec lanesOf(Vec a, const long long* at)
+{
+    alignas(32) double t[4];
+    _mm256_store_pd(t, a);
+    return _mm256_set_pd(t[at[3]], t[at[2]], t[at[1]], t[at[0]]);
 }
 inline Vec add(Vec a, Vec b) { return _mm256_add_pd(a, b); }
 inline Vec sub(Vec a, Vec b) { return _mm256_sub_pd(a, b); }

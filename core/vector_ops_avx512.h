@@ -12,6 +12,9 @@ namespace {
 typedef __m512d Vec;
 typedef __mmask8 Mask;
 constexpr int LANES = 8;
+// Counts of substeps per interval below which the one-count kernels'
+// excitation is formed LANES intervals at a time (sweep_kernel_body.h).
+constexpr int SPREAD_COUNTS = 16;
 
 inline Vec load(const double* p) { return _mm512_loadu_pd(p); }
 inline void store(double* p, Vec a) { _mm512_storeu_pd(p, a); }
@@ -35,6 +38,12 @@ inline Vec magnitude(Vec a) { return _mm512_abs_pd(a); }
 inline Vec larger(Vec a, Vec b) { return _mm512_mask_max_pd(b, static_cast<Mask>(0xff), a, b); }
 inline Mask below(Vec a, Vec b) { return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ); }
 inline Vec select(Mask m, Vec a, Vec b) { return _mm512_mask_blend_pd(m, b, a); }
+// Lane l holds lane at[l] of a (each at[l] in 0 .. 7): one vpermpd (with an
+// all-ones mask, for the reason larger gives).
+inline Vec lanesOf(Vec a, const long long* at)
+{
+    return _mm512_mask_permutexvar_pd(a, static_cast<Mask>(0xff), _mm512_loadu_si512(at), a);
+}
 
 // The operations RotD's kernels add (rotd_kernel_body.h).
 

@@ -11,6 +11,10 @@ namespace {
 typedef __m128d Vec;
 typedef __m128d Mask;
 constexpr int LANES = 2;
+// Counts of substeps per interval below which the one-count kernels'
+// excitation is formed LANES intervals at a time (sweep_kernel_body.h):
+// none, two lanes being filled from within one interval.
+constexpr int SPREAD_COUNTS = 2;
 
 // p is 16-byte aligned.
 inline Vec load(const double* p) { return _mm_load_pd(p); }
@@ -29,6 +33,13 @@ inline Vec broadcastPair(const double* p) { return _mm_load_pd(p); }
 inline Vec pairOf(double a, double b) { return _mm_set_pd(b, a); }
 // Lanes 2j, 2j+1 to p + j*stride (here j = 0 alone); p 16-byte aligned.
 inline void storePairs(double* p, int, Vec a) { _mm_store_pd(p, a); }
+// Lane l holds lane at[l] of a (each at[l] 0 or 1).
+inline Vec lanesOf(Vec a, const long long* at)
+{
+    alignas(16) double t[2];
+    _mm_store_pd(t, a);
+    return _mm_set_pd(t[at[1]], t[at[0]]);
+}
 inline Vec add(Vec a, Vec b) { return _mm_add_pd(a, b); }
 inline Vec sub(Vec a, Vec b) { return _mm_sub_pd(a, b); }
 inline Vec mul(Vec a, Vec b) { return _mm_mul_pd(a, b); }

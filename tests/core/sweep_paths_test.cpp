@@ -199,6 +199,34 @@ TEST_P(SweepPathTest, SubstepCountsAroundTheExcitationChunk)
     expectSameTable(GetParam(), {dt, {0.0, 0.05, 0.7}, periods, p}, "chunk boundaries");
 }
 
+TEST_P(SweepPathTest, FewerSubstepsPerIntervalThanLanes)
+{
+    // Counts 2 to 17 shared by whole units of pairs (the one-count kernel),
+    // whose excitation is formed several intervals to a vector where an
+    // interval has fewer than 16 substeps (8 with AVX): records whose
+    // intervals are just under, at and just over a multiple of the widest
+    // vector, and long enough that chunks of excitation end inside an
+    // interval; one with a NaN sample.
+    const double dt = 0.01;
+    std::vector<double> zetas = logSpaced(63, 0.001, 0.6);
+    zetas.push_back(0.0);
+    for (int n = 2; n <= 17; ++n) {
+        const std::vector<double> periods = {dt / (0.1 * (n - 0.5))};
+        ASSERT_EQ(substepCount(dt, periods[0]), n);
+        for (const int intervals : {1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 300}) {
+            std::vector<double> p =
+                syntheticRecord(intervals + 1, dt, static_cast<std::uint64_t>(40 + n));
+            const std::string what =
+                "n " + std::to_string(n) + ", " + std::to_string(intervals) + " intervals";
+            expectSameTable(GetParam(), {dt, zetas, periods, p}, what);
+            if (intervals > 40) {
+                p[37] = NaN;
+                expectSameTable(GetParam(), {dt, zetas, periods, p}, what + ", NaN sample");
+            }
+        }
+    }
+}
+
 TEST_P(SweepPathTest, LanesWithDifferentSubstepCounts)
 {
     // Short periods, each its own substep count, one or two damping ratios:
