@@ -103,12 +103,23 @@ void raysOf(RotdDirections* d)
     }
 }
 
+RotdDirections directionsMade()
+{
+    RotdDirections d;
+    rotationDirections(d.c, d.s);
+    raysOf(&d);
+    return d;
+}
+
 }  // namespace
 
-void rotdDirectionsOf(RotdDirections* d)
+const RotdDirections& rotdDirections()
 {
-    rotationDirections(d->c, d->s);
-    raysOf(d);
+    // 48 KiB of cosines, sines and secants, 6120 divisions and 360 sines and
+    // cosines: made once, not at every call. (A static of a function is
+    // initialised once even when several threads reach it.)
+    static const RotdDirections directions = directionsMade();
+    return directions;
 }
 
 void rotdPeaksAtRest(RotdPeaks* p)

@@ -41,9 +41,10 @@ struct RotdPeaks {
     bool stale;
 };
 
-// Fills d: the rotation directions (rotationDirections), the rays, their
-// factors and each sector's angles.
-void rotdDirectionsOf(RotdDirections* d);
+// The rotation directions (rotationDirections), the rays, their factors and
+// each sector's angles: made at the first call, the same for every call
+// after it (the same operations on the same constants), in any thread.
+const RotdDirections& rotdDirections();
 
 // Peaks at rest: every peak 0, and bounds that prove nothing.
 void rotdPeaksAtRest(RotdPeaks* p);

@@ -82,7 +82,7 @@ struct Job {
     // none.
     int* formed;
     StopCheck stop;
-    RotdDirections directions;
+    const RotdDirections& directions;
 };
 
 void writeEntry(const Job& job, int i, int j, int q, double value)
@@ -224,8 +224,8 @@ void rotdPeaksWith(const RotdOps& ops, double dt, const double* zetas, int nd,
         return;
     }
     int formed = 0;
-    Job job{dt, p1, p2, nr, percentiles, nq, nd, np, table, scratch, &formed, stop, {}};
-    rotdDirectionsOf(&job.directions);
+    Job job{dt,    p1,      p2,      nr,   percentiles,     nq, nd, np,
+            table, scratch, &formed, stop, rotdDirections()};
 
     // Each block of periods: first every entry that needs no stepping (a
     // refused period, no substep, or no record interval; all 180 peaks are
