@@ -30,12 +30,14 @@ struct RotdDirections {
 };
 
 // An oscillator's rotated peaks so far, and what they prove: the bounds of
-// each sector (ROTD_BOUND doubles at bound[ROTD_BOUND*j], rotd_kernels.h);
-// disc is the least of their rho2, outer the largest. Stale bounds were
+// each sector (ROTD_BOUND doubles at bound[ROTD_BOUND*j], rotd_kernels.h),
+// and after them the same by column, for the paths that pick them so
+// (bound[ROTD_BOUND*ROTD_SECTORS + ROTD_SECTORS*f + j] = bound[ROTD_BOUND*j
+// + f]); disc is the least of their rho2, outer the largest. Stale bounds were
 // made for lower peaks: they prove less, but what they prove still holds.
 struct RotdPeaks {
     alignas(32) double peak[ROTD_ANGLES];
-    alignas(32) double bound[ROTD_BOUND * ROTD_SECTORS];
+    alignas(32) double bound[2 * ROTD_BOUND * ROTD_SECTORS];
     double disc;
     double outer;
     bool stale;
