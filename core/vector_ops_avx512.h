@@ -138,10 +138,11 @@ inline Vec loadPoints(const double* p, int pitch)
     return _mm512_castps_pd(v);
 }
 
-// The bounds of the sectors trunc(f) of the lanes (f whole numbers from 0
-// to 31 after truncation, rotd_kernels.h), from the copy by column after the
-// rows (32 of each of the four): each picked from its two halves of sixteen
-// by a permutation, the half by the sector's bit 4.
+// The bounds of the sectors trunc(f) of the lanes (f from 0 to 31 after
+// truncation, rotd_kernels.h), from the copy by column after the 32 rows of
+// four (the 32 of each bound, one after another; RotdPeaks in
+// rotd_bounds.h): each picked from its two halves of sixteen by a
+// permutation, the half by the sector's bit 4.
 inline void sectorBounds(const double* bounds, Vec f, Vec& a, Vec& b, Vec& c, Vec& d)
 {
     const double* col = bounds + 4 * 32;
