@@ -103,12 +103,23 @@ void raysOf(RotdDirections* d)
     }
 }
 
+RotdDirections directionsMade()
+{
+    RotdDirections d;
+    rotationDirections(d.c, d.s);
+    raysOf(&d);
+    return d;
+}
+
 }  // namespace
 
-void rotdDirectionsOf(RotdDirections* d)
+const RotdDirections& rotdDirections()
 {
-    rotationDirections(d->c, d->s);
-    raysOf(d);
+    // 48 KiB of cosines, sines and secants, 6120 divisions and 360 sines and
+    // cosines: made once, not at every call. (A static of a function is
+    // initialised once even when several threads reach it.)
+    static const RotdDirections directions = directionsMade();
+    return directions;
 }
 
 void rotdPeaksAtRest(RotdPeaks* p)
@@ -120,6 +131,9 @@ void rotdPeaksAtRest(RotdPeaks* p)
         double* bound = p->bound + ROTD_BOUND * s;
         bound[0] = bound[1] = bound[2] = 0.0;
         bound[3] = -std::numeric_limits<double>::infinity();
+        for (int f = 0; f < ROTD_BOUND; ++f) {
+            p->bound[ROTD_BOUND * ROTD_SECTORS + f * ROTD_SECTORS + s] = bound[f];
+        }
     }
     p->disc = p->outer = 0.0;
     p->stale = false;
@@ -213,6 +227,9 @@ void rotdBoundsOf(const RotdOps& ops, const RotdDirections& d, RotdPeaks* p)
         b[1] = sound ? n1 : 0.0;
         b[2] = sound ? n2 : 0.0;
         b[3] = sound ? c : -std::numeric_limits<double>::infinity();
+        for (int f = 0; f < ROTD_BOUND; ++f) {
+            p->bound[ROTD_BOUND * ROTD_SECTORS + f * ROTD_SECTORS + j] = b[f];
+        }
     }
     p->disc = disc;
     p->outer = outer;

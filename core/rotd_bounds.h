@@ -30,20 +30,23 @@ struct RotdDirections {
 };
 
 // An oscillator's rotated peaks so far, and what they prove: the bounds of
-// each sector (ROTD_BOUND doubles at bound[ROTD_BOUND*j], rotd_kernels.h);
-// disc is the least of their rho2, outer the largest. Stale bounds were
+// each sector (ROTD_BOUND doubles at bound[ROTD_BOUND*j], rotd_kernels.h),
+// and after them the same by column, for the paths that pick them so
+// (bound[ROTD_BOUND*ROTD_SECTORS + ROTD_SECTORS*f + j] = bound[ROTD_BOUND*j
+// + f]); disc is the least of their rho2, outer the largest. Stale bounds were
 // made for lower peaks: they prove less, but what they prove still holds.
 struct RotdPeaks {
     alignas(32) double peak[ROTD_ANGLES];
-    alignas(32) double bound[ROTD_BOUND * ROTD_SECTORS];
+    alignas(32) double bound[2 * ROTD_BOUND * ROTD_SECTORS];
     double disc;
     double outer;
     bool stale;
 };
 
-// Fills d: the rotation directions (rotationDirections), the rays, their
-// factors and each sector's angles.
-void rotdDirectionsOf(RotdDirections* d);
+// The rotation directions (rotationDirections), the rays, their factors and
+// each sector's angles: made at the first call, the same for every call
+// after it (the same operations on the same constants), in any thread.
+const RotdDirections& rotdDirections();
 
 // Peaks at rest: every peak 0, and bounds that prove nothing.
 void rotdPeaksAtRest(RotdPeaks* p);

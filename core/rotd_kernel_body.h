@@ -323,14 +323,11 @@ inline int harmlessLanes(Vec a, Vec b, const double* bounds, Vec& x1, Vec& x2)
     const Vec t = div(y1, den);
     // larger turns a NaN into 0.
     const Vec f = smaller(larger(mul(sub(one, t), half), zero), last);
-    alignas(16) int sector[LANES];
-    truncateToInts(f, sector);
-    for (int l = 0; l < LANES; ++l) {
-        sector[l] *= ROTD_BOUND;
-    }
-    static_assert(ROTD_BOUND == 4, "rows of four");
+    // The four bounds of each lane's sector (vector_ops_*.h), from the rows
+    // or from the columns after them (RotdPeaks, rotd_bounds.h).
+    static_assert(ROTD_BOUND == 4 && ROTD_SECTORS == 32, "rows of four; columns of 32");
     Vec rho2, n1, n2, c;
-    gatherRows(bounds, sector, rho2, n1, n2, c);
+    sectorBounds(bounds, f, rho2, n1, n2, c);
     const Mask near = below(add(mul(n1, y1), mul(n2, magnitude(x2))), c);
     const Mask held = below(den, broadcast(ROTD_CHORD_REACH));
     return laneBits(either(either(notAtLeast(r2, rho2), equal(den, zero)), both(near, held)));

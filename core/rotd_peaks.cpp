@@ -49,7 +49,7 @@ struct Job {
     // none.
     int* formed;
     StopCheck stop;
-    RotdDirections directions;
+    const RotdDirections* directions;  // rotdDirections()
 };
 
 void writeEntry(const Job& job, int i, int j, int q, double value)
@@ -151,7 +151,7 @@ bool runBatch(const RotdOps& ops, Batch* b, const Job& job)
             // Oscillator o's points: in vector 2o/P, at lane 2o%P.
             const long vector = 2 * o / ops.pitch;
             const double* pts = job.scratch + vector * ops.pitch * ROTD_SEGMENT + 2 * o % ops.pitch;
-            rotdTakePoints(ops, job.directions, &b->peaks[o], pts,
+            rotdTakePoints(ops, *job.directions, &b->peaks[o], pts,
                            job.scratch + ROTD_BOXES_AT + o * ROTD_BOX_STRIDE, filled, step[o],
                            job.scratch + ROTD_KEPT_AT);
         }
@@ -244,9 +244,8 @@ void rotdPeaksWith(const RotdOps& ops, double dt, const double* zetas, int nd,
     int formed = 0;
     Rotd r;
     r.ops = &ops;
-    r.job = Job{dt, zetas, periods, p1,      p2,      nr,   percentiles, nq,
-                nd, np,    table,   scratch, &formed, stop, {}};
-    rotdDirectionsOf(&r.job.directions);
+    r.job = Job{dt, zetas, periods, p1,      p2,      nr,   percentiles,      nq,
+                nd, np,    table,   scratch, &formed, stop, &rotdDirections()};
     emptyBatch(&r.oneCount.lanes);
     r.oneCount.mixed = false;
     emptyBatch(&r.mixed.lanes);

@@ -149,31 +149,30 @@ void rotdTakePoints(const RotdOps& ops, const RotdDirections& d, RotdPeaks* p, c
         rotdBoundsOf(ops, d, p);
         p->stale = false;
     }
-    // The blocks outside the disc, listed without a branch on each (they
-    // follow no pattern), and whether any reaches beyond every bound.
+    // The blocks outside the disc, listed, whether any reaches beyond every
+    // bound, and the blocks that reach furthest, and furthest along x1 and
+    // x2: one pass, without a branch on each block (they follow no pattern).
+    const double disc = p->disc, outer = p->outer;
     int beyond = 0;
+    int top = 0, top1 = 0, top2 = 0;
+    double furthest = -1.0, along1 = -1.0, along2 = -1.0;
     b.lefts = 0;
     for (int k = 0; k < b.count; ++k) {
+        const double* box = boxes + 4 * k;
         const double r2 = b.reaches[2 * k];
         b.left[b.lefts] = k;
-        b.lefts += r2 < p->disc ? 0 : 1;
-        beyond += r2 < p->outer ? 0 : 1;
+        b.lefts += r2 < disc ? 0 : 1;
+        beyond += r2 < outer ? 0 : 1;
+        const double a1 = box[0] > -box[2] ? box[0] : -box[2];
+        const double a2 = box[1] > -box[3] ? box[1] : -box[3];
+        top = r2 > furthest ? k : top;
+        furthest = r2 > furthest ? r2 : furthest;
+        top1 = a1 > along1 ? k : top1;
+        along1 = a1 > along1 ? a1 : along1;
+        top2 = a2 > along2 ? k : top2;
+        along2 = a2 > along2 ? a2 : along2;
     }
     if (beyond > 0) {
-        int top = 0, top1 = 0, top2 = 0;
-        double furthest = -1.0, along1 = -1.0, along2 = -1.0;
-        for (int k = 0; k < b.count; ++k) {
-            const double* box = boxes + 4 * k;
-            const double a1 = box[0] > -box[2] ? box[0] : -box[2];
-            const double a2 = box[1] > -box[3] ? box[1] : -box[3];
-            const double r2 = b.reaches[2 * k];
-            top = r2 > furthest ? k : top;
-            furthest = r2 > furthest ? r2 : furthest;
-            top1 = a1 > along1 ? k : top1;
-            along1 = a1 > along1 ? a1 : along1;
-            top2 = a2 > along2 ? k : top2;
-            along2 = a2 > along2 ? a2 : along2;
-        }
         // Not for a segment at the origin, nor for one whose furthest
         // block is NaN alone.
         if (furthest > 0.0 && furthest < std::numeric_limits<double>::infinity()) {

@@ -147,4 +147,28 @@ inline Vec loadPoints(const double* p, int pitch)
     return _mm512_castps_pd(v);
 }
 
+// The bounds of the sectors trunc(f) of the lanes (f from 0 to 31 after
+// truncation, rotd_kernels.h), from the copy by column after the 32 rows of
+// four (the 32 of each bound, one after another; RotdPeaks in
+// rotd_bounds.h): each picked from its two halves of sixteen by a
+// permutation, the half by the sector's bit 4.
+inline void sectorBounds(const double* bounds, Vec f, Vec& a, Vec& b, Vec& c, Vec& d)
+{
+    const double* col = bounds + 4 * 32;
+    // The sector in the low bits of each lane: trunc(f) + 2^52, exact.
+    // (The truncation written with an all-ones mask, for the reason larger
+    // gives.)
+    const Vec whole = _mm512_mask_roundscale_pd(f, static_cast<Mask>(0xff), f,
+                                                _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m512i at = _mm512_castpd_si512(_mm512_add_pd(whole, _mm512_set1_pd(0x1p52)));
+    const Mask upper = _mm512_test_epi64_mask(at, _mm512_set1_epi64(16));
+    Vec* out[4] = {&a, &b, &c, &d};
+    for (int r = 0; r < 4; ++r) {
+        const double* q = col + 32 * r;
+        const Vec lo = _mm512_permutex2var_pd(_mm512_loadu_pd(q), at, _mm512_loadu_pd(q + 8));
+        const Vec hi = _mm512_permutex2var_pd(_mm512_loadu_pd(q + 16), at, _mm512_loadu_pd(q + 24));
+        *out[r] = _mm512_mask_blend_pd(upper, lo, hi);
+    }
+}
+
 }  // namespace

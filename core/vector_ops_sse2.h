@@ -95,4 +95,16 @@ inline Vec select(Mask m, Vec a, Vec b)
     return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b));
 }
 
+// The bounds of the sectors trunc(f) of the lanes (rotd_kernels.h): the
+// rows of four at bounds + ROTD_BOUND * sector, transposed.
+inline void sectorBounds(const double* bounds, Vec f, Vec& a, Vec& b, Vec& c, Vec& d)
+{
+    alignas(32) int sector[LANES];
+    truncateToInts(f, sector);
+    for (int l = 0; l < LANES; ++l) {
+        sector[l] *= 4;
+    }
+    gatherRows(bounds, sector, a, b, c, d);
+}
+
 }  // namespace
