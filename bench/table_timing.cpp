@@ -162,9 +162,9 @@ int main(int argc, char** argv)
         const int one =
             asked > 0 ? (nd == 1 ? asked : std::max(2, asked / 10)) : (nd == 1 ? 400 : 40);
         const std::string shortList = writeList(data, one, "table_timing_one.txt");
-        // Two turns each, taking turns; the fastest of each.
+        // Three turns each, taking turns; the fastest of each.
         double rotd = 1e30, table = 1e30, measures = 1e30;
-        for (int turn = 0; turn < 2; ++turn) {
+        for (int turn = 0; turn < 3; ++turn) {
             rotd = std::min(rotd, rotdSeconds(pairs, o, one));
             table = std::min(table, tableSeconds(shortList, o, 1));
             measures = std::min(measures, measuresSeconds(pairs, o, one));
