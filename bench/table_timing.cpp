@@ -8,10 +8,11 @@
 // whole list. It prints the pairs per second, the table's cost over
 // rotdPeaks alone on one thread (the share not spent in rotdPeaks, and the
 // pair's measures' share, pairMotionMeasures timed alone too), how far
-// the threads scale, and the NGA-West2 set (21,540 pairs at 11 damping
-// ratios) extrapolated to 15 cores. The goals: one thread at most 1.5
-// times rotdPeaks alone; all threads at least half the cores; the
-// NGA-West2 set under a minute on 15 cores.
+// the threads scale (beside rotdPeaks alone on as many threads), and the
+// NGA-West2 set (21,540 pairs at 11 damping ratios) extrapolated to 15
+// cores. The goals: one thread at most 1.5 times rotdPeaks alone; all
+// threads at least half the cores; the NGA-West2 set under a minute on 15
+// cores.
 //   table_timing [DATA_DIR [ONE_THREAD_PAIRS]]
 // DATA_DIR defaults to $OSC_DATA_DIR (the PEER files under peer/);
 // ONE_THREAD_PAIRS (default 400 at 1 damping ratio, a tenth of it at 11)
@@ -110,6 +111,22 @@ double rotdSeconds(const std::vector<Pair>& pairs, const TableOptions& o, int co
     return secondsSince(start);
 }
 
+// rotdPeaks alone on count pairs shared out among threads threads, each
+// with its own scratch: how far the spectra themselves scale here.
+double rotdAllSeconds(const std::vector<Pair>& pairs, const TableOptions& o, int count, int threads)
+{
+    std::vector<std::thread> pool;
+    const Clock::time_point start = Clock::now();
+    for (int t = 0; t < threads; ++t) {
+        const int share = count / threads + (t < count % threads ? 1 : 0);
+        pool.emplace_back([&pairs, &o, share] { rotdSeconds(pairs, o, share); });
+    }
+    for (std::thread& t : pool) {
+        t.join();
+    }
+    return secondsSince(start);
+}
+
 // The pair's measures (PGA to D5-95) on count pairs, as the table takes
 // them beside the spectra.
 double measuresSeconds(const std::vector<Pair>& pairs, const TableOptions& o, int count)
@@ -149,8 +166,9 @@ int main(int argc, char** argv)
         "processor: %s, %d threads; %d PEER pairs (2 distinct, 16,396 and 16,596 "
         "samples), 111 periods, RotD50 and RotD100\n\n",
         processorName().c_str(), cores, wholeList);
-    std::printf("%-9s %7s %10s %10s %7s %9s %9s %10s %9s %8s\n", "damping", "pairs1", "rotd 1/s",
-                "table 1/s", "ratio", "not rotd", "measures", "table N/s", "scaling", "of cores");
+    std::printf("%-9s %7s %10s %10s %7s %9s %9s %10s %9s %8s %10s %9s\n", "damping", "pairs1",
+                "rotd 1/s", "table 1/s", "ratio", "not rotd", "measures", "table N/s", "scaling",
+                "of cores", "rotd N/s", "scaling");
     double nga = 0;
     for (int nd : {1, 11}) {
         TableOptions o;
@@ -162,20 +180,22 @@ int main(int argc, char** argv)
         const int one =
             asked > 0 ? (nd == 1 ? asked : std::max(2, asked / 10)) : (nd == 1 ? 400 : 40);
         const std::string shortList = writeList(data, one, "table_timing_one.txt");
-        // Two turns each, taking turns; the fastest of each.
+        // Three turns each, taking turns; the fastest of each.
         double rotd = 1e30, table = 1e30, measures = 1e30;
-        for (int turn = 0; turn < 2; ++turn) {
+        for (int turn = 0; turn < 3; ++turn) {
             rotd = std::min(rotd, rotdSeconds(pairs, o, one));
             table = std::min(table, tableSeconds(shortList, o, 1));
             measures = std::min(measures, measuresSeconds(pairs, o, one));
         }
         const double all = tableSeconds(whole, o, 0);
+        const double rotdAll = rotdAllSeconds(pairs, o, wholeList, cores);
         const double rotdRate = one / rotd, oneRate = one / table, allRate = wholeList / all;
         const double scaling = allRate / oneRate;
-        std::printf("%-9s %7d %10.1f %10.1f %7.3f %8.1f%% %8.1f%% %10.1f %9.2f %7.0f%%\n",
-                    nd == 1 ? "5 %" : "11 ratios", one, rotdRate, oneRate, table / rotd,
-                    100 * (1 - rotd / table), 100 * measures / table, allRate, scaling,
-                    100 * scaling / cores);
+        std::printf(
+            "%-9s %7d %10.1f %10.1f %7.3f %8.1f%% %8.1f%% %10.1f %9.2f %7.0f%% %10.1f %9.2f\n",
+            nd == 1 ? "5 %" : "11 ratios", one, rotdRate, oneRate, table / rotd,
+            100 * (1 - rotd / table), 100 * measures / table, allRate, scaling,
+            100 * scaling / cores, wholeList / rotdAll, wholeList / rotdAll / rotdRate);
         if (nd == 11) {
             nga = 21540 / allRate;
         }
@@ -184,7 +204,8 @@ int main(int argc, char** argv)
         "\nratio: the table's time on one thread over rotdPeaks alone (goal <= 1.5); not rotd: "
         "its share not in rotdPeaks;\nmeasures: the share of the pair's measures (PGA to "
         "D5-95, pairMotionMeasures timed alone);\nscaling: all threads' pairs per second over "
-        "one thread's (goal >= half the cores).\n");
+        "one thread's (goal >= half the cores);\nrotd N/s: rotdPeaks alone on as many "
+        "threads, and its scaling, for comparison.\n");
     std::printf(
         "NGA-West2 set, 21,540 pairs at 11 damping ratios: %.0f s here on %d threads, "
         "%.0f s on 15 cores at this pace per core (goal < 60 s).\n",
