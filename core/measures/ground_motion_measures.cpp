@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "measures/measures_kernels.h"
 #include "rotd_peaks.h"
 #include "two_pi.h"
 
@@ -170,8 +171,12 @@ void groundMotionMeasures(double dt, const double* a, int n, double g, GroundMot
     setDurations(Squares{{a, nullptr}, 1}, n, dt, squares, out);
 }
 
-void pairMotionMeasures(double dt, const double* a1, const double* a2, int n, double g,
-                        const double* percentiles, int nq, GroundMotionMeasures* out)
+namespace {
+
+// The pair's measures, the plain loop: every direction's projections at
+// every sample, the definition the vector paths reproduce bit for bit.
+void pairMotionMeasuresPlain(double dt, const double* a1, const double* a2, int n, double g,
+                             const double* percentiles, int nq, GroundMotionMeasures* out)
 {
     if (n < 1 || !usableStep(dt) || !allFinite(a1, n) || !allFinite(a2, n)) {
         for (int q = 0; q < nq; ++q) {
@@ -236,4 +241,188 @@ void pairMotionMeasures(double dt, const double* a1, const double* a2, int n, do
         out[q].pgd = rotdPercentile(pgd, percentiles[q]);
         out[q].cav = rotdPercentile(cav, percentiles[q]);
     }
+}
+
+// True when every sample is zero or of a magnitude in [2^-200, 2^200] and
+// dt is in [2^-100, 2^100]. Then every value the pair's CAV forms, twice
+// its terms and partial sums included, is zero or a normal double (the
+// rotated samples' nonzero magnitudes are at least 2^-307 and at most
+// 2^201), so doubling is exact throughout and MeasuresRotated gives the
+// plain rule's bits; a record outside (none measured in any unit is) takes
+// the plain loop.
+bool measuresInRange(double dt, const double* a1, const double* a2, int n)
+{
+    const double low = 0x1p-200, high = 0x1p200;
+    if (!(dt >= 0x1p-100 && dt <= 0x1p100)) {
+        return false;
+    }
+    for (int k = 0; k < n; ++k) {
+        const double m1 = std::fabs(a1[k]), m2 = std::fabs(a2[k]);
+        if (!((m1 == 0.0 || (m1 >= low && m1 <= high)) &&
+              (m2 == 0.0 || (m2 >= low && m2 <= high)))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The pair's measures from each direction's peaks and CAV, the components'
+// Arias integrals and the cumulative's total, as the plain loop ends.
+void finishPair(double* pga, double* pgv, double* pgd, double* cav, double dt, const double* a1,
+                const double* a2, int n, double g, double squares1, double squares2, double total,
+                const double* percentiles, int nq, GroundMotionMeasures* out)
+{
+    std::sort(pga, pga + ROTD_ANGLES);
+    std::sort(pgv, pgv + ROTD_ANGLES);
+    std::sort(pgd, pgd + ROTD_ANGLES);
+    std::sort(cav, cav + ROTD_ANGLES);
+    const double factor = PI / (2.0 * g);
+    GroundMotionMeasures common{};
+    common.arias = (factor * squares1 + factor * squares2) / 2.0;
+    setDurations(Squares{{a1, a2}, 2}, n, dt, total, &common);
+    for (int q = 0; q < nq; ++q) {
+        out[q] = common;
+        out[q].pga = rotdPercentile(pga, percentiles[q]);
+        out[q].pgv = rotdPercentile(pgv, percentiles[q]);
+        out[q].pgd = rotdPercentile(pgd, percentiles[q]);
+        out[q].cav = rotdPercentile(cav, percentiles[q]);
+    }
+}
+
+// The same measures through a path's kernels: the rotated acceleration's
+// peak and CAV direction by direction over the whole record, its state in
+// registers; the velocity and displacement stepped once and projected only
+// at the samples that can raise a peak: a point (x1, x2) projects to at
+// most |x1| + |x2| rounded (|c|, |s| <= 1 and rounding is monotone), so
+// where that is no greater than the least of the 180 peaks it raises none.
+void pairMotionMeasuresWith(const MeasuresOps& ops, double dt, const double* a1, const double* a2,
+                            int n, double g, const double* percentiles, int nq,
+                            GroundMotionMeasures* out)
+{
+    alignas(64) double c[MEASURES_DIRECTIONS], s[MEASURES_DIRECTIONS];
+    alignas(64) double pga[MEASURES_DIRECTIONS], cav[MEASURES_DIRECTIONS];
+    alignas(64) double pgv[MEASURES_DIRECTIONS], pgd[MEASURES_DIRECTIONS];
+    rotationDirections(c, s);
+    for (int j = ROTD_ANGLES; j < MEASURES_DIRECTIONS; ++j) {
+        c[j] = 0.0;
+        s[j] = 0.0;
+    }
+    for (int j = 0; j < MEASURES_DIRECTIONS; ++j) {
+        pgv[j] = j < ROTD_ANGLES ? 0.0 : INFINITY;
+        pgd[j] = pgv[j];
+    }
+    ops.rotated(c, s, a1, a2, n, dt, pga, cav);
+    for (int j = 0; j < ROTD_ANGLES; ++j) {
+        cav[j] = cav[j] * 0.5;
+    }
+
+    const double dt2 = dt * dt;
+    double v1 = 0.0, v2 = 0.0, d1 = 0.0, d2 = 0.0, squares1 = 0.0, squares2 = 0.0, total = 0.0;
+    double leastV = 0.0, leastD = 0.0;
+    for (int k = 0; k + 1 < n; ++k) {
+        d1 = (d1 + v1 * dt) + ((2.0 * a1[k] + a1[k + 1]) * dt2) / 6.0;
+        d2 = (d2 + v2 * dt) + ((2.0 * a2[k] + a2[k + 1]) * dt2) / 6.0;
+        v1 = v1 + ((a1[k] + a1[k + 1]) * dt) / 2.0;
+        v2 = v2 + ((a2[k] + a2[k + 1]) * dt) / 2.0;
+        const double i1 = squaredIntegral(a1[k], a1[k + 1], dt);
+        const double i2 = squaredIntegral(a2[k], a2[k + 1], dt);
+        squares1 += i1;
+        squares2 += i2;
+        // intervalSquares's sum, in its order.
+        total += (0.0 + i1) + i2;
+        if (std::fabs(v1) + std::fabs(v2) > leastV) {
+            leastV = ops.raise(c, s, v1, v2, pgv);
+        }
+        if (std::fabs(d1) + std::fabs(d2) > leastD) {
+            leastD = ops.raise(c, s, d1, d2, pgd);
+        }
+    }
+    finishPair(pga, pgv, pgd, cav, dt, a1, a2, n, g, squares1, squares2, total, percentiles, nq,
+               out);
+}
+
+const MeasuresOps* opsOf(MeasuresPath path)
+{
+    switch (path) {
+#if defined(OSC_HAVE_SSE2_KERNELS)
+    case MEASURES_SSE2:
+        return &MEASURES_SSE2_OPS;
+#endif
+#if defined(OSC_HAVE_AVX_KERNELS)
+    case MEASURES_AVX:
+        return &MEASURES_AVX_OPS;
+#endif
+#if defined(OSC_HAVE_AVX512_KERNELS)
+    case MEASURES_AVX512:
+        return &MEASURES_AVX512_OPS;
+#endif
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+const char* measuresPathName(MeasuresPath path)
+{
+    switch (path) {
+    case MEASURES_SSE2:
+        return "sse2";
+    case MEASURES_AVX:
+        return "avx";
+    case MEASURES_AVX512:
+        return "avx512";
+    default:
+        return "plain";
+    }
+}
+
+bool measuresPathAvailable(MeasuresPath path)
+{
+    switch (path) {
+    case MEASURES_PLAIN:
+        return true;
+#if defined(OSC_HAVE_SSE2_KERNELS)
+    case MEASURES_SSE2:
+        return processorHas(ISA_SSE2);
+#endif
+#if defined(OSC_HAVE_AVX_KERNELS)
+    case MEASURES_AVX:
+        return processorHas(ISA_AVX);
+#endif
+#if defined(OSC_HAVE_AVX512_KERNELS)
+    case MEASURES_AVX512:
+        return processorHas(ISA_AVX512);
+#endif
+    default:
+        return false;
+    }
+}
+
+MeasuresPath fastestMeasuresPath()
+{
+    for (int p = sizeof MEASURES_PATHS / sizeof MEASURES_PATHS[0] - 1; p > 0; --p) {
+        if (measuresPathAvailable(MEASURES_PATHS[p])) {
+            return MEASURES_PATHS[p];
+        }
+    }
+    return MEASURES_PLAIN;
+}
+
+void pairMotionMeasuresOn(MeasuresPath path, double dt, const double* a1, const double* a2, int n,
+                          double g, const double* percentiles, int nq, GroundMotionMeasures* out)
+{
+    const MeasuresOps* ops = measuresPathAvailable(path) ? opsOf(path) : nullptr;
+    if (ops == nullptr || n < 1 || !usableStep(dt) || !allFinite(a1, n) || !allFinite(a2, n) ||
+        !measuresInRange(dt, a1, a2, n)) {
+        pairMotionMeasuresPlain(dt, a1, a2, n, g, percentiles, nq, out);
+        return;
+    }
+    pairMotionMeasuresWith(*ops, dt, a1, a2, n, g, percentiles, nq, out);
+}
+
+void pairMotionMeasures(double dt, const double* a1, const double* a2, int n, double g,
+                        const double* percentiles, int nq, GroundMotionMeasures* out)
+{
+    pairMotionMeasuresOn(fastestMeasuresPath(), dt, a1, a2, n, g, percentiles, nq, out);
 }

@@ -1,0 +1,43 @@
+// The vector kernels of a pair's measures over the rotation directions: the
+// directions' layout, the contracts, and the table each instruction set's
+// file exports.
+#pragma once
+
+#include "instruction_sets.h"
+#include "rotd_peaks.h"
+
+// The directions padded to a whole number of the widest vectors (8 lanes):
+// c[j] = s[j] = 0 for j >= ROTD_ANGLES, whose projections are 0.
+constexpr int MEASURES_DIRECTIONS = 184;
+
+// For every direction j < MEASURES_DIRECTIONS, the rotated acceleration
+// r[k] = a1[k] * c[j] + a2[k] * s[j] (two products rounded, then their
+// sum), k = 0 .. n-1 (n >= 1): pga[j] = the largest |r[k]| (a strict
+// comparison, from |r[0]|), and cav2[j] = twice its CAV by the rule of
+// groundMotionMeasures, summed in order as
+//   cav2 += a0 * a1 < 0 ? (dt * (a0 * a0 + a1 * a1)) / (|a0| + |a1|)
+//                       : dt * (|a0| + |a1|),       a0 = r[k], a1 = r[k+1],
+// each term and each partial sum twice the rule's own, exactly, where no
+// result leaves the range of normal doubles (measuresInRange). c, s, pga and
+// cav2 64-byte aligned.
+typedef void (*MeasuresRotated)(const double* c, const double* s, const double* a1,
+                                const double* a2, int n, double dt, double* pga, double* cav2);
+
+// For every direction j < MEASURES_DIRECTIONS, peak[j] is replaced by
+// projectionMagnitude(x1, x2, c[j], s[j]) where that is greater (NaN never
+// replaces a peak); returns the least peak after (the padding's peaks kept
+// at infinity stay there and leave it alone). c, s and peak 64-byte
+// aligned.
+typedef double (*MeasuresRaise)(const double* c, const double* s, double x1, double x2,
+                                double* peak);
+
+struct MeasuresOps {
+    MeasuresRotated rotated;
+    MeasuresRaise raise;
+};
+
+// Each path's table, defined in its kernel file where the build has it
+// (instruction_sets.h), the operations themselves of internal linkage.
+extern const MeasuresOps MEASURES_SSE2_OPS;
+extern const MeasuresOps MEASURES_AVX_OPS;
+extern const MeasuresOps MEASURES_AVX512_OPS;
