@@ -94,6 +94,25 @@ double totalSquares(const Squares& r, int n, double dt)
     return total;
 }
 
+// The least tau in (0, dt] of interval k, by halving to the last place, at
+// which before plus the cumulative from the interval's start reaches target.
+double instantInside(const Squares& r, int k, double dt, double before, double target)
+{
+    double lo = 0.0, hi = dt;
+    for (;;) {
+        const double mid = lo + (hi - lo) / 2.0;
+        if (!(mid > lo && mid < hi)) {
+            break;
+        }
+        if (before + intervalSquaresTo(r, k, dt, mid) >= target) {
+            hi = mid;
+        } else {
+            lo = mid;
+        }
+    }
+    return k * dt + hi;
+}
+
 // The first instant at which the cumulative reaches target: the interval
 // whose end reaches it, then inside it the least tau, by halving to the
 // last place, at which the cumulative from its start does.
@@ -106,23 +125,48 @@ double instantReaching(const Squares& r, int n, double dt, double target)
         }
         const double after = before + intervalSquares(r, k, dt);
         if (after >= target) {
-            double lo = 0.0, hi = dt;
-            for (;;) {
-                const double mid = lo + (hi - lo) / 2.0;
-                if (!(mid > lo && mid < hi)) {
-                    break;
-                }
-                if (before + intervalSquaresTo(r, k, dt, mid) >= target) {
-                    hi = mid;
-                } else {
-                    lo = mid;
-                }
-            }
-            return k * dt + hi;
+            return instantInside(r, k, dt, before, target);
         }
         before = after;
     }
     return (n - 1) * dt;
+}
+
+// instantReaching for the three targets of the durations in one pass over
+// the intervals, which the cumulative goes through alike for each: the
+// same instants, and NaN for a total that overflowed as there.
+void durationsInOnePass(const Squares& r, int n, double dt, double total, GroundMotionMeasures* m)
+{
+    if (!std::isfinite(total)) {
+        m->d5_75 = std::numeric_limits<double>::quiet_NaN();
+        m->d5_95 = m->d5_75;
+        return;
+    }
+    const double target[3] = {0.05 * total, 0.75 * total, 0.95 * total};
+    double at[3] = {(n - 1) * dt, (n - 1) * dt, (n - 1) * dt};
+    bool found[3] = {false, false, false};
+    int left = 3;
+    double before = 0.0;
+    for (int k = 0; k + 1 < n && left > 0; ++k) {
+        for (int i = 0; i < 3; ++i) {
+            if (!found[i] && before >= target[i]) {
+                at[i] = k * dt;
+                found[i] = true;
+                --left;
+            }
+        }
+        const double after = before + intervalSquares(r, k, dt);
+        for (int i = 0; i < 3; ++i) {
+            if (!found[i] && after >= target[i]) {
+                at[i] = instantInside(r, k, dt, before, target[i]);
+                found[i] = true;
+                --left;
+            }
+        }
+        before = after;
+    }
+    m->d5_75 = at[1] - at[0];
+    m->d5_95 = at[2] - at[0];
 }
 
 // The durations, total the cumulative's value at the record's end. A total
@@ -279,7 +323,7 @@ void finishPair(double* pga, double* pgv, double* pgd, double* cav, double dt, c
     const double factor = PI / (2.0 * g);
     GroundMotionMeasures common{};
     common.arias = (factor * squares1 + factor * squares2) / 2.0;
-    setDurations(Squares{{a1, a2}, 2}, n, dt, total, &common);
+    durationsInOnePass(Squares{{a1, a2}, 2}, n, dt, total, &common);
     for (int q = 0; q < nq; ++q) {
         out[q] = common;
         out[q].pga = rotdPercentile(pga, percentiles[q]);
