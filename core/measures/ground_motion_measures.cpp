@@ -385,78 +385,17 @@ void pairMotionMeasuresWith(const MeasuresOps& ops, double dt, const double* a1,
                out);
 }
 
-const MeasuresOps* opsOf(MeasuresPath path)
-{
-    switch (path) {
-#if defined(OSC_HAVE_SSE2_KERNELS)
-    case MEASURES_SSE2:
-        return &MEASURES_SSE2_OPS;
-#endif
-#if defined(OSC_HAVE_AVX_KERNELS)
-    case MEASURES_AVX:
-        return &MEASURES_AVX_OPS;
-#endif
-#if defined(OSC_HAVE_AVX512_KERNELS)
-    case MEASURES_AVX512:
-        return &MEASURES_AVX512_OPS;
-#endif
-    default:
-        return nullptr;
-    }
-}
+// Each path's kernels; the plain loop is not a table.
+const MeasuresOps* const MEASURES_TABLES[PATH_COUNT] = {nullptr, OSC_SSE2_TABLE(MEASURES_SSE2_OPS),
+                                                        OSC_AVX_TABLE(MEASURES_AVX_OPS),
+                                                        OSC_AVX512_TABLE(MEASURES_AVX512_OPS)};
 
 }  // namespace
 
-const char* measuresPathName(MeasuresPath path)
+void pairMotionMeasuresOn(Path path, double dt, const double* a1, const double* a2, int n, double g,
+                          const double* percentiles, int nq, GroundMotionMeasures* out)
 {
-    switch (path) {
-    case MEASURES_SSE2:
-        return "sse2";
-    case MEASURES_AVX:
-        return "avx";
-    case MEASURES_AVX512:
-        return "avx512";
-    default:
-        return "plain";
-    }
-}
-
-bool measuresPathAvailable(MeasuresPath path)
-{
-    switch (path) {
-    case MEASURES_PLAIN:
-        return true;
-#if defined(OSC_HAVE_SSE2_KERNELS)
-    case MEASURES_SSE2:
-        return processorHas(ISA_SSE2);
-#endif
-#if defined(OSC_HAVE_AVX_KERNELS)
-    case MEASURES_AVX:
-        return processorHas(ISA_AVX);
-#endif
-#if defined(OSC_HAVE_AVX512_KERNELS)
-    case MEASURES_AVX512:
-        return processorHas(ISA_AVX512);
-#endif
-    default:
-        return false;
-    }
-}
-
-MeasuresPath fastestMeasuresPath()
-{
-    for (int p = sizeof MEASURES_PATHS / sizeof MEASURES_PATHS[0] - 1; p > 0; --p) {
-        if (measuresPathAvailable(MEASURES_PATHS[p])) {
-            return MEASURES_PATHS[p];
-        }
-    }
-    return MEASURES_PLAIN;
-}
-
-void pairMotionMeasuresOn(MeasuresPath path, double dt, const double* a1, const double* a2, int n,
-                          double g, const double* percentiles, int nq, GroundMotionMeasures* out)
-{
-    const MeasuresOps* ops = measuresPathAvailable(path) ? opsOf(path) : nullptr;
+    const MeasuresOps* ops = tableFor(path, MEASURES_TABLES);
     if (ops == nullptr || n < 1 || !usableStep(dt) || !allFinite(a1, n) || !allFinite(a2, n) ||
         !measuresInRange(dt, a1, a2, n)) {
         pairMotionMeasuresPlain(dt, a1, a2, n, g, percentiles, nq, out);
@@ -468,5 +407,5 @@ void pairMotionMeasuresOn(MeasuresPath path, double dt, const double* a1, const 
 void pairMotionMeasures(double dt, const double* a1, const double* a2, int n, double g,
                         const double* percentiles, int nq, GroundMotionMeasures* out)
 {
-    pairMotionMeasuresOn(fastestMeasuresPath(), dt, a1, a2, n, g, percentiles, nq, out);
+    pairMotionMeasuresOn(fastestPath(), dt, a1, a2, n, g, percentiles, nq, out);
 }

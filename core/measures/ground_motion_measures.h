@@ -5,6 +5,8 @@
 // take it, as linear between its samples.
 #pragma once
 
+#include "instruction_sets.h"
+
 // The measures of one record, in its own units (U its unit of
 // acceleration, s the unit of its step).
 struct GroundMotionMeasures {
@@ -60,36 +62,12 @@ void groundMotionMeasures(double dt, const double* a, int n, double g, GroundMot
 void pairMotionMeasures(double dt, const double* a1, const double* a2, int n, double g,
                         const double* percentiles, int nq, GroundMotionMeasures* out);
 
-// The ways pairMotionMeasures can take the 180 directions; every one gives
-// the same measures, bit for bit.
-enum MeasuresPath {
-    MEASURES_PLAIN,  // every direction's projections at every sample, built everywhere
-    MEASURES_SSE2,   // two directions per vector (every x86 build)
-    MEASURES_AVX,    // four directions per vector (x86-64 outside Windows)
-    MEASURES_AVX512  // eight directions per vector (x86-64 outside Windows)
-};
-
-// Every path, narrowest first.
-constexpr MeasuresPath MEASURES_PATHS[] = {MEASURES_PLAIN, MEASURES_SSE2, MEASURES_AVX,
-                                           MEASURES_AVX512};
-
-// "plain", "sse2", "avx", "avx512".
-const char* measuresPathName(MeasuresPath path);
-
-// True when the path is built into this library and this processor and its
-// operating system can run it.
-bool measuresPathAvailable(MeasuresPath path);
-
-// The path pairMotionMeasures takes on this processor: the widest available.
-MeasuresPath fastestMeasuresPath();
-
-// pairMotionMeasures through the given path, or the plain loop where it is
-// not available. The vector paths take the rotated acceleration direction
-// by direction over the whole record and project the velocity and
-// displacement only at the samples that can raise a peak; a record with a
-// sample of magnitude beyond 2^200 or below 2^-200 (zero aside), or a step
-// outside [2^-100, 2^100], takes the plain loop (the vector paths' CAV
-// sums twice each term, exactly only within such a range). Same arguments,
-// same measures.
-void pairMotionMeasuresOn(MeasuresPath path, double dt, const double* a1, const double* a2, int n,
-                          double g, const double* percentiles, int nq, GroundMotionMeasures* out);
+// pairMotionMeasures through the given path (instruction_sets.h), or the
+// plain loop where it is not available; PATH_SCALAR is the plain loop:
+// every direction's projections at every sample. The vector paths take the rotated acceleration
+// direction by direction over the whole record and project the velocity and displacement only at
+// the samples that can raise a peak; a record with a sample of magnitude beyond 2^200 or below
+// 2^-200 (zero aside), or a step outside [2^-100, 2^100], takes the plain loop (the vector paths'
+// CAV sums twice each term, exactly only within such a range). Same arguments, same measures.
+void pairMotionMeasuresOn(Path path, double dt, const double* a1, const double* a2, int n, double g,
+                          const double* percentiles, int nq, GroundMotionMeasures* out);

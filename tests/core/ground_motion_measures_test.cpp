@@ -319,11 +319,11 @@ TEST(GroundMotionMeasuresTest, PairOfOneComponentAndSilence)
 // blocks, records of zeros and signed zeros, sign changes at every sample,
 // samples beyond the square's overflow, tiny and subnormal samples, steps
 // out of range, NaN, and the PEER pairs.
-class PairMeasuresPathTest : public ::testing::TestWithParam<MeasuresPath> {
+class PairPathTest : public ::testing::TestWithParam<Path> {
 protected:
     void SetUp() override
     {
-        if (!measuresPathAvailable(GetParam())) {
+        if (!pathAvailable(GetParam())) {
             GTEST_SKIP() << "this processor or build lacks the path";
         }
     }
@@ -336,14 +336,14 @@ std::uint64_t bitsOf(double x)
     return b;
 }
 
-void expectSameMeasures(MeasuresPath path, double dt, const std::vector<double>& a1,
+void expectSameMeasures(Path path, double dt, const std::vector<double>& a1,
                         const std::vector<double>& a2, const std::string& what)
 {
     const std::vector<double> percentiles = {0.0, 50.0, 100.0, 37.3};
     std::vector<GroundMotionMeasures> want(percentiles.size()), got(percentiles.size());
     const int n = static_cast<int>(a1.size());
-    pairMotionMeasuresOn(MEASURES_PLAIN, dt, a1.data(), a2.data(), n, 9.80665, percentiles.data(),
-                         4, want.data());
+    pairMotionMeasuresOn(PATH_SCALAR, dt, a1.data(), a2.data(), n, 9.80665, percentiles.data(), 4,
+                         want.data());
     pairMotionMeasuresOn(path, dt, a1.data(), a2.data(), n, 9.80665, percentiles.data(), 4,
                          got.data());
     const char* names[] = {"PGA", "PGV", "PGD", "CAV", "Arias", "D5-75", "D5-95"};
@@ -354,9 +354,9 @@ void expectSameMeasures(MeasuresPath path, double dt, const std::vector<double>&
                             got[q].arias, got[q].d5_75, got[q].d5_95};
         for (int i = 0; i < 7; ++i) {
             const bool same = std::isnan(w[i]) ? std::isnan(g[i]) : bitsOf(w[i]) == bitsOf(g[i]);
-            EXPECT_TRUE(same) << what << ", " << measuresPathName(path) << ", " << names[i]
-                              << " at " << percentiles[q] << ": got " << std::hexfloat << g[i]
-                              << ", want " << w[i] << std::defaultfloat;
+            EXPECT_TRUE(same) << what << ", " << pathName(path) << ", " << names[i] << " at "
+                              << percentiles[q] << ": got " << std::hexfloat << g[i] << ", want "
+                              << w[i] << std::defaultfloat;
         }
     }
 }
@@ -372,7 +372,7 @@ std::vector<double> gaussian(int n, double scale, unsigned seed)
     return p;
 }
 
-TEST_P(PairMeasuresPathTest, RandomPairsGiveThePlainLoopsBits)
+TEST_P(PairPathTest, RandomPairsGiveThePlainLoopsBits)
 {
     // Sizes that break the loops: 1, 2, 3, a prime, around the widths and
     // the blocks' strides, and a long one; white noise changes sign at about
@@ -393,7 +393,7 @@ TEST_P(PairMeasuresPathTest, RandomPairsGiveThePlainLoopsBits)
                        burst(3000, 0.0037, 0.8, 1.1), "bursts");
 }
 
-TEST_P(PairMeasuresPathTest, EdgeRecordsGiveThePlainLoopsBits)
+TEST_P(PairPathTest, EdgeRecordsGiveThePlainLoopsBits)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -446,7 +446,7 @@ TEST_P(PairMeasuresPathTest, EdgeRecordsGiveThePlainLoopsBits)
     }
 }
 
-TEST_P(PairMeasuresPathTest, PeerPairsGiveThePlainLoopsBits)
+TEST_P(PairPathTest, PeerPairsGiveThePlainLoopsBits)
 {
     const std::string peer = std::string(OSC_DATA_DIR) + "/peer/";
     const char* const pairs[2][2] = {
@@ -465,9 +465,9 @@ TEST_P(PairMeasuresPathTest, PeerPairsGiveThePlainLoopsBits)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, PairMeasuresPathTest, ::testing::ValuesIn(MEASURES_PATHS),
-                         [](const ::testing::TestParamInfo<MeasuresPath>& param) {
-                             return std::string(measuresPathName(param.param));
+INSTANTIATE_TEST_SUITE_P(Paths, PairPathTest, ::testing::ValuesIn(EVERY_PATH),
+                         [](const ::testing::TestParamInfo<Path>& param) {
+                             return std::string(pathName(param.param));
                          });
 
 }  // namespace
