@@ -336,9 +336,8 @@ void finishPair(double* pga, double* pgv, double* pgd, double* cav, double dt, c
 // The same measures through a path's kernels: the rotated acceleration's
 // peak and CAV direction by direction over the whole record, its state in
 // registers; the velocity and displacement stepped once and projected only
-// at the samples that can raise a peak: a point (x1, x2) projects to at
-// most |x1| + |x2| rounded (|c|, |s| <= 1 and rounding is monotone), so
-// where that is no greater than the least of the 180 peaks it raises none.
+// on the groups of 8 directions that each sample can raise a peak of: the
+// bounds of MeasuresGroups clear the rest.
 void pairMotionMeasuresWith(const MeasuresOps& ops, double dt, const double* a1, const double* a2,
                             int n, double g, const double* percentiles, int nq,
                             GroundMotionMeasures* out)
@@ -355,6 +354,21 @@ void pairMotionMeasuresWith(const MeasuresOps& ops, double dt, const double* a1,
         pgv[j] = j < ROTD_ANGLES ? 0.0 : INFINITY;
         pgd[j] = pgv[j];
     }
+    MeasuresGroups groups;
+    alignas(64) double leastOfV[MEASURES_GROUPS], leastOfD[MEASURES_GROUPS];
+    for (int group = 0; group < MEASURES_GROUPS; ++group) {
+        const int from = group * MEASURES_GROUP;
+        const int to = std::min(from + MEASURES_GROUP, ROTD_ANGLES);
+        groups.cLow[group] = groups.sLow[group] = groups.cHigh[group] = groups.sHigh[group] = 0.0;
+        leastOfV[group] = leastOfD[group] = from < to ? 0.0 : INFINITY;
+        for (int j = from; j < to; ++j) {
+            const bool first = j == from;
+            groups.cLow[group] = first || c[j] < groups.cLow[group] ? c[j] : groups.cLow[group];
+            groups.cHigh[group] = first || c[j] > groups.cHigh[group] ? c[j] : groups.cHigh[group];
+            groups.sLow[group] = first || s[j] < groups.sLow[group] ? s[j] : groups.sLow[group];
+            groups.sHigh[group] = first || s[j] > groups.sHigh[group] ? s[j] : groups.sHigh[group];
+        }
+    }
     ops.rotated(c, s, a1, a2, n, dt, pga, cav);
     for (int j = 0; j < ROTD_ANGLES; ++j) {
         cav[j] = cav[j] * 0.5;
@@ -362,7 +376,6 @@ void pairMotionMeasuresWith(const MeasuresOps& ops, double dt, const double* a1,
 
     const double dt2 = dt * dt;
     double v1 = 0.0, v2 = 0.0, d1 = 0.0, d2 = 0.0, squares1 = 0.0, squares2 = 0.0, total = 0.0;
-    double leastV = 0.0, leastD = 0.0;
     for (int k = 0; k + 1 < n; ++k) {
         d1 = (d1 + v1 * dt) + ((2.0 * a1[k] + a1[k + 1]) * dt2) / 6.0;
         d2 = (d2 + v2 * dt) + ((2.0 * a2[k] + a2[k + 1]) * dt2) / 6.0;
@@ -374,12 +387,8 @@ void pairMotionMeasuresWith(const MeasuresOps& ops, double dt, const double* a1,
         squares2 += i2;
         // intervalSquares's sum, in its order.
         total += (0.0 + i1) + i2;
-        if (std::fabs(v1) + std::fabs(v2) > leastV) {
-            leastV = ops.raise(c, s, v1, v2, pgv);
-        }
-        if (std::fabs(d1) + std::fabs(d2) > leastD) {
-            leastD = ops.raise(c, s, d1, d2, pgd);
-        }
+        ops.raise(groups, c, s, v1, v2, pgv, leastOfV);
+        ops.raise(groups, c, s, d1, d2, pgd, leastOfD);
     }
     finishPair(pga, pgv, pgd, cav, dt, a1, a2, n, g, squares1, squares2, total, percentiles, nq,
                out);

@@ -66,29 +66,43 @@ void rotatedAll(const double* c, const double* s, const double* a1, const double
     }
 }
 
-double raiseAll(const double* c, const double* s, double x1, double x2, double* peak)
+void raiseGroups(const MeasuresGroups& groups, const double* c, const double* s, double x1,
+                 double x2, double* peak, double* least)
 {
-    const Vec y1 = broadcast(x1), y2 = broadcast(x2);
-    Vec least[2] = {broadcast(INFINITY), broadcast(INFINITY)};
-    for (int j = 0; j < MEASURES_DIRECTIONS; j += LANES) {
-        const Vec p = magnitude(add(mul(y1, load(c + j)), mul(y2, load(s + j))));
-        const Vec raised = larger(p, load(peak + j));
-        store(peak + j, raised);
-        least[(j / LANES) % 2] = smaller(raised, least[(j / LANES) % 2]);
+    const Vec y1 = broadcast(x1), y2 = broadcast(x2), zero = broadcast(0.0);
+    const double* cUp = x1 >= 0.0 ? groups.cHigh : groups.cLow;
+    const double* cDown = x1 >= 0.0 ? groups.cLow : groups.cHigh;
+    const double* sUp = x2 >= 0.0 ? groups.sHigh : groups.sLow;
+    const double* sDown = x2 >= 0.0 ? groups.sLow : groups.sHigh;
+    for (int g0 = 0; g0 < MEASURES_GROUPS; g0 += LANES) {
+        const Vec high = add(mul(y1, load(cUp + g0)), mul(y2, load(sUp + g0)));
+        const Vec low = add(mul(y1, load(cDown + g0)), mul(y2, load(sDown + g0)));
+        int bits = laneBits(below(load(least + g0), larger(high, sub(zero, low))));
+        while (bits != 0) {
+            const int g = g0 + __builtin_ctz(static_cast<unsigned>(bits));
+            bits &= bits - 1;
+            Vec fewest = broadcast(INFINITY);
+            for (int j = g * MEASURES_GROUP; j < (g + 1) * MEASURES_GROUP; j += LANES) {
+                const Vec p = magnitude(add(mul(y1, load(c + j)), mul(y2, load(s + j))));
+                const Vec raised = larger(p, load(peak + j));
+                store(peak + j, raised);
+                fewest = smaller(raised, fewest);
+            }
+            alignas(64) double lanes[LANES];
+            store(lanes, fewest);
+            double m = lanes[0];
+            for (int l = 1; l < LANES; ++l) {
+                m = lanes[l] < m ? lanes[l] : m;
+            }
+            least[g] = m;
+        }
     }
-    alignas(64) double lanes[LANES];
-    store(lanes, smaller(least[0], least[1]));
-    double smallest = lanes[0];
-    for (int l = 1; l < LANES; ++l) {
-        smallest = lanes[l] < smallest ? lanes[l] : smallest;
-    }
-    return smallest;
 }
 
 template <int BLOCK>
 constexpr MeasuresOps measuresOps()
 {
-    return MeasuresOps{rotatedAll<BLOCK>, raiseAll};
+    return MeasuresOps{rotatedAll<BLOCK>, raiseGroups};
 }
 
 }  // namespace
