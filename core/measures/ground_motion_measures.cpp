@@ -333,6 +333,18 @@ void finishPair(double* pga, double* pgv, double* pgd, double* cav, double dt, c
     }
 }
 
+// Samples between two takings of the least peak of all directions.
+constexpr int LEAST_EVERY = 64;
+
+double smallestOf(const double* least)
+{
+    double m = least[0];
+    for (int g = 1; g < MEASURES_GROUPS; ++g) {
+        m = least[g] < m ? least[g] : m;
+    }
+    return m;
+}
+
 // The same measures through a path's kernels: the rotated acceleration's
 // peak and CAV direction by direction over the whole record, its state in
 // registers; the velocity and displacement stepped once and projected only
@@ -376,6 +388,7 @@ void pairMotionMeasuresWith(const MeasuresOps& ops, double dt, const double* a1,
 
     const double dt2 = dt * dt;
     double v1 = 0.0, v2 = 0.0, d1 = 0.0, d2 = 0.0, squares1 = 0.0, squares2 = 0.0, total = 0.0;
+    double leastV = 0.0, leastD = 0.0;
     for (int k = 0; k + 1 < n; ++k) {
         d1 = (d1 + v1 * dt) + ((2.0 * a1[k] + a1[k + 1]) * dt2) / 6.0;
         d2 = (d2 + v2 * dt) + ((2.0 * a2[k] + a2[k + 1]) * dt2) / 6.0;
@@ -387,8 +400,20 @@ void pairMotionMeasuresWith(const MeasuresOps& ops, double dt, const double* a1,
         squares2 += i2;
         // intervalSquares's sum, in its order.
         total += (0.0 + i1) + i2;
-        ops.raise(groups, c, s, v1, v2, pgv, leastOfV);
-        ops.raise(groups, c, s, d1, d2, pgd, leastOfD);
+        // A point projects to at most |x1| + |x2| rounded (|c|, |s| <= 1,
+        // and rounding is monotone): one no further out than the least peak
+        // of all, taken afresh every LEAST_EVERY samples (it only grows, so
+        // an older one still bounds them all), raises none.
+        if (k % LEAST_EVERY == 0) {
+            leastV = smallestOf(leastOfV);
+            leastD = smallestOf(leastOfD);
+        }
+        if (std::fabs(v1) + std::fabs(v2) > leastV) {
+            ops.raise(groups, c, s, v1, v2, pgv, leastOfV);
+        }
+        if (std::fabs(d1) + std::fabs(d2) > leastD) {
+            ops.raise(groups, c, s, d1, d2, pgd, leastOfD);
+        }
     }
     finishPair(pga, pgv, pgd, cav, dt, a1, a2, n, g, squares1, squares2, total, percentiles, nq,
                out);
