@@ -387,6 +387,16 @@ TEST_P(PairPathTest, RandomPairsGiveThePlainLoopsBits)
                 "white noise, n = " + std::to_string(n) + ", scale = " + std::to_string(scale));
         }
     }
+    // Silence, a burst, silence and a smaller burst: the cumulative of the
+    // squares flat over long stretches, its fractions reached late.
+    std::vector<double> b1(6000, 0.0), b2(6000, 0.0);
+    const std::vector<double> x1 = burst(700, 0.01, 0.3, 0.4), x2 = burst(700, 0.01, 0.5, 2.0);
+    for (std::size_t k = 0; k < 700; ++k) {
+        b1[3000 + k] = x1[k];
+        b2[3000 + k] = x2[k];
+        b1[5200 + k / 2] = 0.1 * x2[k];
+    }
+    expectSameMeasures(GetParam(), 0.01, b1, b2, "silence and bursts");
     // A smooth pair, whose peaks the pruning of the velocity and
     // displacement meets in use, at an unusual step.
     expectSameMeasures(GetParam(), 0.0037, burst(3000, 0.0037, 0.45, 0.2),
