@@ -6,7 +6,9 @@
 // with NGA-West2's 11. They take turns, so that a change in the machine's
 // pace touches them alike; each line gives the median and the fastest turn,
 // and the pair's measures' cost as a share of each rotdPeaks call, the
-// figure the record-set table's budget is about.
+// figure the record-set table's budget is about; then the pair's measures
+// on each path the build and the processor have (pairMotionMeasuresOn), the
+// plain loop among them, and each path's speed-up over it.
 //   measures_timing [-r TURNS] [DATA_DIR]
 //   measures_timing -l one|pair|rotd COUNT [DATA_DIR]
 // TURNS defaults to 15. DATA_DIR defaults to $OSC_DATA_DIR (the PEER files
@@ -91,6 +93,19 @@ double pairSeconds(const Pair& p, int count)
     return secondsSince(start) / count;
 }
 
+// The pair's measures on one path (PATH_SCALAR: the plain loop).
+double pathSeconds(const Pair& p, Path path, int count)
+{
+    GroundMotionMeasures m[2];
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        pairMotionMeasuresOn(path, p.dt, p.p1.data(), p.p2.data(), static_cast<int>(p.p1.size()),
+                             1.0, PERCENTILES.data(), 2, m);
+        sink = m[1].cav;
+    }
+    return secondsSince(start) / count;
+}
+
 double rotdSeconds(const Pair& p, const std::vector<double>& zetas, int count)
 {
     int np = 0;
@@ -162,12 +177,17 @@ int main(int argc, char** argv)
     }
 
     // Each turn times every item once, over enough calls to last about 10 ms.
-    std::vector<double> one, two, rotd1, rotd11;
+    std::vector<double> one, two, rotd1, rotd11, paths[PATH_COUNT];
     for (int turn = 0; turn < turns; ++turn) {
         one.push_back(oneSeconds(pair, 20));
         two.push_back(pairSeconds(pair, 10));
         rotd1.push_back(rotdSeconds(pair, {0.05}, 4));
         rotd11.push_back(rotdSeconds(pair, ELEVEN, 1));
+        for (Path path : EVERY_PATH) {
+            if (pathAvailable(path)) {
+                paths[path].push_back(pathSeconds(pair, path, path == PATH_SCALAR ? 2 : 10));
+            }
+        }
     }
     std::printf("processor: %s; PEER pair of %zu samples at %g s, %d turns\n\n",
                 processorName().c_str(), pair.p1.size(), pair.dt, turns);
@@ -185,6 +205,18 @@ int main(int argc, char** argv)
         std::printf("%-44s %10.3f %10.3f\n", r.what, 1e3 * median(r.t),
                     1e3 * *std::min_element(r.t.begin(), r.t.end()));
     }
+    for (Path path : EVERY_PATH) {
+        if (pathAvailable(path)) {
+            const std::vector<double>& t = paths[path];
+            const std::string what = std::string("the pair's measures, ") + pathName(path) +
+                                     (path == PATH_SCALAR ? " (the plain loop)" : " path");
+            std::printf("%-44s %10.3f %10.3f %6.1f x\n", what.c_str(), 1e3 * median(t),
+                        1e3 * *std::min_element(t.begin(), t.end()),
+                        median(paths[PATH_SCALAR]) / median(t));
+        }
+    }
+    std::printf("(x: the plain loop's median over the path's; pairMotionMeasures takes %s)\n",
+                pathName(fastestPath()));
     std::printf(
         "\nthe pair's measures over rotdPeaks (medians): %.3f at 1 damping ratio, %.4f at 11\n",
         median(two) / median(rotd1), median(two) / median(rotd11));
