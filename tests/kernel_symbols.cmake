@@ -5,9 +5,10 @@
 # in code outside the kernel's own dispatch. With OBJDUMP, also fails when
 # any code of the library uses a fused multiply-add (-mavx512f allows them;
 # -ffp-contract=off must keep them out, or the bits change), or when an
-# AVX-512 kernel file (the sweep's, RotD's) holds no 512-bit register. Each
-# kernel file exports its table of operations (SWEEP_*_KERNELS, ROTD_*_OPS,
-# instruction_sets.h), the operations themselves of internal linkage; the
+# AVX-512 kernel file (the sweep's, RotD's, the pair measures') holds no
+# 512-bit register. Each kernel file exports its table of operations
+# (SWEEP_*_KERNELS, ROTD_*_OPS, MEASURES_*_OPS, instruction_sets.h), the
+# operations themselves of internal linkage; the
 # check fails if it finds no table, or no spectra kernel (oscspectra's, the
 # sweep's kernel templates with SPECTRA true) in the sweep's kernel files.
 #   cmake -DNM=nm [-DOBJDUMP=objdump] -DLIBRARY=libosccore.a -P kernel_symbols.cmake
@@ -21,8 +22,8 @@ set(kernels 0)
 set(spectra 0)
 set(bad "")
 foreach(line IN LISTS lines)
-  if(line MATCHES "(sweep|rotd)_kernel_[a-z0-9]+\\.cpp\\.o")
-    if(line MATCHES " [DR] (SWEEP_[A-Z0-9]+_KERNELS|ROTD_[A-Z0-9]+_OPS)$")
+  if(line MATCHES "(sweep|rotd|measures)_kernel_[a-z0-9]+\\.cpp\\.o")
+    if(line MATCHES " [DR] (SWEEP_[A-Z0-9]+_KERNELS|ROTD_[A-Z0-9]+_OPS|MEASURES_[A-Z0-9]+_OPS)$")
       math(EXPR kernels "${kernels} + 1")
     elseif(line MATCHES "sweep_kernel_[a-z0-9]+\\.cpp\\.o:.* t [_A-Za-z0-9]*(oneCount|mixedCount)KernelILi[0-9]+ELb1E")
       math(EXPR spectra "${spectra} + 1")
@@ -50,7 +51,8 @@ if(OBJDUMP)
     list(GET fused 0 first)
     message(FATAL_ERROR "fused multiply-adds in ${LIBRARY}, e.g.${first}")
   endif()
-  foreach(object IN ITEMS sweep_kernel_avx512.cpp.o rotd_kernel_avx512.cpp.o)
+  foreach(object IN ITEMS sweep_kernel_avx512.cpp.o rotd_kernel_avx512.cpp.o
+    measures_kernel_avx512.cpp.o)
     string(FIND "${code}" "${object}" at)
     if(at GREATER -1)
       # That object's code alone: up to the next member's heading.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "measures/measures_kernels.h"
 #include "rotd_peaks.h"
 #include "two_pi.h"
 
@@ -93,6 +94,25 @@ double totalSquares(const Squares& r, int n, double dt)
     return total;
 }
 
+// The least tau in (0, dt] of interval k, by halving to the last place, at
+// which before plus the cumulative from the interval's start reaches target.
+double instantInside(const Squares& r, int k, double dt, double before, double target)
+{
+    double lo = 0.0, hi = dt;
+    for (;;) {
+        const double mid = lo + (hi - lo) / 2.0;
+        if (!(mid > lo && mid < hi)) {
+            break;
+        }
+        if (before + intervalSquaresTo(r, k, dt, mid) >= target) {
+            hi = mid;
+        } else {
+            lo = mid;
+        }
+    }
+    return k * dt + hi;
+}
+
 // The first instant at which the cumulative reaches target: the interval
 // whose end reaches it, then inside it the least tau, by halving to the
 // last place, at which the cumulative from its start does.
@@ -105,23 +125,48 @@ double instantReaching(const Squares& r, int n, double dt, double target)
         }
         const double after = before + intervalSquares(r, k, dt);
         if (after >= target) {
-            double lo = 0.0, hi = dt;
-            for (;;) {
-                const double mid = lo + (hi - lo) / 2.0;
-                if (!(mid > lo && mid < hi)) {
-                    break;
-                }
-                if (before + intervalSquaresTo(r, k, dt, mid) >= target) {
-                    hi = mid;
-                } else {
-                    lo = mid;
-                }
-            }
-            return k * dt + hi;
+            return instantInside(r, k, dt, before, target);
         }
         before = after;
     }
     return (n - 1) * dt;
+}
+
+// instantReaching for the three targets of the durations in one pass over
+// the intervals, which the cumulative goes through alike for each: the
+// same instants, and NaN for a total that overflowed as there.
+void durationsInOnePass(const Squares& r, int n, double dt, double total, GroundMotionMeasures* m)
+{
+    if (!std::isfinite(total)) {
+        m->d5_75 = std::numeric_limits<double>::quiet_NaN();
+        m->d5_95 = m->d5_75;
+        return;
+    }
+    const double target[3] = {0.05 * total, 0.75 * total, 0.95 * total};
+    double at[3] = {(n - 1) * dt, (n - 1) * dt, (n - 1) * dt};
+    bool found[3] = {false, false, false};
+    int left = 3;
+    double before = 0.0;
+    for (int k = 0; k + 1 < n && left > 0; ++k) {
+        for (int i = 0; i < 3; ++i) {
+            if (!found[i] && before >= target[i]) {
+                at[i] = k * dt;
+                found[i] = true;
+                --left;
+            }
+        }
+        const double after = before + intervalSquares(r, k, dt);
+        for (int i = 0; i < 3; ++i) {
+            if (!found[i] && after >= target[i]) {
+                at[i] = instantInside(r, k, dt, before, target[i]);
+                found[i] = true;
+                --left;
+            }
+        }
+        before = after;
+    }
+    m->d5_75 = at[1] - at[0];
+    m->d5_95 = at[2] - at[0];
 }
 
 // The durations, total the cumulative's value at the record's end. A total
@@ -170,8 +215,12 @@ void groundMotionMeasures(double dt, const double* a, int n, double g, GroundMot
     setDurations(Squares{{a, nullptr}, 1}, n, dt, squares, out);
 }
 
-void pairMotionMeasures(double dt, const double* a1, const double* a2, int n, double g,
-                        const double* percentiles, int nq, GroundMotionMeasures* out)
+namespace {
+
+// The pair's measures, the plain loop: every direction's projections at
+// every sample, the definition the vector paths reproduce bit for bit.
+void pairMotionMeasuresPlain(double dt, const double* a1, const double* a2, int n, double g,
+                             const double* percentiles, int nq, GroundMotionMeasures* out)
 {
     if (n < 1 || !usableStep(dt) || !allFinite(a1, n) || !allFinite(a2, n)) {
         for (int q = 0; q < nq; ++q) {
@@ -236,4 +285,161 @@ void pairMotionMeasures(double dt, const double* a1, const double* a2, int n, do
         out[q].pgd = rotdPercentile(pgd, percentiles[q]);
         out[q].cav = rotdPercentile(cav, percentiles[q]);
     }
+}
+
+// True when every sample is zero or of a magnitude in [2^-200, 2^200] and
+// dt is in [2^-100, 2^100]. Then every value the pair's CAV forms, twice
+// its terms and partial sums included, is zero or a normal double (the
+// rotated samples' nonzero magnitudes are at least 2^-307 and at most
+// 2^201), so doubling is exact throughout and MeasuresRotated gives the
+// plain rule's bits; a record outside (none measured in any unit is) takes
+// the plain loop.
+bool measuresInRange(double dt, const double* a1, const double* a2, int n)
+{
+    const double low = 0x1p-200, high = 0x1p200;
+    if (!(dt >= 0x1p-100 && dt <= 0x1p100)) {
+        return false;
+    }
+    for (int k = 0; k < n; ++k) {
+        const double m1 = std::fabs(a1[k]), m2 = std::fabs(a2[k]);
+        if (!((m1 == 0.0 || (m1 >= low && m1 <= high)) &&
+              (m2 == 0.0 || (m2 >= low && m2 <= high)))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The pair's measures from each direction's peaks and CAV, the components'
+// Arias integrals and the cumulative's total, as the plain loop ends.
+void finishPair(double* pga, double* pgv, double* pgd, double* cav, double dt, const double* a1,
+                const double* a2, int n, double g, double squares1, double squares2, double total,
+                const double* percentiles, int nq, GroundMotionMeasures* out)
+{
+    std::sort(pga, pga + ROTD_ANGLES);
+    std::sort(pgv, pgv + ROTD_ANGLES);
+    std::sort(pgd, pgd + ROTD_ANGLES);
+    std::sort(cav, cav + ROTD_ANGLES);
+    const double factor = PI / (2.0 * g);
+    GroundMotionMeasures common{};
+    common.arias = (factor * squares1 + factor * squares2) / 2.0;
+    durationsInOnePass(Squares{{a1, a2}, 2}, n, dt, total, &common);
+    for (int q = 0; q < nq; ++q) {
+        out[q] = common;
+        out[q].pga = rotdPercentile(pga, percentiles[q]);
+        out[q].pgv = rotdPercentile(pgv, percentiles[q]);
+        out[q].pgd = rotdPercentile(pgd, percentiles[q]);
+        out[q].cav = rotdPercentile(cav, percentiles[q]);
+    }
+}
+
+// Samples between two takings of the least peak of all directions.
+constexpr int LEAST_EVERY = 64;
+
+double smallestOf(const double* least)
+{
+    double m = least[0];
+    for (int g = 1; g < MEASURES_GROUPS; ++g) {
+        m = least[g] < m ? least[g] : m;
+    }
+    return m;
+}
+
+// The same measures through a path's kernels: the rotated acceleration's
+// peak and CAV direction by direction over the whole record, its state in
+// registers; the velocity and displacement stepped once and projected only
+// on the groups of 8 directions that each sample can raise a peak of: the
+// bounds of MeasuresGroups clear the rest.
+void pairMotionMeasuresWith(const MeasuresOps& ops, double dt, const double* a1, const double* a2,
+                            int n, double g, const double* percentiles, int nq,
+                            GroundMotionMeasures* out)
+{
+    alignas(64) double c[MEASURES_DIRECTIONS], s[MEASURES_DIRECTIONS];
+    alignas(64) double pga[MEASURES_DIRECTIONS], cav[MEASURES_DIRECTIONS];
+    alignas(64) double pgv[MEASURES_DIRECTIONS], pgd[MEASURES_DIRECTIONS];
+    rotationDirections(c, s);
+    for (int j = ROTD_ANGLES; j < MEASURES_DIRECTIONS; ++j) {
+        c[j] = 0.0;
+        s[j] = 0.0;
+    }
+    for (int j = 0; j < MEASURES_DIRECTIONS; ++j) {
+        pgv[j] = j < ROTD_ANGLES ? 0.0 : INFINITY;
+        pgd[j] = pgv[j];
+    }
+    MeasuresGroups groups;
+    alignas(64) double leastOfV[MEASURES_GROUPS], leastOfD[MEASURES_GROUPS];
+    for (int group = 0; group < MEASURES_GROUPS; ++group) {
+        const int from = group * MEASURES_GROUP;
+        const int to = std::min(from + MEASURES_GROUP, ROTD_ANGLES);
+        groups.cLow[group] = groups.sLow[group] = groups.cHigh[group] = groups.sHigh[group] = 0.0;
+        leastOfV[group] = leastOfD[group] = from < to ? 0.0 : INFINITY;
+        for (int j = from; j < to; ++j) {
+            const bool first = j == from;
+            groups.cLow[group] = first || c[j] < groups.cLow[group] ? c[j] : groups.cLow[group];
+            groups.cHigh[group] = first || c[j] > groups.cHigh[group] ? c[j] : groups.cHigh[group];
+            groups.sLow[group] = first || s[j] < groups.sLow[group] ? s[j] : groups.sLow[group];
+            groups.sHigh[group] = first || s[j] > groups.sHigh[group] ? s[j] : groups.sHigh[group];
+        }
+    }
+    ops.rotated(c, s, a1, a2, n, dt, pga, cav);
+    for (int j = 0; j < ROTD_ANGLES; ++j) {
+        cav[j] = cav[j] * 0.5;
+    }
+
+    const double dt2 = dt * dt;
+    double v1 = 0.0, v2 = 0.0, d1 = 0.0, d2 = 0.0, squares1 = 0.0, squares2 = 0.0, total = 0.0;
+    double leastV = 0.0, leastD = 0.0;
+    for (int k = 0; k + 1 < n; ++k) {
+        d1 = (d1 + v1 * dt) + ((2.0 * a1[k] + a1[k + 1]) * dt2) / 6.0;
+        d2 = (d2 + v2 * dt) + ((2.0 * a2[k] + a2[k + 1]) * dt2) / 6.0;
+        v1 = v1 + ((a1[k] + a1[k + 1]) * dt) / 2.0;
+        v2 = v2 + ((a2[k] + a2[k + 1]) * dt) / 2.0;
+        const double i1 = squaredIntegral(a1[k], a1[k + 1], dt);
+        const double i2 = squaredIntegral(a2[k], a2[k + 1], dt);
+        squares1 += i1;
+        squares2 += i2;
+        // intervalSquares's sum, in its order.
+        total += (0.0 + i1) + i2;
+        // A point projects to at most |x1| + |x2| rounded (|c|, |s| <= 1,
+        // and rounding is monotone): one no further out than the least peak
+        // of all, taken afresh every LEAST_EVERY samples (it only grows, so
+        // an older one still bounds them all), raises none.
+        if (k % LEAST_EVERY == 0) {
+            leastV = smallestOf(leastOfV);
+            leastD = smallestOf(leastOfD);
+        }
+        if (std::fabs(v1) + std::fabs(v2) > leastV) {
+            ops.raise(groups, c, s, v1, v2, pgv, leastOfV);
+        }
+        if (std::fabs(d1) + std::fabs(d2) > leastD) {
+            ops.raise(groups, c, s, d1, d2, pgd, leastOfD);
+        }
+    }
+    finishPair(pga, pgv, pgd, cav, dt, a1, a2, n, g, squares1, squares2, total, percentiles, nq,
+               out);
+}
+
+// Each path's kernels; the plain loop is not a table.
+const MeasuresOps* const MEASURES_TABLES[PATH_COUNT] = {nullptr, OSC_SSE2_TABLE(MEASURES_SSE2_OPS),
+                                                        OSC_AVX_TABLE(MEASURES_AVX_OPS),
+                                                        OSC_AVX512_TABLE(MEASURES_AVX512_OPS)};
+
+}  // namespace
+
+void pairMotionMeasuresOn(Path path, double dt, const double* a1, const double* a2, int n, double g,
+                          const double* percentiles, int nq, GroundMotionMeasures* out)
+{
+    const MeasuresOps* ops = tableFor(path, MEASURES_TABLES);
+    if (ops == nullptr || n < 1 || !usableStep(dt) || !allFinite(a1, n) || !allFinite(a2, n) ||
+        !measuresInRange(dt, a1, a2, n)) {
+        pairMotionMeasuresPlain(dt, a1, a2, n, g, percentiles, nq, out);
+        return;
+    }
+    pairMotionMeasuresWith(*ops, dt, a1, a2, n, g, percentiles, nq, out);
+}
+
+void pairMotionMeasures(double dt, const double* a1, const double* a2, int n, double g,
+                        const double* percentiles, int nq, GroundMotionMeasures* out)
+{
+    pairMotionMeasuresOn(fastestPath(), dt, a1, a2, n, g, percentiles, nq, out);
 }

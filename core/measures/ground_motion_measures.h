@@ -5,6 +5,8 @@
 // take it, as linear between its samples.
 #pragma once
 
+#include "instruction_sets.h"
+
 // The measures of one record, in its own units (U its unit of
 // acceleration, s the unit of its step).
 struct GroundMotionMeasures {
@@ -59,3 +61,13 @@ void groundMotionMeasures(double dt, const double* a, int n, double g, GroundMot
 // as above for short, empty or non-finite records.
 void pairMotionMeasures(double dt, const double* a1, const double* a2, int n, double g,
                         const double* percentiles, int nq, GroundMotionMeasures* out);
+
+// pairMotionMeasures through the given path (instruction_sets.h), or the
+// plain loop where it is not available; PATH_SCALAR is the plain loop:
+// every direction's projections at every sample. The vector paths take the rotated acceleration
+// direction by direction over the whole record and project the velocity and displacement only at
+// the samples that can raise a peak; a record with a sample of magnitude beyond 2^200 or below
+// 2^-200 (zero aside), or a step outside [2^-100, 2^100], takes the plain loop (the vector paths'
+// CAV sums twice each term, exactly only within such a range). Same arguments, same measures.
+void pairMotionMeasuresOn(Path path, double dt, const double* a1, const double* a2, int n, double g,
+                          const double* percentiles, int nq, GroundMotionMeasures* out);

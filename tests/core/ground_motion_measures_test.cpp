@@ -1,14 +1,21 @@
 // The measures of a record against closed forms for constant and linear
 // acceleration, the interval rules by hand, and an independent brute force
 // (each interval cut into many parts, in long double) on a sine burst; a
-// pair against its rotated records.
+// pair against its rotated records; every path of the pair's measures
+// against the plain loop, bit for bit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "measures/ground_motion_measures.h"
+#include "records/read_record.h"
 #include "rotd_peaks.h"
 
 namespace {
@@ -306,5 +313,171 @@ TEST(GroundMotionMeasuresTest, PairOfOneComponentAndSilence)
     EXPECT_EQ(same.arias, one.arias);
     expectNear(same.d5_95, one.d5_95, 1e-14, "D5-95 of a doubled record");
 }
+
+// Every vector path of the pair's measures against the plain loop, bit for
+// bit (NaN by class), on random pairs of sizes around the vector widths and
+// blocks, records of zeros and signed zeros, sign changes at every sample,
+// samples beyond the square's overflow, tiny and subnormal samples, steps
+// out of range, NaN, and the PEER pairs.
+class PairPathTest : public ::testing::TestWithParam<Path> {
+protected:
+    void SetUp() override
+    {
+        if (!pathAvailable(GetParam())) {
+            GTEST_SKIP() << "this processor or build lacks the path";
+        }
+    }
+};
+
+std::uint64_t bitsOf(double x)
+{
+    std::uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+void expectSameMeasures(Path path, double dt, const std::vector<double>& a1,
+                        const std::vector<double>& a2, const std::string& what)
+{
+    const std::vector<double> percentiles = {0.0, 50.0, 100.0, 37.3};
+    std::vector<GroundMotionMeasures> want(percentiles.size()), got(percentiles.size());
+    const int n = static_cast<int>(a1.size());
+    pairMotionMeasuresOn(PATH_SCALAR, dt, a1.data(), a2.data(), n, 9.80665, percentiles.data(), 4,
+                         want.data());
+    pairMotionMeasuresOn(path, dt, a1.data(), a2.data(), n, 9.80665, percentiles.data(), 4,
+                         got.data());
+    const char* names[] = {"PGA", "PGV", "PGD", "CAV", "Arias", "D5-75", "D5-95"};
+    for (std::size_t q = 0; q < percentiles.size(); ++q) {
+        const double w[] = {want[q].pga,   want[q].pgv,   want[q].pgd,  want[q].cav,
+                            want[q].arias, want[q].d5_75, want[q].d5_95};
+        const double g[] = {got[q].pga,   got[q].pgv,   got[q].pgd,  got[q].cav,
+                            got[q].arias, got[q].d5_75, got[q].d5_95};
+        for (int i = 0; i < 7; ++i) {
+            const bool same = std::isnan(w[i]) ? std::isnan(g[i]) : bitsOf(w[i]) == bitsOf(g[i]);
+            EXPECT_TRUE(same) << what << ", " << pathName(path) << ", " << names[i] << " at "
+                              << percentiles[q] << ": got " << std::hexfloat << g[i] << ", want "
+                              << w[i] << std::defaultfloat;
+        }
+    }
+}
+
+std::vector<double> gaussian(int n, double scale, unsigned seed)
+{
+    std::mt19937_64 g(seed);
+    std::normal_distribution<double> d(0.0, scale);
+    std::vector<double> p(static_cast<std::size_t>(n));
+    for (double& x : p) {
+        x = d(g);
+    }
+    return p;
+}
+
+TEST_P(PairPathTest, RandomPairsGiveThePlainLoopsBits)
+{
+    // Sizes that break the loops: 1, 2, 3, a prime, around the widths and
+    // the blocks' strides, and a long one; white noise changes sign at about
+    // every other sample in every direction.
+    unsigned seed = 1;
+    for (int n : {1, 2, 3, 7, 8, 9, 31, 64, 257, 4001}) {
+        for (double scale : {1e-3, 1.0, 980.0}) {
+            const std::vector<double> a1 = gaussian(n, scale, seed++);
+            const std::vector<double> a2 = gaussian(n, scale * 0.7, seed++);
+            expectSameMeasures(
+                GetParam(), 0.01, a1, a2,
+                "white noise, n = " + std::to_string(n) + ", scale = " + std::to_string(scale));
+        }
+    }
+    // Silence, a burst, silence and a smaller burst: the cumulative of the
+    // squares flat over long stretches, its fractions reached late.
+    std::vector<double> b1(6000, 0.0), b2(6000, 0.0);
+    const std::vector<double> x1 = burst(700, 0.01, 0.3, 0.4), x2 = burst(700, 0.01, 0.5, 2.0);
+    for (std::size_t k = 0; k < 700; ++k) {
+        b1[3000 + k] = x1[k];
+        b2[3000 + k] = x2[k];
+        b1[5200 + k / 2] = 0.1 * x2[k];
+    }
+    expectSameMeasures(GetParam(), 0.01, b1, b2, "silence and bursts");
+    // A smooth pair, whose peaks the pruning of the velocity and
+    // displacement meets in use, at an unusual step.
+    expectSameMeasures(GetParam(), 0.0037, burst(3000, 0.0037, 0.45, 0.2),
+                       burst(3000, 0.0037, 0.8, 1.1), "bursts");
+}
+
+TEST_P(PairPathTest, EdgeRecordsGiveThePlainLoopsBits)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> noise = gaussian(300, 1.0, 99), other = gaussian(300, 1.0, 100);
+    auto with = [](std::vector<double> a, int at, double x) {
+        a[static_cast<std::size_t>(at)] = x;
+        return a;
+    };
+    std::vector<double> alternating(101), signedZeros(64), stepped(200);
+    for (int k = 0; k < 101; ++k) {
+        alternating[static_cast<std::size_t>(k)] = k % 2 ? -0.5 : 0.25;
+    }
+    for (int k = 0; k < 64; ++k) {
+        signedZeros[static_cast<std::size_t>(k)] = k % 3 ? 0.0 : -0.0;
+    }
+    for (int k = 0; k < 200; ++k) {
+        stepped[static_cast<std::size_t>(k)] = (k / 10) % 3 - 1.0;  // runs of -1, 0, 1
+    }
+    struct Case {
+        const char* what;
+        double dt;
+        std::vector<double> a1, a2;
+    } cases[] = {
+        {"all zeros", 0.01, std::vector<double>(50, 0.0), std::vector<double>(50, 0.0)},
+        {"signed zeros", 0.01, signedZeros, std::vector<double>(64, -0.0)},
+        {"one component silent", 0.01, noise, std::vector<double>(300, 0.0)},
+        {"a sign change at every sample", 0.02, alternating, alternating},
+        {"runs of -1, 0 and 1", 0.01, stepped, with(stepped, 55, 0.5)},
+        {"an empty pair", 0.01, {}, {}},
+        {"a NaN sample", 0.01, with(noise, 17, nan), other},
+        {"an infinite sample", 0.01, noise, with(other, 299, -inf)},
+        {"a zero step", 0.0, noise, other},
+        {"a NaN step", nan, noise, other},
+        {"a step of 2^-101", 0x1p-101, noise, other},
+        {"a step of 2^101", 0x1p101, noise, other},
+        {"a step of 2^-100", 0x1p-100, noise, other},
+        // Beyond 1e154 the squares overflow and the CAV is NaN; 2^200 is
+        // the vector paths' edge.
+        {"a sample of 2e154", 0.01, with(noise, 40, 2e154), other},
+        {"a sample of 1e300", 0.01, noise, with(other, 41, -1e300)},
+        {"a sample of 2^200", 0.01, with(noise, 42, 0x1p200), other},
+        {"a sample of 2^201", 0.01, with(noise, 42, 0x1p201), other},
+        {"a sample of 2^-200", 0.01, with(noise, 43, 0x1p-200), other},
+        {"a sample of 2^-201", 0.01, with(noise, 43, -0x1p-201), other},
+        {"a subnormal sample", 0.01, with(noise, 44, 4e-320), with(other, 45, -5e-324)},
+        {"a record of tiny samples", 1e-3, gaussian(300, 1e-290, 7), gaussian(300, 1e-300, 8)},
+    };
+    for (const Case& c : cases) {
+        expectSameMeasures(GetParam(), c.dt, c.a1, c.a2, c.what);
+    }
+}
+
+TEST_P(PairPathTest, PeerPairsGiveThePlainLoopsBits)
+{
+    const std::string peer = std::string(OSC_DATA_DIR) + "/peer/";
+    const char* const pairs[2][2] = {
+        {"RSN8883_14383980_13849360.AT2", "RSN8883_14383980_13849090.AT2"},
+        {"RSN8884_14383980_13873360.AT2", "RSN8884_14383980_13873090.AT2"}};
+    for (const auto& names : pairs) {
+        RecordRead one, two;
+        try {
+            one = readRecord(peer + names[0], RecordOptions{});
+            two = readRecord(peer + names[1], RecordOptions{});
+        } catch (const RecordError&) {
+            GTEST_SKIP() << "no PEER pair under " << peer;
+        }
+        ASSERT_EQ(one.p.size(), two.p.size());
+        expectSameMeasures(GetParam(), one.dt, one.p, two.p, names[0]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PairPathTest, ::testing::ValuesIn(EVERY_PATH),
+                         [](const ::testing::TestParamInfo<Path>& param) {
+                             return std::string(pathName(param.param));
+                         });
 
 }  // namespace
