@@ -9,6 +9,7 @@
 
 #include "records/read_record.h"
 #include "substep_count.h"
+#include "tables/nga_west2_periods.h"
 
 struct SweepJob {
     std::string name;
@@ -70,12 +71,12 @@ inline std::vector<double> readSamples(const std::string& path, double* dt)
 }
 
 // The 111 periods of PEER's NGA-West2 spectra (those of
-// ../shared/data/peer/peer_nga_west2.json.gz), as inst/ngaperiods.m gives them.
+// ../shared/data/peer/peer_nga_west2.json.gz), from their one definition.
 inline std::vector<double> ngaWest2Periods()
 {
-    return {
-#include "nga_periods.inc"
-    };
+    int n = 0;
+    const double* T = ngaWest2Periods(&n);
+    return std::vector<double>(T, T + n);
 }
 
 // typical: a record of a few tens of seconds; big: a long, finely sampled
