@@ -9,7 +9,10 @@
 # (creating and zeroing the outputs, 1 s; taking them over afterwards, 1 s),
 # which no interrupt cuts short, around 0.75 s of stepping; its signal is
 # sent once the stepping is under way, seen as Octave's resident memory
-# having grown by the outputs' 1.2 GB.
+# having grown by the outputs' 1.2 GB. Then recordtable over a list of 4000
+# records on one worker (a minute of work), interrupted after a second: it
+# must stop as quickly, leave the previous table and errors file as they
+# were and no temporary file, and a run after it must write its table.
 #   interrupt_test.sh OCTAVE_CLI PLUGIN_DIR
 set -u
 octave=$1
@@ -91,6 +94,21 @@ for k in 1 2 3; do
   echo "oscstep came back ${t} ms after SIGINT"
   [ "$t" -lt 1000 ] || fail "oscstep took $t ms to stop"
 done
+send "f = fopen ('$work/r.txt', 'w'); fprintf (f, '%.2f %.17g\\n', [(0:19999) * 0.01; sin(0.05 * (1:20000))]); fclose (f);"
+send "f = fopen ('$work/list.txt', 'w'); fprintf (f, 'r.txt\\n'); fclose (f);"
+send "o = {'Damping', [0.02 0.05], 'Workers', 1, 'RecordUnits', 'g'};"
+send "evalc ('recordtable (''$work/list.txt'', ''$work/t.csv'', ''Periods'', 1, o{:})'); disp ('FIRST TABLE')"
+wait_for "FIRST TABLE" 60 || fail "the first recordtable run did not finish"
+cp "$work/t.csv" "$work/t.before"
+cp "$work/t.csv.errors.csv" "$work/e.before"
+send "f = fopen ('$work/list.txt', 'w'); fprintf (f, '%s\\n', repmat ({'r.txt'}, 1, 4000){:}); fclose (f); disp ('LONG LIST')"
+wait_for "LONG LIST" 30 || fail "the long list was not written"
+took=$(interrupt "recordtable ('$work/list.txt', '$work/t.csv', o{:})" "sleep 1" table) || exit 1
+echo "recordtable came back ${took} ms after SIGINT"
+[ "$took" -lt 1500 ] || fail "recordtable took $took ms to stop"
+cmp -s "$work/t.csv" "$work/t.before" || fail "the interrupted run changed the previous table"
+cmp -s "$work/t.csv.errors.csv" "$work/e.before" || fail "the interrupted run changed the previous errors file"
+ls -A "$work" | grep -q '\.tmp' && fail "the interrupted run left a temporary file: $(ls -A "$work")"
 send "printf ('ASSIGNED %d\n', exist ('S') + exist ('u') + exist ('v') + exist ('a'));"
 send "printf ('GREW %d\n', rss () - before > 200e3);"
 send "[u, v, a] = oscstep (0.01, 0.05, 1, q(1:5000));"
