@@ -26,6 +26,9 @@
 //                                             output of more than two
 //                                             dimensions has COLS D2xD3...
 //   sparse CLASS ROWS COLS real|complex NNZ (ROW COL V [VI])...   0-based
+//   full cell ROWS COLS real ELEMENT...      an argument cell: its ROWS*COLS
+//                                             elements in column order, each
+//                                             an argument in these forms
 //   struct ROWS COLS NFIELDS NAME...         an output struct, then one line
 //                                             per field of each element: an
 //                                             array line, or "empty"
@@ -198,6 +201,15 @@ mxArray* readArray(std::istream& in)
         fail("bad array header");
     }
     const bool isComplex = part == "complex";
+    // A cell: its elements follow, each an array in this form.
+    if (kind == "full" && c == STANDIN_CELL) {
+        mxArray* a = mxCreateCellMatrix(rows, columns);
+        const int n = rows * columns;
+        for (int k = 0; k < n; ++k) {
+            mxSetCell(a, k, readArray(in));
+        }
+        return a;
+    }
     if (kind == "full") {
         mxArray* a = standinCreateFull(c, rows, columns, isComplex);
         const std::size_t n = standinStoredCount(a);

@@ -70,7 +70,8 @@ function out = standin_call (name, nout, varargin)
 endfunction
 
 ## One argument as the harness reads it: kind, class, rows, columns (every
-## dimension past the first, as the host counts them), real or complex, values.
+## dimension past the first, as the host counts them), real or complex,
+## values; a cell's elements after it, each as an argument.
 function line = array_line (x)
   if (iscell (x))
     cls = "cell";
@@ -101,7 +102,13 @@ function line = array_line (x)
         line = [line hex_words(imag (v(k)))];
       endif
     endfor
-  elseif (strcmp (cls, "cell") || strcmp (cls, "struct") || strcmp (cls, "function"))
+  elseif (strcmp (cls, "cell"))
+    ## Its elements follow, in column order, each as an argument.
+    line = ["full " head];
+    for k = 1:numel (x)
+      line = [line " " array_line(x{k})];
+    endfor
+  elseif (strcmp (cls, "struct") || strcmp (cls, "function"))
     line = ["full " head];
   else
     v = double (x(:));

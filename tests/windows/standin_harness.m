@@ -11,6 +11,12 @@
 ##   OSC_STANDIN_WINE     wine, to run a Windows harness under (empty: natively)
 function reply = standin_harness (lines, p)
   persistent h;
+  persistent ended = false;
+  if (ended)
+    ## A harness that ended (a plug-in's fault aborted it) answers nothing
+    ## more: every later request of the session fails at once.
+    error ("standin_harness: the harness has ended");
+  endif
   if (isempty (h))
     h = start ();
   endif
@@ -19,7 +25,10 @@ function reply = standin_harness (lines, p)
   elseif (nargin == 2 && strcmp (lines, "path"))
     reply = h.path (p);
   else
-    reply = run_request (h, lines);
+    [reply, ended] = run_request (h, lines);
+    if (ended)
+      error ("standin_harness: the harness has ended");
+    endif
   endif
 endfunction
 
@@ -39,7 +48,9 @@ function h = start ()
   h.request = [tempname() ".req"];
 endfunction
 
-function reply = run_request (h, lines)
+function [reply, ended] = run_request (h, lines)
+  reply = {};
+  ended = false;
   fid = fopen (h.request, "w");
   fputs (fid, [strjoin(lines, "\n") "\n"]);
   fclose (fid);
@@ -52,8 +63,11 @@ function reply = run_request (h, lines)
       break;
     endif
     fclear (h.out);
-    if (waitpid (h.pid, WNOHANG) == h.pid)
-      error ("standin_harness: the harness has ended");
+    ## Ended: waitpid reaps it here (its pid), or Octave's own child
+    ## handler has reaped it already (-1, no such child).
+    if (waitpid (h.pid, WNOHANG) != 0)
+      ended = true;
+      return;
     endif
     pause (0.001);
   endwhile
