@@ -1,30 +1,10 @@
-## Tests of recordtable and recordtable_merge: lists of records that the
-## tests write (synthetic records, so that they run everywhere) and the real
-## PEER records with scaled copies, where the shared data folder is present.
-## One worker, four workers and merged shards must give the same bytes; each
-## row must be the plug-ins' own result on that record, bit for bit.
-
-## A PEER file of the samples p, 17 significant digits, five to a row.
-%!function text = peerText (p, dt)
-%!  text = sprintf (["PEER NGA STRONG MOTION DATABASE RECORD\nTest record\n" ...
-%!                   "ACCELERATION TIME SERIES IN UNITS OF G\nNPTS=%7d, DT=%9.4f SEC\n"], ...
-%!                  numel (p), dt);
-%!  body = sprintf (" %24.16E %24.16E %24.16E %24.16E %24.16E\n", p);
-%!  if (mod (numel (p), 5) != 0)
-%!    body(end+1) = "\n";
-%!  endif
-%!  text = [text, regexprep(body, "\n\n$", "\n")];
-%!endfunction
-
-## A reproducible ground-motion-like record: a few decaying harmonics.
-%!function p = synthetic (n, dt, seed)
-%!  t = (0:n-1) * dt;
-%!  p = zeros (1, n);
-%!  for h = 1:3
-%!    f = 0.7 + mod (seed * 1.37 + h * 2.11, 6);
-%!    p += (0.1 + 0.05 * h) * sin (2 * pi * f * t + seed + h) .* exp (-(0.2 + 0.1 * h) * t);
-%!  endfor
-%!endfunction
+## Tests of recordtable: lists of records that the tests write (synthetic
+## records, so that they run everywhere) and the real PEER and K-NET
+## records, where the shared data folder is present. One worker, four, all
+## of them and merged shards must give the same bytes, and so must the
+## command-line program; each row must be the plug-ins' own result on that
+## record, read in the table's unit, bit for bit. recordtable_merge's own
+## rules are tested in recordtable_merge_test.m.
 
 ## The bytes of a file.
 %!function text = bytes (file)
@@ -33,15 +13,16 @@
 %!  fclose (fid);
 %!endfunction
 
-## The header and the rows of a table: each row's fields, and its numbers
-## from the damping on (the measure read as NaN).
-%!function [header, fields, values] = readTable (file)
+## The header and the rows of a table: each row's fields, and its fields
+## read as numbers (text fields as NaN); col(name) is a column's index.
+%!function [header, fields, values, col] = readTable (file)
 %!  lines = strsplit (bytes (file), "\n");
 %!  assert (isempty (lines{end}), "%s does not end with a line feed", file);
 %!  lines(end) = [];
 %!  header = csv_fields (lines{1});
 %!  fields = cellfun (@csv_fields, lines(2:end), "UniformOutput", false);
-%!  values = cellfun (@(f) str2double (f(4:end)), fields, "UniformOutput", false);
+%!  values = cellfun (@(f) str2double (f), fields, "UniformOutput", false);
+%!  col = @(name) find (strcmp (header, name));
 %!endfunction
 
 ## Runs recordtable, printing nothing; returns the failure count.
@@ -49,19 +30,15 @@
 %!  evalc ("failed = recordtable (varargin{:});");
 %!endfunction
 
-## recordtable over the list with 1 and 4 workers and as 3 merged shards;
-## asserts the same bytes for the table and its errors file, and returns the
-## one-worker table's name and failure count.
+## recordtable over the list with 1, 4 and all workers (the default) and as
+## 3 merged shards; asserts the same bytes for the table and its errors
+## file, and returns the one-worker table's name and failure count.
 %!function [table, failed] = allWays (list, folder, opts)
 %!  table = fullfile (folder, "one.csv");
 %!  failed = quietly (list, table, "Workers", 1, opts{:});
-%!  outputs = {};
-%!  if (exist ("parcellfun") == 2 || ! isempty (pkg ("list", "parallel")))
-%!    outputs{end+1} = fullfile (folder, "four.csv");
-%!    assert (quietly (list, outputs{end}, "Workers", 4, opts{:}), failed);
-%!  else
-%!    printf ("skipped: four workers (no parallel package)\n");
-%!  endif
+%!  outputs = {fullfile(folder, "four.csv"), fullfile(folder, "all.csv")};
+%!  assert (quietly (list, outputs{1}, "Workers", 4, opts{:}), failed);
+%!  assert (quietly (list, outputs{2}, opts{:}), failed);
 %!  shards = cell (1, 3);
 %!  for k = [2 3 1]
 %!    shards{k} = fullfile (folder, sprintf ("shard%d.csv", k));
@@ -80,39 +57,81 @@
 %!  assert (isempty (glob (fullfile (folder, ".*.tmp"))), "a temporary file is left");
 %!endfunction
 
-## Checks every row of the table against the plug-ins on its record: the
-## rows of each listed record that did not fail, in list order, each equal
-## to rotdpeaks (pairs) or oscpeaks (single components) bit for bit.
-%!function checkRows (table, records, zetas, periods, percentiles)
-%!  [header, fields, values] = readTable (table);
+## Checks every row of the table against the plug-ins on its record read
+## in the table's unit u: the rows of each listed record that did not fail,
+## in list order, each equal to rotdpeaks (pairs) or oscpeaks (single
+## components) bit for bit, with its PGA; and, where motionmeasures is on
+## the path, PGV, PGD, CAV, AI and the durations equal to its measures,
+## converted as the table converts them.
+%!function checkRows (table, records, zetas, periods, percentiles, u = "g")
+%!  [header, fields, values, col] = readTable (table);
 %!  bits = @(x) typecast (x(:), "uint64");
+%!  first = col (sprintf ("T%.3fS", periods(1)));
+%!  assert (first, numel (header) - numel (periods) + 1);
+%!  measured = exist ("motionmeasures") != 0;
+%!  switch (u)
+%!    case "g"
+%!      cm = @(x) x * 980.665;
+%!      metres = @(x) x * 9.80665;
+%!    case "cm/s^2"
+%!      cm = @(x) x;
+%!      metres = @(x) x / 100;
+%!    case "m/s^2"
+%!      cm = @(x) x * 100;
+%!      metres = @(x) x;
+%!  endswitch
 %!  r = 0;
 %!  for i = 1:numel (records)
 %!    rec = records(i);
-%!    [p1, dt] = readrecord (rec.files{1});
+%!    ## (A file that states no unit is the test's in g, its RecordUnits.)
+%!    read = @(file) readrecord (file, "Units", u);
+%!    [~, ~, info] = readrecord (rec.files{1});
+%!    if (isempty (info.units))
+%!      assert (u, "g");
+%!      read = @(file) readrecord (file);
+%!    endif
+%!    [p1, dt] = read (rec.files{1});
 %!    if (numel (rec.files) == 2)
-%!      p2 = readrecord (rec.files{2});
+%!      p2 = read (rec.files{2});
 %!      S = rotdpeaks (dt, zetas, periods, p1, p2, percentiles);
 %!      measures = arrayfun (@(x) sprintf ("RotD%g", x), percentiles, "UniformOutput", false);
+%!      if (measured)
+%!        m = motionmeasures (dt, p1, p2, percentiles, "Units", u);
+%!      endif
 %!    else
 %!      S = oscpeaks (dt, zetas, periods, p1);
 %!      measures = {"PSA"};
+%!      if (measured)
+%!        m = motionmeasures (dt, p1, "Units", u);
+%!      endif
 %!    endif
 %!    for iz = 1:numel (zetas)
 %!      for im = 1:numel (measures)
 %!        r++;
 %!        f = fields{r};
+%!        v = values{r};
 %!        components = [rec.names, {""}](1:2);
-%!        assert (f(1:5), {sprintf("%d", rec.line), components{:}, ...
-%!                         sprintf("%.17g", zetas(iz)), measures{im}});
-%!        got = values{r}(4:end);
+%!        assert (f([col("record"), col("component1"), col("component2"), col("damping"), col("measure"), col("units")]), ...
+%!                {sprintf("%d", rec.line), components{:}, shortest_number(zetas(iz)), measures{im}, u});
+%!        assert (v([col("dt"), col("npts")]), [dt, numel(p1)]);
+%!        got = v(first:end);
 %!        want = S(:, iz, im).';
 %!        j = find (bits (got) != bits (want), 1);
 %!        if (! isempty (j))
 %!          error ("line %d, row %d, period %d: got %.17g, want %.17g", rec.line, r, j, got(j), want(j));
 %!        endif
 %!        if (numel (rec.files) == 1)
-%!          assert (values{r}(3), max (abs (p1)));
+%!          assert (bits (v(col ("PGA"))), bits (max (abs (p1))));
+%!        endif
+%!        if (measured)
+%!          q = min (im, numel (m.PGA));
+%!          want = [m.PGA(q), cm(m.PGV(q)), cm(m.PGD(q)), m.CAV(q), metres(m.AI), m.D5_75, m.D5_95];
+%!          names = {"PGA", "PGV", "PGD", "CAV", "AI", "D5_75", "D5_95"};
+%!          got = v(cellfun (col, names));
+%!          j = find (bits (got) != bits (want), 1);
+%!          if (! isempty (j))
+%!            error ("line %d, row %d, %s: got %.17g, motionmeasures %.17g", rec.line, r, names{j}, got(j), want(j));
+%!          endif
 %!        endif
 %!      endfor
 %!    endfor
@@ -131,7 +150,8 @@
 %! periods = [0.05 0.1 0.2 0.3333 1 2.5];
 %! zetas = [0.02 0.05];
 %! percentiles = [0 50 84 100];
-%! opts = {"Periods", periods, "Damping", zetas, "Percentiles", percentiles};
+%! ## The single components are time and sample columns, which state no unit.
+%! opts = {"Periods", periods, "Damping", zetas, "Percentiles", percentiles, "RecordUnits", "g"};
 %! ## A byte-order mark first, as Windows editors write it.
 %! text = [char([239 187 191]), "# a test list\n\n"];
 %! good = struct ("line", {}, "names", {}, "files", {});
@@ -144,12 +164,12 @@
 %!     if (k == 4)
 %!       names = {"a folder/first one.AT2", "a folder/second, one.AT2"};
 %!     endif
-%!     fixture (d, names{1}, peerText (synthetic (n, dt, k), dt));
-%!     fixture (d, names{2}, peerText (synthetic (n, dt, k + 100), dt));
+%!     fixture (d, names{1}, peer_text (synthetic_motion (n, dt, k), dt));
+%!     fixture (d, names{2}, peer_text (synthetic_motion (n, dt, k + 100), dt));
 %!     entry = sprintf ('"%s"\t "%s"', names{:});
 %!   else
 %!     names = {sprintf("single%02d.txt", k)};
-%!     fixture (d, names{1}, sprintf ("%.4f %.17g\n", [(0:n-1) * dt; synthetic(n, dt, k)]));
+%!     fixture (d, names{1}, sprintf ("%.4f %.17g\n", [(0:n-1) * dt; synthetic_motion(n, dt, k)]));
 %!     entry = ["  " names{1} "   # a comment"];
 %!   endif
 %!   text = [text, entry, "\n"];
@@ -161,11 +181,11 @@
 %!     line++;
 %!   endif
 %! endfor
-%! fixture (d, "short.AT2", strrep (peerText (synthetic (400, 0.01, 1), 0.01), ...
+%! fixture (d, "short.AT2", strrep (peer_text (synthetic_motion (400, 0.01, 1), 0.01), ...
 %!                                  "NPTS=    400", "NPTS=    401"));
-%! fixture (d, "step1.AT2", peerText (synthetic (400, 0.01, 2), 0.01));
-%! fixture (d, "step2.AT2", peerText (synthetic (400, 0.02, 3), 0.02));
-%! fixture (d, "len2.AT2", peerText (synthetic (399, 0.01, 3), 0.01));
+%! fixture (d, "step1.AT2", peer_text (synthetic_motion (400, 0.01, 2), 0.01));
+%! fixture (d, "step2.AT2", peer_text (synthetic_motion (400, 0.02, 3), 0.02));
+%! fixture (d, "len2.AT2", peer_text (synthetic_motion (399, 0.01, 3), 0.01));
 %! bad = {"short.AT2",               "NPTS is 401 but the file holds 400 samples"
 %!        "missing.AT2",             "cannot open"
 %!        "step1.AT2 step2.AT2",     "different steps (0.01 and 0.02)"
@@ -189,7 +209,7 @@
 %! good = good(order);
 
 %!test
-%! ## One worker, four workers, three merged shards: the same bytes; the rows
+%! ## One, four and all workers, three merged shards: the same bytes; the rows
 %! ## the plug-ins' results; the broken records, and only they, listed.
 %! [table, failed] = allWays (list, d, opts);
 %! assert (failed, numel (broken));
@@ -207,73 +227,45 @@
 
 %!test
 %! ## The header: the periods named as the NGA-West2 tables name them, with
-%! ## the decimals a period needs; the default periods are those tables' 111
-%! ## (and the default workers, all cores where the parallel package loads).
+%! ## the decimals a period needs, after the record's fields and measures;
+%! ## the default periods are those tables' 111, the default unit g, numbers
+%! ## in their shortest form.
 %! header = readTable (fullfile (d, "one.csv"));
-%! assert (header, {"record", "component1", "component2", "damping", "measure", "PGA", ...
+%! assert (header, {"record", "component1", "component2", "station1", "channel1", "start1", ...
+%!                  "station2", "channel2", "start2", "dt", "npts", "damping", "measure", "units", ...
+%!                  "PGA", "PGV", "PGD", "CAV", "AI", "D5_75", "D5_95", ...
 %!                  "T0.050S", "T0.100S", "T0.200S", "T0.3333S", "T1.000S", "T2.500S"});
 %! one = fixture (d, "one_record.txt", "pair01_h1.AT2\n");
 %! out = fullfile (d, "default.csv");
 %! quietly (one, out);
-%! [header, fields, values] = readTable (out);
-%! assert (numel (header), 6 + 111);
-%! assert (header([7:9, 37, 67, 74, 117]), ...
+%! [header, fields, values, col] = readTable (out);
+%! assert (numel (header), 21 + 111);
+%! assert (header(21 + [1:3, 31, 61, 68, 111]), ...
 %!         {"T0.010S", "T0.020S", "T0.022S", "T0.133S", "T0.667S", "T1.000S", "T20.000S"});
-%! assert (str2double (regexprep (header(7:end), '^T|S$', "")) > 0);
+%! assert (str2double (regexprep (header(22:end), '^T|S$', "")) > 0);
 %! assert (numel (fields), 1);
-%! assert (fields{1}(4:5), {"0.050000000000000003", "PSA"});
+%! assert (fields{1}(cellfun (col, {"dt", "npts", "damping", "measure", "units"})), ...
+%!         {"0.02", "337", "0.05", "PSA", "g"});
 
 %!test
 %! ## A pair's PGA is the percentile of the peak absolute sample over rotation
 %! ## angles: for identical components, peak |p|*|cos t + sin t|, whose
 %! ## largest is sqrt(2)*peak|p| (at 45 degrees) and smallest 0 (at 135).
-%! p = synthetic (500, 0.01, 7);
-%! fixture (d, "same1.AT2", peerText (p, 0.01));
-%! fixture (d, "same2.AT2", peerText (p, 0.01));
+%! p = synthetic_motion (500, 0.01, 7);
+%! fixture (d, "same1.AT2", peer_text (p, 0.01));
+%! fixture (d, "same2.AT2", peer_text (p, 0.01));
 %! one = fixture (d, "same.txt", "same1.AT2 same2.AT2\n");
 %! out = fullfile (d, "same.csv");
 %! quietly (one, out, "Workers", 1, "Periods", 1, "Percentiles", [0 100]);
-%! [~, fields, values] = readTable (out);
-%! assert (cellfun (@(f) f{5}, fields, "UniformOutput", false), {"RotD0", "RotD100"});
-%! assert (values{1}(3) <= 1e-15 * max (abs (p)));
-%! assert (values{2}(3), sqrt (2) * max (abs (p)), 4 * eps * max (abs (p)));
-
-%!test
-%! ## The merge refuses, writing nothing, a missing or a repeated shard,
-%! ## shards of another count or another run, and a file that is no shard.
-%! s = @(k) fullfile (d, sprintf ("shard%d.csv", k));
-%! other = fullfile (d, "other.csv");
-%! quietly (list, other, "Shard", [1 2], "Workers", 1, opts{:});
-%! changed = fullfile (d, "changed.csv");
-%! quietly (list, changed, "Shard", [2 3], "Workers", 1, "Periods", 1);
-%! out = fullfile (d, "refused.csv");
-%! cases = {
-%!   {s(1), s(2)},              "shard 3 of 3 is missing"
-%!   {s(1), s(2), s(2), s(3)},  "shard 2 of 3 is given twice"
-%!   {s(1), s(2), s(3), s(3)},  "shard 3 of 3 is given twice"
-%!   {s(1), other, s(3)},       "are of different runs"
-%!   {s(1), changed, s(3)},     "are of different runs"
-%!   {s(1), s(2), list},        "is not a shard file of recordtable"
-%!   {s(1), fullfile(d, "one.csv")}, "is not a shard file of recordtable"
-%!   {s(1), s(2), fullfile(d, "nothing.csv")}, "cannot open"
-%! };
-%! for i = 1:rows (cases)
-%!   try
-%!     evalc ("recordtable_merge (out, cases{i, 1}{:})");
-%!     error ("case %d was not refused", i);
-%!   catch err
-%!     assert (! isempty (strfind (err.message, cases{i, 2})), "case %d: %s", i, err.message);
-%!   end_try_catch
-%!   assert (! exist (out, "file") && ! exist ([out ".errors.csv"], "file"));
-%! endfor
-%! ## A shard without its errors file.
-%! copyfile (s(3), fullfile (d, "lone.csv"));
-%! try
-%!   evalc ("recordtable_merge (out, s(1), s(2), fullfile (d, 'lone.csv'))");
-%!   error ("not refused");
-%! catch err
-%!   assert (! isempty (strfind (err.message, "has no errors file")), err.message);
-%! end_try_catch
+%! [~, fields, values, col] = readTable (out);
+%! assert (cellfun (@(f) f{col("measure")}, fields, "UniformOutput", false), {"RotD0", "RotD100"});
+%! assert (values{1}(col ("PGA")) <= 1e-15 * max (abs (p)));
+%! assert (values{2}(col ("PGA")), sqrt (2) * max (abs (p)), 4 * eps * max (abs (p)));
+%! ## The other measures: each the plug-ins' (motionmeasures, where it is
+%! ## on the path), the same pair's.
+%! checkRows (out, struct ("line", 1, "names", {{"same1.AT2", "same2.AT2"}}, ...
+%!                         "files", {{fullfile(d, "same1.AT2"), fullfile(d, "same2.AT2")}}), ...
+%!            0.05, 1, [0 100]);
 
 %!test
 %! ## A rerun replaces the previous files whole; the summary line and the
@@ -325,7 +317,7 @@
 %!       for c = 1:2
 %!         [p, dt] = readrecord (pairs{i, c});
 %!         [~, base] = fileparts (pairs{i, c});
-%!         names{c} = fixture (folder, sprintf ("%s_x%g.AT2", base, scale), peerText (scale * p, dt));
+%!         names{c} = fixture (folder, sprintf ("%s_x%g.AT2", base, scale), peer_text (scale * p, dt));
 %!       endfor
 %!     endif
 %!     text = [text, sprintf('"%s" "%s"\n', names{:})];
@@ -378,21 +370,25 @@
 %! one = fixture (d, "channels.txt", sprintf ("%s\n", files{:}));
 %! out = fullfile (d, "channels.csv");
 %! assert (quietly (one, out, "Workers", 1, opts{:}), 0);
-%! [~, fields, values] = readTable (out);
+%! [header, fields, values, col] = readTable (out);
+%! first = col ("T0.050S");
 %! bits = @(x) typecast (x(:), "uint64");
 %! r = 0;
 %! for i = 1:numel (files)
 %!   [~, ~, info] = readrecord (files{i}, "Channel", 1);
 %!   assert (numel (info.horizontal), 2);
-%!   [p1, dt] = readrecord (files{i}, "Channel", info.horizontal(1));
-%!   p2 = readrecord (files{i}, "Channel", info.horizontal(2));
+%!   [p1, dt, info1] = readrecord (files{i}, "Channel", info.horizontal(1), "Units", "g");
+%!   [p2, ~, info2] = readrecord (files{i}, "Channel", info.horizontal(2), "Units", "g");
 %!   S = rotdpeaks (dt, zetas, periods, p1, p2, percentiles);
 %!   for iz = 1:numel (zetas)
 %!     for im = 1:numel (percentiles)
 %!       r++;
-%!       assert (fields{r}(1:5), {sprintf("%d", i), files{i}, files{i}, ...
-%!                                sprintf("%.17g", zetas(iz)), sprintf("RotD%g", percentiles(im))});
-%!       assert (bits (values{r}(4:end)), bits (S(:, iz, im)));
+%!       names = {"record", "component1", "component2", "channel1", "channel2", "damping", "measure"};
+%!       assert (fields{r}(cellfun (col, names)), {sprintf("%d", i), files{i}, files{i}, ...
+%!                                                  info.channels{info.horizontal(1)}, ...
+%!                                                  info.channels{info.horizontal(2)}, shortest_number(zetas(iz)), ...
+%!                                                  sprintf("RotD%g", percentiles(im))});
+%!       assert (bits (values{r}(first:end)), bits (S(:, iz, im)));
 %!     endfor
 %!   endfor
 %! endfor
@@ -416,138 +412,6 @@
 %!  c = onCleanup (@() remove_tree (f));
 %!endfunction
 
-## A small record set for the merge and output tests: a comment line, then
-## seven records, line L+1 being record L: pairs (1, 3, 5), single
-## components (2, 4, 6) and a missing file (7); its three shards written.
-%!function [list, shards, o] = smallSet (f)
-%!  text = "# a small set\n";
-%!  for k = 1:6
-%!    p = synthetic (300 + 10 * k, 0.01, k);
-%!    if (mod (k, 2) == 1)
-%!      fixture (f, sprintf ("p%d_1.AT2", k), peerText (p, 0.01));
-%!      fixture (f, sprintf ("p%d_2.AT2", k), peerText (synthetic (300 + 10 * k, 0.01, k + 50), 0.01));
-%!      text = [text, sprintf("p%d_1.AT2 p%d_2.AT2\n", k, k)];
-%!    else
-%!      fixture (f, sprintf ("s%d.AT2", k), peerText (p, 0.01));
-%!      text = [text, sprintf("s%d.AT2\n", k)];
-%!    endif
-%!  endfor
-%!  text = [text, "missing.AT2\n"];
-%!  list = fixture (f, "list.txt", text);
-%!  o = {"Periods", [0.1 1], "Damping", [0.02 0.05], "Percentiles", [50 100], "Workers", 1};
-%!  shards = cell (1, 3);
-%!  for k = 1:3
-%!    shards{k} = fullfile (f, sprintf ("shard%d.csv", k));
-%!    quietly (list, shards{k}, "Shard", [k 3], o{:});
-%!  endfor
-%!endfunction
-
-## Copies of the shard files (and their errors files) into a new folder.
-%!function copies = copyShards (shards, folder)
-%!  mkdir (folder);
-%!  copies = cell (size (shards));
-%!  for k = 1:numel (shards)
-%!    [~, base, ext] = fileparts (shards{k});
-%!    copies{k} = fullfile (folder, [base ext]);
-%!    copyfile (shards{k}, copies{k});
-%!    copyfile ([shards{k} ".errors.csv"], [copies{k} ".errors.csv"]);
-%!  endfor
-%!endfunction
-
-%!test
-%! ## The merge checks each shard whole: a shard cut short, a row deleted,
-%! ## moved, duplicated or mangled, a shard copied over another with its
-%! ## shard line edited, an errors file cut to its header: each refused,
-%! ## naming the file, and nothing written.  (Shard 1 holds records
-%! ## 1, 4, 7 at lines 2, 5, 8; shard 2 records 2, 5 at lines 3, 6, its
-%! ## file lines 3-4 the single component's rows and 5-8 the pair's;
-%! ## shard 3 records 3, 6 at lines 4, 7; line 8 is the missing file.)
-%! [f, c] = scratch ();
-%! [list, shards] = smallSet (f);
-%! cut = @(t, n) t(1:end-n);
-%! drop = @(t, i) joined (linesOf (t)(setdiff (1:numel (linesOf (t)), i)));
-%! lineAt = @(t, i) linesOf (t){i};
-%! order = @(t, p) joined (linesOf (t)(p));
-%! setLine = @(t, i, s) joined ([linesOf(t)(1:i-1), {s}, linesOf(t)(i+1:end)]);
-%! cases = {
-%!   2, "",            @(t) cut (t, 7),                        "shard2.csv does not end with a line feed"
-%!   2, "",            @(t) drop (t, 8),                       "shard2.csv, line 5: record 6 has 3 rows"
-%!   2, "",            @(t) drop (t, 5:8),                     "shard2.csv holds 1 records (1 with rows, 0 failed); shard 2 of 3 of 7 records has 2"
-%!   2, "",            @(t) drop (t, 4),                       "shard2.csv, line 3: record 3 has 1 rows"
-%!   2, "",            @(t) order (t, [1 2 4:8 3]),            "shard2.csv, line 8: record 3 after record 6"
-%!   2, "",            @(t) order (t, [1 2 5:8 3 4]),          "shard2.csv, line 7: record 3 after record 6"
-%!   2, "",            @(t) order (t, [1:5 5:8]),              "shard2.csv, line 5: record 6 has 5 rows"
-%!   2, "",            @(t) order (t, [1:4 6 5 7 8]),          "shard2.csv, line 5: record 6 has 4 rows, not one for each"
-%!   2, "",            @(t) setLine (t, 5, strrep (lineAt (t, 5), ",0.02,", ",0.02")), "shard2.csv, line 5: not a row of recordtable"
-%!   2, "",            @(t) setLine (t, 5, [lineAt(t, 5), ",1"]),                      "shard2.csv, line 5: not a row of recordtable"
-%!   2, "",            @(t) setLine (t, 5, regexprep (lineAt (t, 5), '[0-9]+$', "")),  "shard2.csv, line 5: not a row of recordtable"
-%!   2, "",            @(t) setLine (t, 5, regexprep (lineAt (t, 5), ',[^,]*$', ",1.25e")), "shard2.csv, line 5: not a row of recordtable"
-%!   2, "",            @(t) regexprep (t, '\n3,s2', "\n4,s2"), "both hold record 4"
-%!   3, "",            @(t) regexprep (t, '\n7,s6', "\n9,s6"), "holds record 8, the list's record 6, which is shard 3's"
-%!   1, ".errors.csv", @(t) joined (linesOf (t)(1)),           "shard1.csv holds 2 records (2 with rows, 0 failed); shard 1 of 3 of 7 records has 3"
-%!   1, ".errors.csv", @(t) cut (t, 3),                        "shard1.csv.errors.csv does not end with a line feed"
-%!   1, ".errors.csv", @(t) [t, "2,p1_1.AT2,p1_2.AT2,broken,\n"], "shard1.csv.errors.csv, line 3: record 2 after record 8"
-%!   1, ".errors.csv", @(t) order (t, [1 2 2]),                "shard1.csv.errors.csv, line 3: record 8 after record 8"
-%!   1, ".errors.csv", @(t) strrep (t, "\n8,", "\n2,"),        "shard1.csv.errors.csv, line 2: record 2 failed, yet"
-%!   1, ".errors.csv", @(t) strrep (t, "\n8,missing.AT2,,", "\n8,missing.AT2,"), "shard1.csv.errors.csv, line 2: not a row of recordtable"
-%! };
-%! for i = 1:rows (cases)
-%!   folder = fullfile (f, sprintf ("case%d", i));
-%!   copies = copyShards (shards, folder);
-%!   damaged = [copies{cases{i, 1}} cases{i, 2}];
-%!   fixture (folder, "x", cases{i, 3} (bytes (damaged)));
-%!   movefile (fullfile (folder, "x"), damaged);
-%!   out = fullfile (folder, "merged.csv");
-%!   try
-%!     evalc ("recordtable_merge (out, copies{:})");
-%!     error ("case %d was not refused", i);
-%!   catch err
-%!     assert (! isempty (strfind (err.message, cases{i, 4})), "case %d: %s", i, err.message);
-%!   end_try_catch
-%!   assert (! exist (out, "file") && ! exist ([out ".errors.csv"], "file"), "case %d wrote", i);
-%! endfor
-%! ## Shard 3 copied over shard 2 with its shard line edited.
-%! copies = copyShards (shards, fullfile (f, "copied"));
-%! for suffix = {"", ".errors.csv"}
-%!   fixture (f, "x", regexprep (bytes ([shards{3} suffix{1}]), '^# recordtable shard 3 of', "# recordtable shard 2 of"));
-%!   movefile (fullfile (f, "x"), [copies{2} suffix{1}]);
-%! endfor
-%! try
-%!   evalc ("recordtable_merge (fullfile (f, 'copied', 'm.csv'), copies{:})");
-%!   error ("a shard copied over another was not refused");
-%! catch err
-%!   assert (! isempty (regexp (err.message, "shard2.csv and .*shard3.csv both hold record 4")), err.message);
-%! end_try_catch
-%! ## The undamaged shards merge to one run's bytes.
-%! out = fullfile (f, "whole.csv");
-%! evalc ("recordtable_merge (out, shards{:})");
-%! quietly (list, fullfile (f, "one.csv"), "Periods", [0.1 1], "Damping", [0.02 0.05], "Workers", 1);
-%! assert (strcmp (bytes (out), bytes (fullfile (f, "one.csv"))));
-%! assert (strcmp (bytes ([out ".errors.csv"]), bytes (fullfile (f, "one.csv.errors.csv"))));
-
-%!test
-%! ## Lists that differ only in the order of their lines are different
-%! ## runs (an Adler-32 of such lists can agree; the SHA-256 does not).
-%! [f, c] = scratch ();
-%! for name = {"ab.AT2", "ba.AT2"}
-%!   fixture (f, name{1}, peerText (synthetic (300, 0.01, numel (name{1})), 0.01));
-%! endfor
-%! a = fixture (f, "a.txt", "ab.AT2\nba.AT2\n");
-%! b = fixture (f, "b.txt", "ba.AT2\nab.AT2\n");
-%! quietly (a, fullfile (f, "s1.csv"), "Shard", [1 2], "Periods", 1, "Workers", 1);
-%! quietly (b, fullfile (f, "s2.csv"), "Shard", [2 2], "Periods", 1, "Workers", 1);
-%! try
-%!   evalc ("recordtable_merge (fullfile (f, 'm.csv'), fullfile (f, 's1.csv'), fullfile (f, 's2.csv'))");
-%!   error ("shards of two lists merged");
-%! catch err
-%!   assert (! isempty (strfind (err.message, "are of different runs")), err.message);
-%! end_try_catch
-%! ## The run is the SHA-256 of the text docs/records.md gives.
-%! line = linesOf (bytes (fullfile (f, "s1.csv"))){1};
-%! want = hash ("sha256", ["recordtable run\nlist 14 bytes\nab.AT2\nba.AT2\n\n", ...
-%!                         "periods 1\ndamping 0.050000000000000003\npercentiles 50,100\n"]);
-%! assert (line, ["# recordtable shard 1 of 2, 2 records, 1 damping ratios, 2 percentiles, run " want]);
-
 %!test
 %! ## Outputs refused before any work, the inputs left as they were and
 %! ## nothing written: the list itself, a record of it (however spelled, or
@@ -555,7 +419,7 @@
 %! ## whose errors file would be a folder; for the merge a shard, a shard's
 %! ## errors file, '' and a folder.
 %! [f, c] = scratch ();
-%! [list, shards, o] = smallSet (f);
+%! [list, shards, o] = small_record_set (f);
 %! symlink (fullfile (f, "s4.AT2"), fullfile (f, "link.AT2"));
 %! linked = fixture (f, "linked.txt", "link.AT2\n");
 %! mkdir (fullfile (f, "e.csv.errors.csv"));
@@ -604,93 +468,20 @@
 %! assert (! exist (fullfile (f, "elsewhere.csv"), "file"));
 
 %!test
-%! ## The table and its errors file are committed together: a table that
-%! ## cannot take its name leaves both previous files; an errors file that
-%! ## cannot leaves the new table and no stale errors file.
-%! [f, c] = scratch ();
-%! here = pwd ();
-%! back = onCleanup (@() cd (here));
-%! cd (fullfile (getenv ("OSC_PLUGIN_DIR"), "private"));
-%! table = fullfile (f, "t.csv");
-%! errors = fullfile (f, "t.csv.errors.csv");
-%! fixture (f, "t.csv.errors.csv", "old errors\n");
-%! mkdir (table);
-%! fixture (table, "inside", "x");
-%! a = atomic_open (table, "test");
-%! b = atomic_open (errors, "test");
-%! fputs (a.fid, "new table\n");
-%! fputs (b.fid, "new errors\n");
-%! try
-%!   atomic_commit (a, b);
-%!   error ("not refused");
-%! catch err
-%!   assert (! isempty (strfind (err.message, "test: cannot rename")), err.message);
-%! end_try_catch
-%! clear a b;
-%! assert (bytes (errors), "old errors\n");
-%! remove_tree (table);
-%! fixture (f, "t.csv", "old table\n");
-%! delete (errors);
-%! mkdir (errors);
-%! fixture (errors, "inside", "x");
-%! a = atomic_open (table, "test");
-%! b = atomic_open (errors, "test");
-%! fputs (a.fid, "new table\n");
-%! fputs (b.fid, "new errors\n");
-%! try
-%!   atomic_commit (a, b);
-%!   error ("not refused");
-%! catch err
-%!   assert (! isempty (strfind (err.message, "t.csv is written but its errors file is not")), err.message);
-%! end_try_catch
-%! clear a b;
-%! assert (bytes (table), "new table\n");
-%! remove_tree (errors);
-%! ## The pair committed: both new, no temporary file left.
-%! fixture (f, "t.csv.errors.csv", "old errors\n");
-%! a = atomic_open (table, "test");
-%! b = atomic_open (errors, "test");
-%! fputs (a.fid, "new table\n");
-%! fputs (b.fid, "new errors\n");
-%! atomic_commit (a, b);
-%! clear a b;
-%! assert ({bytes(table), bytes(errors)}, {"new table\n", "new errors\n"});
-%! assert (isempty (glob (fullfile (f, ".*.tmp"))));
-
-%!test
-%! ## SHA-256: the plain implementation (what MATLAB without its JVM runs)
-%! ## gives the FIPS 180-4 example digests and the host's digest for every
-%! ## length across the padding's block boundaries, bytes above 127 too.
-%! here = pwd ();
-%! back = onCleanup (@() cd (here));
-%! cd (fullfile (getenv ("OSC_PLUGIN_DIR"), "private"));
-%! known = {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"
-%!          "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"
-%!          "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", ...
-%!          "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"};
-%! for i = 1:rows (known)
-%!   assert (sha256_hex (known{i, 1}, true), known{i, 2});
-%!   assert (sha256_hex (known{i, 1}), known{i, 2});
-%! endfor
-%! for n = [1:5, 54:57, 62:66, 119:121, 200]
-%!   text = char (mod ((1:n) * 73 + n, 256));
-%!   assert (strcmp (sha256_hex (text, true), hash ("sha256", text)), "length %d", n);
-%! endfor
-
-%!test
 %! ## The list is bytes: Latin-1 and UTF-8 names and comments are read and
 %! ## written to the table and the errors file byte for byte; a NUL byte is
 %! ## refused with its line before any work.
 %! [f, c] = scratch ();
 %! utf8 = ["caf", char([195 169]), ".AT2"];
 %! latin1 = ["caf", char(233), ".AT2"];
-%! fixture (f, utf8, peerText (synthetic (300, 0.01, 3), 0.01));
+%! fixture (f, utf8, peer_text (synthetic_motion (300, 0.01, 3), 0.01));
 %! list = fixture (f, "list.txt", ["# r", char(233), "sum", char(233), "\n\"", utf8, "\"  % ", ...
 %!                                 char(255), "\n", latin1, "\n"]);
 %! out = fullfile (f, "t.csv");
 %! assert (quietly (list, out, "Periods", 1, "Workers", 1), 1);
 %! lines = linesOf (bytes (out));
-%! assert (strncmp (lines{2}, ["2,", utf8, ",,0.050000000000000003,PSA,"], numel (utf8) + 28));
+%! assert (strncmp (lines{2}, ["2,", utf8, ",,"], numel (utf8) + 4), lines{2});
+%! assert (! isempty (strfind (lines{2}, ",0.01,300,0.05,PSA,g,")), lines{2});
 %! errors = linesOf (bytes ([out ".errors.csv"]));
 %! assert (strncmp (errors{2}, ["3,", latin1, ",,readrecord: cannot open "], numel (latin1) + 28), errors{2});
 %! nul = fixture (f, "nul.txt", ["a.AT2\r\nb.AT2\rc", char(0), ".AT2\n"]);
@@ -710,10 +501,10 @@
 %! names = {"rec*.AT2", "rec[1].AT2", 'back\slash.AT2', ["caf", char(233), ".AT2"]};
 %! for i = 1:numel (names)
 %!   ## (Octave's fullfile refuses the Latin-1 name.)
-%!   fixture (f, "x", peerText (synthetic (300, 0.01, i), 0.01));
+%!   fixture (f, "x", peer_text (synthetic_motion (300, 0.01, i), 0.01));
 %!   rename (fullfile (f, "x"), [f "/" names{i}]);
 %! endfor
-%! fixture (f, "rec1.AT2", peerText (synthetic (300, 0.01, 9), 0.01));
+%! fixture (f, "rec1.AT2", peer_text (synthetic_motion (300, 0.01, 9), 0.01));
 %! list = fixture (f, "list.txt", sprintf ("%s\n", names{:}));
 %! out = fullfile (f, "t.csv");
 %! failed = quietly (list, out, "Periods", 1, "Workers", 1);
@@ -723,7 +514,7 @@
 %! ## plain names (the rows compared after their names, as bytes).
 %! plain = cell (size (names));
 %! for i = 1:numel (names)
-%!   plain{i} = fixture (f, sprintf ("plain%d.AT2", i), peerText (synthetic (300, 0.01, i), 0.01));
+%!   plain{i} = fixture (f, sprintf ("plain%d.AT2", i), peer_text (synthetic_motion (300, 0.01, i), 0.01));
 %! endfor
 %! plainOut = fullfile (f, "plain.csv");
 %! assert (quietly (fixture (f, "plain.txt", sprintf ("%s\n", plain{:})), plainOut, ...
@@ -736,8 +527,8 @@
 %! ## Damping ratios and percentiles of -0 are 0: the same table, byte for
 %! ## byte, as with 0 (no -0 in it), and shards of either merge.
 %! [f, c] = scratch ();
-%! fixture (f, "a.AT2", peerText (synthetic (300, 0.01, 1), 0.01));
-%! fixture (f, "b.AT2", peerText (synthetic (300, 0.01, 2), 0.01));
+%! fixture (f, "a.AT2", peer_text (synthetic_motion (300, 0.01, 1), 0.01));
+%! fixture (f, "b.AT2", peer_text (synthetic_motion (300, 0.01, 2), 0.01));
 %! list = fixture (f, "list.txt", "a.AT2 b.AT2\na.AT2\n");
 %! quietly (list, fullfile (f, "minus.csv"), "Periods", 1, "Damping", [-0 0.05], "Percentiles", [-0 50], "Workers", 1);
 %! quietly (list, fullfile (f, "plus.csv"), "Periods", 1, "Damping", [0 0.05], "Percentiles", [0 50], "Workers", 1);
@@ -751,18 +542,19 @@
 %! assert (strcmp (bytes (fullfile (f, "m.csv")), minus));
 
 %!test
-%! ## The summary names the workers that ran: no more than the records.
-%! if (isempty (pkg ("list", "parallel")))
-%!   printf ("skipped: the workers' count (no parallel package)\n");
-%!   return;
-%! endif
+%! ## The summary names the workers that ran: no more than the records (one
+%! ## on 32-bit Windows, which computes on one thread, and names none).
 %! [f, c] = scratch ();
 %! for k = 1:3
-%!   fixture (f, sprintf ("r%d.AT2", k), peerText (synthetic (300, 0.01, k), 0.01));
+%!   fixture (f, sprintf ("r%d.AT2", k), peer_text (synthetic_motion (300, 0.01, k), 0.01));
 %! endfor
 %! list = fixture (f, "list.txt", "r1.AT2\nr2.AT2\nr3.AT2\n");
 %! text = evalc ("recordtable (list, fullfile (f, 't.csv'), 'Periods', 1, 'Workers', 200);");
-%! assert (! isempty (regexp (text, ", [0-9:]+ on 3 workers\\.\n$", "once")), text);
+%! if (strcmp (plugin_host (), "windows"))
+%!   assert (! isempty (regexp (text, ", [0-9:]+\\.\n$", "once")), text);
+%! else
+%!   assert (! isempty (regexp (text, ", [0-9:]+ on 3 workers\\.\n$", "once")), text);
+%! endif
 
 %!test
 %! ## The readers' warnings for a record go to the errors file (its warning
@@ -778,7 +570,7 @@
 %!   "Dir.", "N-S", "Scale Factor", "7845(gal)/8223790", "Max. Acc. (gal)", peak, ...
 %!   "Last Correction", "2014/12/31 23:49:59"), "Memo.\n", ...
 %!   regexprep(sprintf ("%8d %8d %8d %8d %8d %8d %8d %8d\n", counts), " +\n", "\n")];
-%! counts = round (1e5 * synthetic (300, 0.01, 4));
+%! counts = round (1e5 * synthetic_motion (300, 0.01, 4));
 %! fixture (f, "a.NS", knet (counts, "0.000"));
 %! fixture (f, "a.EW", knet (counts(end:-1:1), "0.000"));
 %! fixture (f, "b.NS", knet (counts(1:296), "0.000"));
@@ -801,14 +593,11 @@
 %! assert (! isempty (strfind (fields{3}{4}, "different lengths")));
 %! assert (! isempty (strfind (fields{3}{5}, "b.NS: the peak read")));
 %! assert (numel (linesOf (bytes (out))), 3);
-%! assert (! isempty (strfind (text, ["warning: " warned{2}])), text);
 %! assert (! isempty (regexp (text, "3 records, 1 written to .*, 2 failed, 2 warned \\(listed in", "once")), text);
-%! if (! isempty (pkg ("list", "parallel")))
-%!   quietly (list, fullfile (f, "w.csv"), "Periods", 1, "Workers", 2);
-%!   for suffix = {"", ".errors.csv"}
-%!     assert (strcmp (bytes (fullfile (f, ["w.csv" suffix{1}])), bytes ([out suffix{1}])));
-%!   endfor
-%! endif
+%! quietly (list, fullfile (f, "w.csv"), "Periods", 1, "Workers", 2);
+%! for suffix = {"", ".errors.csv"}
+%!   assert (strcmp (bytes (fullfile (f, ["w.csv" suffix{1}])), bytes ([out suffix{1}])));
+%! endfor
 %! for k = 1:2
 %!   quietly (list, fullfile (f, sprintf ("s%d.csv", k)), "Shard", [k 2], "Periods", 1, "Workers", 1);
 %! endfor
@@ -817,6 +606,111 @@
 %! assert (! isempty (strfind (text, ", 2 failed, 2 warned (listed in")), text);
 %! for suffix = {"", ".errors.csv"}
 %!   assert (strcmp (bytes (fullfile (f, ["m.csv" suffix{1}])), bytes ([out suffix{1}])));
+%! endfor
+%! ## warning ('off', id) reaches through the plug-in: the record that only
+%! ## warned has no errors row, the failed one its message alone. (The
+%! ## stand-in host has no warning states: it answers every warning on.)
+%! if (! strcmp (plugin_host (), "octave"))
+%!   printf ("skipped: warning ('off', id) (the stand-in host has no warning states)\n");
+%!   return;
+%! endif
+%! state = warning ("query", "readrecord:peak");
+%! restore = onCleanup (@() warning (state.state, "readrecord:peak"));
+%! warning ("off", "readrecord:peak");
+%! text = evalc ("failed = recordtable (list, out, 'Periods', 1, 'Workers', 1);");
+%! assert (failed, 2);
+%! assert (! isempty (regexp (text, "3 records, 1 written to .*, 2 failed \\(listed in", "once")), text);
+%! errors = linesOf (bytes ([out ".errors.csv"]));
+%! assert (numel (errors), 3);
+%! fields = cellfun (@csv_fields, errors(2:end), "UniformOutput", false);
+%! assert (fields{1}([1 2 5]), {"2", "missing.AT2", ""});
+%! assert (fields{2}([1 2 3 5]), {"3", "a.NS", "b.NS", ""});
+%! assert (! isempty (strfind (fields{2}{4}, "different lengths")));
+
+
+%!test
+%! ## Units: a list mixing K-NET records (gal) and PEER records (g), as a
+%! ## table in g, in cm/s^2 and in m/s^2: every row the plug-ins' on the
+%! ## records read in that unit, the units column the table's; the same
+%! ## motion's PGA in each unit within a rounding of the conversion.
+%! data = getenv ("OSC_DATA_DIR");
+%! knet = fullfile (data, "formats", "knet", {"CHB0021412312349.NS", "CHB0021412312349.EW"});
+%! peer = sort (glob (fullfile (data, "peer", "RSN*.AT2"))).';
+%! if (! all (cellfun (@(f) exist (f, "file"), knet)) || numel (peer) < 2)
+%!   printf ("skipped: no K-NET and PEER records in %s\n", data);
+%!   return;
+%! endif
+%! [f, c] = scratch ();
+%! text = sprintf ('"%s" "%s"\n"%s"\n"%s" "%s"\n"%s"\n', knet{:}, knet{1}, peer{2}, peer{1}, peer{1});
+%! list = fixture (f, "mixed.txt", text);
+%! records = struct ("line", {1, 2, 3, 4}, "names", {knet, knet(1), peer([2 1]), peer(1)}, ...
+%!                   "files", {knet, knet(1), peer([2 1]), peer(1)});
+%! periods = [0.1 0.5 2];
+%! pga = [];
+%! for u = {"g", "cm/s^2", "m/s^2"}
+%!   out = fullfile (f, "t.csv");
+%!   assert (quietly (list, out, "Units", u{1}, "Periods", periods), 0);
+%!   checkRows (out, records, 0.05, periods, [50 100], u{1});
+%!   [~, fields, values, col] = readTable (out);
+%!   assert (unique (cellfun (@(x) x{col("units")}, fields, "UniformOutput", false)), u(1));
+%!   pga(end+1, :) = cellfun (@(v) v(col ("PGA")), values);
+%! endfor
+%! assert (pga(2, :), pga(1, :) * 980.665, 4 * eps * pga(2, :));
+%! assert (pga(3, :), pga(1, :) * 9.80665, 4 * eps * pga(3, :));
+%! ## "gal" is cm/s^2: the same table.
+%! quietly (list, fullfile (f, "gal.csv"), "Units", "gal", "Periods", periods);
+%! quietly (list, fullfile (f, "cm.csv"), "Units", "cm/s^2", "Periods", periods);
+%! assert (strcmp (bytes (fullfile (f, "gal.csv")), bytes (fullfile (f, "cm.csv"))));
+
+%!test
+%! ## A file that states no unit: without RecordUnits it fails into the
+%! ## errors file, with it the table holds it read in that unit.
+%! [f, c] = scratch ();
+%! p = synthetic_motion (400, 0.01, 8);
+%! fixture (f, "cols.txt", sprintf ("%.2f %.17g\n", [(0:399) * 0.01; p]));
+%! fixture (f, "a.AT2", peer_text (p, 0.01));
+%! list = fixture (f, "list.txt", "cols.txt\na.AT2\n");
+%! out = fullfile (f, "t.csv");
+%! assert (quietly (list, out, "Periods", 1), 1);
+%! errors = linesOf (bytes ([out ".errors.csv"]));
+%! assert (! isempty (strfind (errors{2}, "does not say its unit: give RecordUnits")), errors{2});
+%! assert (quietly (list, out, "Periods", 1, "RecordUnits", "cm/s^2", "Units", "g"), 0);
+%! [~, fields, values, col] = readTable (out);
+%! assert (values{1}(col ("PGA")), max (abs (p)) / 980.665);
+%! assert (values{2}(col ("PGA")), max (abs (p)));
+
+%!test
+%! ## The command-line program writes the same bytes as recordtable, in one
+%! ## run and as shards of its merge (and recordtable_merge of its shards). (It is built
+%! ## beside the Octave plug-ins only: not for the stand-in or Windows.)
+%! tool = getenv ("OSC_TABLE_TOOL");
+%! if (isempty (tool) || ! strcmp (plugin_host (), "octave"))
+%!   printf ("skipped: no oscspectra-table beside these plug-ins\n");
+%!   return;
+%! endif
+%! [f, c] = scratch ();
+%! [list, ~, o] = small_record_set (f);
+%! out = fullfile (f, "cli.csv");
+%! args = "--periods 0.1,1 --damping 0.02,0.05 --percentiles 50,100 --workers 3";
+%! [status, text] = system (sprintf ("'%s' %s -- '%s' '%s' 2>&1", tool, args, list, out));
+%! assert (status, 1, text);
+%! want = fullfile (f, "rt.csv");
+%! quietly (list, want, o{:});
+%! for suffix = {"", ".errors.csv"}
+%!   assert (strcmp (bytes ([out suffix{1}]), bytes ([want suffix{1}])), "%s differs", suffix{1});
+%! endfor
+%! for k = 1:2
+%!   [status, text] = system (sprintf ("'%s' %s --shard %d/2 -- '%s' '%s' 2>&1", tool, args, k, list, ...
+%!                                     fullfile (f, sprintf ("s%d.csv", k))));
+%!   assert (status, 1, text);
+%! endfor
+%! [status, text] = system (sprintf ("'%s' merge '%s' '%s' '%s' 2>&1", tool, fullfile (f, "m.csv"), ...
+%!                                   fullfile (f, "s1.csv"), fullfile (f, "s2.csv")));
+%! assert (status, 1, text);
+%! evalc ("recordtable_merge (fullfile (f, 'rm.csv'), fullfile (f, 's1.csv'), fullfile (f, 's2.csv'));");
+%! for suffix = {"", ".errors.csv"}
+%!   assert (strcmp (bytes (fullfile (f, ["m.csv" suffix{1}])), bytes ([want suffix{1}])));
+%!   assert (strcmp (bytes (fullfile (f, ["rm.csv" suffix{1}])), bytes ([want suffix{1}])));
 %! endfor
 
 %!error <options come in pairs> recordtable ("a", "b", "Damping")
@@ -830,6 +724,11 @@
 %!error <Damping must be> recordtable ("a", "b", "Damping", 1)
 %!error <Damping must be> recordtable ("a", "b", "Damping", -0.01)
 %!error <Percentiles must be> recordtable ("a", "b", "Percentiles", 101)
+%!error <Units must be 'g', 'cm/s\^2' \(or 'gal'\) or 'm/s\^2'> recordtable ("a", "b", "Units", "mm/s^2")
+%!error <Units must be> recordtable ("a", "b", "Units", "counts")
+%!error <Units must be> recordtable ("a", "b", "Units", 1)
+%!error <RecordUnits must be> recordtable ("a", "b", "RecordUnits", "counts")
+%!error <RecordUnits must be> recordtable ("a", "b", "RecordUnits", "")
 %!error <Workers must be> recordtable ("a", "b", "Workers", 0)
 %!error <Workers must be> recordtable ("a", "b", "Workers", 2.5)
 %!error <Shard must be> recordtable ("a", "b", "Shard", [3 2])
@@ -837,4 +736,3 @@
 %!error <Shard must be> recordtable ("a", "b", "Shard", [0 2])
 %!error <cannot open the list> recordtable (tempname (), "b", "Workers", 1)
 %!error <must be given as names> recordtable ("a")
-%!error <no shard files given> recordtable_merge ("a", {})
