@@ -443,6 +443,12 @@
 %!   @() mg (""),                                         {"recordtable_merge: the output file name is empty."}
 %!   @() mg (f),                                          {"recordtable_merge: the output", "is a folder"}
 %! };
+%! ## Under Wine a symbolic link is a file of its own, as Windows shows it:
+%! ## no link to see through to s4.AT2 there.
+%! if (strcmp (plugin_host (), "windows"))
+%!   through = @(c) ! isempty (regexp (func2str (c), 'linked.*s4\.AT2', "once"));
+%!   cases(cellfun (through, cases(:, 1)), :) = [];
+%! endif
 %! listing = @() sort ({dir(f).name});
 %! before = listing ();
 %! contents = cellfun (@(n) bytes (fullfile (f, n)), before(! cellfun (@(n) isfolder (fullfile (f, n)), before)), ...
@@ -463,6 +469,9 @@
 %! endfor
 %! ## A symbolic link that is the output is replaced, not the file it
 %! ## points to, which is no input here: allowed.
+%! if (strcmp (plugin_host (), "windows"))
+%!   return;
+%! endif
 %! symlink (fullfile (f, "elsewhere.csv"), fullfile (f, "out.csv"));
 %! quietly (list, fullfile (f, "out.csv"), o{:});
 %! assert (! exist (fullfile (f, "elsewhere.csv"), "file"));
@@ -480,11 +489,20 @@
 %! out = fullfile (f, "t.csv");
 %! assert (quietly (list, out, "Periods", 1, "Workers", 1), 1);
 %! lines = linesOf (bytes (out));
-%! assert (strncmp (lines{2}, ["2,", utf8, ",,"], numel (utf8) + 4), lines{2});
-%! assert (! isempty (strfind (lines{2}, ",0.01,300,0.05,PSA,g,")), lines{2});
 %! errors = linesOf (bytes ([out ".errors.csv"]));
-%! assert (strncmp (errors{2}, ["3,", latin1, ",,readrecord: cannot open "], numel (latin1) + 28), errors{2});
-%! nul = fixture (f, "nul.txt", ["a.AT2\r\nb.AT2\rc", char(0), ".AT2\n"]);
+%! if (strcmp (plugin_host (), "windows"))
+%!   ## On Windows a name's bytes are in the ANSI code page: there the
+%!   ## Latin-1 name is the file whose name is UTF-8 here, and the UTF-8
+%!   ## bytes name none. Each is still written as the list gives it.
+%!   assert (strncmp (lines{2}, ["3,", latin1, ",,"], numel (latin1) + 4), lines{2});
+%!   assert (strncmp (errors{2}, ["2,", utf8, ",,readrecord: cannot open "], numel (utf8) + 28), errors{2});
+%! else
+%!   assert (strncmp (lines{2}, ["2,", utf8, ",,"], numel (utf8) + 4), lines{2});
+%!   assert (strncmp (errors{2}, ["3,", latin1, ",,readrecord: cannot open "], numel (latin1) + 28), errors{2});
+%! endif
+%! assert (! isempty (strfind (lines{2}, ",0.01,300,0.05,PSA,g,")), lines{2});
+%! ## (Not nul.txt: Windows reads that name as its NUL device.)
+%! nul = fixture (f, "zero.txt", ["a.AT2\r\nb.AT2\rc", char(0), ".AT2\n"]);
 %! try
 %!   quietly (nul, fullfile (f, "n.csv"), "Periods", 1, "Workers", 1);
 %!   error ("not refused");
@@ -497,6 +515,11 @@
 %!test
 %! ## Names with a backslash or a glob character, beside files the pattern
 %! ## would also match, and a Latin-1 name are read as the files they name.
+%! ## (Windows has no such names: * is no file name's, \ a separator.)
+%! if (strcmp (plugin_host (), "windows"))
+%!   printf ("skipped: names with * and \\ (none on Windows)\n");
+%!   return;
+%! endif
 %! [f, c] = scratch ();
 %! names = {"rec*.AT2", "rec[1].AT2", 'back\slash.AT2', ["caf", char(233), ".AT2"]};
 %! for i = 1:numel (names)

@@ -530,9 +530,9 @@
 %! evalc ("assert (recordtable (list, table, 'Workers', 1), 0);");
 %! ## Record 4: record 1's RotD100 row with its entry at 1 s set to 0.
 %! lines = strsplit (fileread (table), "\n");
-%! header = strsplit (lines{1}, ",");
+%! header = csv_fields (lines{1});
 %! row = lines{find (strncmp (lines, "1,", 2) & ! cellfun ("isempty", strfind (lines, ",RotD100,")))};
-%! f = strsplit (row, ",");
+%! f = strsplit (row, ",", "collapsedelimiters", false);
 %! f{1} = "4";
 %! f{strcmp (header, "T1.000S")} = "0";
 %! fid = fopen (table, "a");
@@ -546,9 +546,11 @@
 %! T = ngaperiods ();
 %! in = T >= range(1) & T <= range(2);
 %! Sa = zeros (3, nnz (in));
+%! first = find (strncmp (header, "T", 1), 1);
+%! assert (header{first}, "T0.010S");
 %! for i = 1:3
 %!   line = lines{find (strncmp (lines, sprintf ("%d,", i), 2) & ! cellfun ("isempty", strfind (lines, ",RotD100,")))};
-%!   v = str2double (strsplit (line, ",")(7:end));
+%!   v = str2double (csv_fields (line)(first:end));
 %!   Sa(i, :) = v(in);
 %! endfor
 %! t = target.psa(in);
@@ -596,3 +598,61 @@
 %! assert (! isempty (regexp (text, 'Suite factor 1\.30[01]:', "once")), text);
 %! info = imfinfo (png);
 %! assert ([info.Width, info.Height], [900, 600]);
+
+%!test
+%! ## atomic_commit (the private writer of scalerecords' CSV) commits a
+%! ## table and its errors file together: a table that
+%! ## cannot take its name leaves both previous files; an errors file that
+%! ## cannot leaves the new table and no stale errors file.
+%! f = tempname ();
+%! mkdir (f);
+%! c = onCleanup (@() remove_tree (f));
+%! here = pwd ();
+%! back = onCleanup (@() cd (here));
+%! cd (fullfile (getenv ("OSC_PLUGIN_DIR"), "private"));
+%! table = fullfile (f, "t.csv");
+%! errors = fullfile (f, "t.csv.errors.csv");
+%! fixture (f, "t.csv.errors.csv", "old errors\n");
+%! mkdir (table);
+%! fixture (table, "inside", "x");
+%! a = atomic_open (table, "test");
+%! b = atomic_open (errors, "test");
+%! fputs (a.fid, "new table\n");
+%! fputs (b.fid, "new errors\n");
+%! try
+%!   atomic_commit (a, b);
+%!   error ("not refused");
+%! catch err
+%!   assert (! isempty (strfind (err.message, "test: cannot rename")), err.message);
+%! end_try_catch
+%! clear a b;
+%! assert (fileread (errors), "old errors\n");
+%! remove_tree (table);
+%! fixture (f, "t.csv", "old table\n");
+%! delete (errors);
+%! mkdir (errors);
+%! fixture (errors, "inside", "x");
+%! a = atomic_open (table, "test");
+%! b = atomic_open (errors, "test");
+%! fputs (a.fid, "new table\n");
+%! fputs (b.fid, "new errors\n");
+%! try
+%!   atomic_commit (a, b);
+%!   error ("not refused");
+%! catch err
+%!   assert (! isempty (strfind (err.message, "t.csv is written but its errors file is not")), err.message);
+%! end_try_catch
+%! clear a b;
+%! assert (fileread (table), "new table\n");
+%! remove_tree (errors);
+%! ## The pair committed: both new, no temporary file left.
+%! fixture (f, "t.csv.errors.csv", "old errors\n");
+%! a = atomic_open (table, "test");
+%! b = atomic_open (errors, "test");
+%! fputs (a.fid, "new table\n");
+%! fputs (b.fid, "new errors\n");
+%! atomic_commit (a, b);
+%! clear a b;
+%! assert ({fileread(table), fileread(errors)}, {"new table\n", "new errors\n"});
+%! assert (isempty (glob (fullfile (f, ".*.tmp"))));
+

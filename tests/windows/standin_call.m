@@ -5,7 +5,8 @@
 ##   out = standin_call (name, nout, arg1, arg2, ...)
 ## returns the outputs as a cell (nout of them; when nout is 0, the first one
 ## if the plug-in assigned it) and raises the plug-in's message as Octave does
-## for a MEX file, prefixed with the function's name. The plug-in is the file
+## for a MEX file, prefixed with the function's name (once: not where the
+## message begins with it already). The plug-in is the file
 ## OSC_STANDIN_PLUGINS names with name for "*", e.g. "/b/windows/*.mexw32".
 function out = standin_call (name, nout, varargin)
   persistent loaded = struct ();
@@ -48,7 +49,13 @@ function out = standin_call (name, nout, varargin)
   [word, rest] = strtok (reply{1});
   switch (word)
     case "raised"
-      error ("%s: %s", name, unescape (rest(2:end)));
+      ## With the function's name once, as either host shows it: a
+      ## Windows plug-in's own messages begin with it (MATLAB adds none).
+      text = unescape (rest(2:end));
+      if (! strncmp (text, [name ": "], numel (name) + 2))
+        text = [name ": " text];
+      endif
+      error ("%s", text);
     case "returned"
       slots = str2double (rest);
       outputs = cell (1, slots);
