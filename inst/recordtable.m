@@ -83,8 +83,9 @@
 %   the table's unit (READRECORD (file, 'Units', u)), bit for bit.
 %   Numbers are written in the shortest form that reads back as the same
 %   double (0.05 as 0.05, 1e-05 as 1e-05); none is written as -0.  Lines
-%   end with a line feed.  Names holding a comma or a quote are quoted as
-%   CSV quotes them.
+%   end with a line feed.  Text fields (names, stations, channels) that
+%   hold a comma, a quote or a line break, or begin or end with a blank,
+%   are quoted as CSV quotes them.
 %
 %   Periods, damping ratios and percentiles must not repeat; -0 is taken
 %   as 0.

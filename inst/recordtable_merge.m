@@ -20,9 +20,12 @@
 %       damping ratios, P percentiles, the run's SHA-256) and the table's
 %       header, its errors file with the errors header; both end with a
 %       line feed (a file cut short does not);
-%     - every row has the header's fields: a record number, two names,
-%       a damping ratio, a measure (PSA or RotDnn) and numbers as the
-%       table writes them; an errors row has five fields, a message or a warning;
+%     - every row has the header's fields: a record number, the names,
+%       stations, channels, start times and unit as text, npts in digits,
+%       a measure (PSA or RotDnn) and every other field (the damping
+%       ratio, the step, the measures, the spectrum) a number as the table
+%       writes numbers; an errors row has five fields, a message or a
+%       warning;
 %       rows are in list order, each record's together, the errors rows one
 %       per record;
 %     - a record that failed has no rows, one that only warned has rows;
@@ -41,7 +44,7 @@
 %     NAME does not end with a line feed: it is cut short.
 %     NAME, line L: ... (a row that is not one, rows out of order, a record
 %       of the wrong rows, a failed record with rows, ...)
-%     NAME holds C records; shard K of N of R records has M.
+%     NAME holds C records (...); shard K of N of R records has M.
 %     NAME and NAME are of different runs (...).
 %     shard K of N is missing.
 %     shard K of N is given twice: NAME and NAME.
