@@ -711,25 +711,29 @@
 %!   printf ("skipped: no oscspectra-table beside these plug-ins\n");
 %!   return;
 %! endif
+%! ## (The program carries its own sanitizer runtime in the sanitizer
+%! ## build: not the one preloaded into Octave there.)
+%! tool = ["env -u LD_PRELOAD '" tool "'"];
 %! [f, c] = scratch ();
 %! [list, ~, o] = small_record_set (f);
 %! out = fullfile (f, "cli.csv");
 %! args = "--periods 0.1,1 --damping 0.02,0.05 --percentiles 50,100 --workers 3";
-%! [status, text] = system (sprintf ("'%s' %s -- '%s' '%s' 2>&1", tool, args, list, out));
-%! assert (status, 1, text);
+%! [status, text] = system (sprintf ("%s %s -- '%s' '%s' 2>&1", tool, args, list, out));
+%! assert (status == 1, "status %d: %s", status, text);
 %! want = fullfile (f, "rt.csv");
 %! quietly (list, want, o{:});
 %! for suffix = {"", ".errors.csv"}
 %!   assert (strcmp (bytes ([out suffix{1}]), bytes ([want suffix{1}])), "%s differs", suffix{1});
 %! endfor
 %! for k = 1:2
-%!   [status, text] = system (sprintf ("'%s' %s --shard %d/2 -- '%s' '%s' 2>&1", tool, args, k, list, ...
+%!   [status, text] = system (sprintf ("%s %s --shard %d/2 -- '%s' '%s' 2>&1", tool, args, k, list, ...
 %!                                     fullfile (f, sprintf ("s%d.csv", k))));
-%!   assert (status, 1, text);
+%!   ## (Shard 1 holds record 7, the missing file: status 1; shard 2 none.)
+%!   assert (status == (k == 1), "status %d: %s", status, text);
 %! endfor
-%! [status, text] = system (sprintf ("'%s' merge '%s' '%s' '%s' 2>&1", tool, fullfile (f, "m.csv"), ...
+%! [status, text] = system (sprintf ("%s merge '%s' '%s' '%s' 2>&1", tool, fullfile (f, "m.csv"), ...
 %!                                   fullfile (f, "s1.csv"), fullfile (f, "s2.csv")));
-%! assert (status, 1, text);
+%! assert (status == 1, "status %d: %s", status, text);
 %! evalc ("recordtable_merge (fullfile (f, 'rm.csv'), fullfile (f, 's1.csv'), fullfile (f, 's2.csv'));");
 %! for suffix = {"", ".errors.csv"}
 %!   assert (strcmp (bytes (fullfile (f, ["m.csv" suffix{1}])), bytes ([want suffix{1}])));
