@@ -133,7 +133,9 @@ private:
 #endif
 };
 
-// Hands a caught interrupt to the host, which unwinds the call with it.
+// Hands a caught signal to the host: an interrupt unwinds the call there;
+// any other (a child process's end, after system ()) is handled and the
+// call goes on.
 inline void handOverInterrupt()
 {
 #if !defined(OSC_OWN_HOST_DECLARATIONS)
@@ -162,25 +164,37 @@ inline void serve(const char* who, int nlhs, mxArray* plhs[], int nrhs, const mx
         mexErrMsgTxt("function called with too many outputs");
     }
     static Refusal refusal;
-    refusal.pending = false;
     double failed = 0;
-    {
-        InterruptWatch watch;
-        try {
-            TableOutput output;
-            output.message = toStandardError;
-            output.stop = watch.flag();
-            const TableSummary s = work(nrhs, prhs, output);
-            watch.finish();
-            mexPrintf("%s\n", s.line.c_str());
-            failed = s.failed;
-        } catch (const RecordError& e) {
-            refusal.keep(e);
-        } catch (const std::bad_alloc&) {
-            refusal.keep(who, "out of memory.");
+    // The watch stops the work at any signal the host caught, since only
+    // the host's thread may tell an interrupt from another signal. A run
+    // stopped so leaves the previous files; when the host then finds no
+    // interrupt (a child's end, which Octave also catches), it runs again,
+    // as the other gateways' calls do.
+    bool again = false;
+    do {
+        refusal.pending = false;
+        bool signalled = false;
+        {
+            InterruptWatch watch;
+            try {
+                TableOutput output;
+                output.message = toStandardError;
+                output.stop = watch.flag();
+                const TableSummary s = work(nrhs, prhs, output);
+                watch.finish();
+                mexPrintf("%s\n", s.line.c_str());
+                failed = s.failed;
+            } catch (const RecordError& e) {
+                refusal.keep(e);
+                signalled =
+                    watch.stopped() && std::strcmp(e.id.c_str(), "recordtable:stopped") == 0;
+            } catch (const std::bad_alloc&) {
+                refusal.keep(who, "out of memory.");
+            }
         }
-    }
-    handOverInterrupt();
+        handOverInterrupt();
+        again = signalled;
+    } while (again);
     if (refusal.pending) {
         raise(who, refusal);
     }
