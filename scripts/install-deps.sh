@@ -22,10 +22,9 @@ tests=(libgtest-dev libgmock-dev libbenchmark-dev wine wine32:i386 clang-14 libc
 # The format check of the C++ sources (.clang-format), with the version it was
 # written for: another version may lay out the same code otherwise.
 tests+=(clang-format-14)
-# Record sets: Octave's parallel package (recordtable's workers), GNU parallel
-# (the local shard launcher), and a one-node Slurm with munge for its
-# authentication (the cluster example's test).
-tests+=(octave-parallel parallel slurm-wlm munge)
+# Record sets: GNU parallel (the local shard launcher), and a one-node Slurm
+# with munge for its authentication (the cluster example's test).
+tests+=(parallel slurm-wlm munge)
 
 case $set_name in
   demo) packages=("${demo[@]}") ;;
