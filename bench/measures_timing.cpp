@@ -26,8 +26,8 @@
 
 #include "measures/ground_motion_measures.h"
 #include "records/read_record.h"
-#include "rotd_peaks.h"
-#include "rotd_tuning.h"
+#include "oscillators/rotd_peaks.h"
+#include "oscillators/rotd_tuning.h"
 #include "tables/nga_west2_periods.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "peak_response_sweep.h"
+#include "oscillators/peak_response_sweep.h"
 #include "records/read_record.h"
 #include "sweep_jobs.h"
 

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "response_peaks.h"
+#include "oscillators/response_peaks.h"
 #include "sweep_jobs.h"
-#include "sweep_paths.h"
+#include "oscillators/sweep_paths.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // file built for a wider instruction set could give the linker to merge.
 #pragma once
 
-#include "sweep_kernel.h"
+#include "oscillators/sweep_kernel.h"
 
 // Chain counts the roof is measured at; the roof is the fastest of them.
 constexpr int ROOF_CHAINS[] = {1, 2, 3, 4, 6, 8, 12, 16};

@@ -2,7 +2,7 @@
 #include "roof.h"
 
 #if defined(OSC_HAVE_AVX_KERNELS)
-#include "vector_ops_avx.h"
+#include "oscillators/vector_ops_avx.h"
 #include "roof_body.h"
 
 double roofAvx(int chains, long long chunks, const double* excitation)

@@ -2,7 +2,7 @@
 #include "roof.h"
 
 #if defined(OSC_HAVE_AVX512_KERNELS)
-#include "vector_ops_avx512.h"
+#include "oscillators/vector_ops_avx512.h"
 #include "roof_body.h"
 
 double roofAvx512(int chains, long long chunks, const double* excitation)

@@ -5,7 +5,7 @@
 // everything here has internal linkage.
 #pragma once
 
-#include "sweep_kernel_body.h"
+#include "oscillators/sweep_kernel_body.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "roof.h"
 
 #if defined(OSC_HAVE_SSE2_KERNELS)
-#include "vector_ops_sse2.h"
+#include "oscillators/vector_ops_sse2.h"
 #include "roof_body.h"
 
 double roofSse2(int chains, long long chunks, const double* excitation)

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "rotd_peaks.h"
+#include "oscillators/rotd_peaks.h"
 #include "sweep_jobs.h"
-#include "sweep_paths.h"
+#include "oscillators/sweep_paths.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "linear_accel_response.h"
+#include "oscillators/linear_accel_response.h"
 #include "sweep_summary.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "records/read_record.h"
-#include "substep_count.h"
+#include "oscillators/substep_count.h"
 #include "tables/nga_west2_periods.h"
 
 struct SweepJob {

@@ -10,7 +10,7 @@
 
 #include "roof.h"
 #include "sweep_jobs.h"
-#include "sweep_paths.h"
+#include "oscillators/sweep_paths.h"
 
 // The roof of a vector path this build has, or null.
 inline RoofRun roofOf(Path path)

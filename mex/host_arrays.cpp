@@ -2,7 +2,7 @@
 // by every gateway.
 #include "host_arrays.h"
 
-#include "substep_count.h"
+#include "oscillators/substep_count.h"
 
 #include <cstddef>
 #include <cstdint>

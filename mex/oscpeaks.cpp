@@ -1,6 +1,6 @@
 // S = oscpeaks(dt, zetas, periods, p): peak pseudo-acceleration spectrum table.
 #include "host_arrays.h"
-#include "peak_response_sweep.h"
+#include "oscillators/peak_response_sweep.h"
 
 extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 {

@@ -1,7 +1,7 @@
 // S = oscspectra(dt, zetas, periods, p): the displacement, pseudo-velocity,
 // pseudo-acceleration, relative-velocity and total-acceleration spectra.
 #include "host_arrays.h"
-#include "response_peaks.h"
+#include "oscillators/response_peaks.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "host_arrays.h"
-#include "linear_accel_response.h"
+#include "oscillators/linear_accel_response.h"
 #include "two_pi.h"
 
 namespace {

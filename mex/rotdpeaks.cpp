@@ -1,8 +1,8 @@
 // S = rotdpeaks(dt, zetas, periods, p1, p2, percentiles): RotDnn spectra of a
 // pair of horizontal components.
 #include "host_arrays.h"
-#include "rotd_peaks.h"
-#include "substep_count.h"
+#include "oscillators/rotd_peaks.h"
+#include "oscillators/substep_count.h"
 
 namespace {
 

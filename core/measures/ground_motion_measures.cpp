@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "measures/measures_kernels.h"
-#include "rotd_peaks.h"
+#include "oscillators/rotd_peaks.h"
 #include "two_pi.h"
 
 namespace {

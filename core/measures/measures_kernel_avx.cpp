@@ -6,7 +6,7 @@
 #include "measures/measures_kernels.h"
 
 #if defined(OSC_HAVE_AVX_KERNELS)
-#include "vector_ops_avx.h"
+#include "oscillators/vector_ops_avx.h"
 #include "measures/measures_kernel_body.h"
 
 const MeasuresOps MEASURES_AVX_OPS = measuresOps<2>();

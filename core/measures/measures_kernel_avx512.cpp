@@ -8,7 +8,7 @@
 #include "measures/measures_kernels.h"
 
 #if defined(OSC_HAVE_AVX512_KERNELS)
-#include "vector_ops_avx512.h"
+#include "oscillators/vector_ops_avx512.h"
 #include "measures/measures_kernel_body.h"
 
 // Four vectors of state at a time: 28 of the 32 registers.

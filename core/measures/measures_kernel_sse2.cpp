@@ -6,7 +6,7 @@
 #include "measures/measures_kernels.h"
 
 #if defined(OSC_HAVE_SSE2_KERNELS)
-#include "vector_ops_sse2.h"
+#include "oscillators/vector_ops_sse2.h"
 #include "measures/measures_kernel_body.h"
 
 // Two vectors of state at a time on x86-64 (16 registers), one on 32-bit

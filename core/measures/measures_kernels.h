@@ -4,7 +4,7 @@
 #pragma once
 
 #include "instruction_sets.h"
-#include "rotd_peaks.h"
+#include "oscillators/rotd_peaks.h"
 
 // The directions padded to a whole number of the widest vectors (8 lanes):
 // c[j] = s[j] = 0 for j >= ROTD_ANGLES, whose projections are 0.

@@ -4,11 +4,11 @@
 #include <new>
 
 #include "measures/ground_motion_measures.h"
-#include "peak_response_sweep.h"
+#include "oscillators/peak_response_sweep.h"
 #include "records/read_record.h"
 #include "records/record_text.h"
-#include "rotd_peaks.h"
-#include "substep_count.h"
+#include "oscillators/rotd_peaks.h"
+#include "oscillators/substep_count.h"
 #include "tables/record_rows.h"
 #include "tables/table_text.h"
 

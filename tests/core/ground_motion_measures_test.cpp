@@ -16,7 +16,7 @@
 
 #include "measures/ground_motion_measures.h"
 #include "records/read_record.h"
-#include "rotd_peaks.h"
+#include "oscillators/rotd_peaks.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the benchmark.
 #include "linear_accel_reference.h"
 
-#include "linear_accel_response.h"
+#include "oscillators/linear_accel_response.h"
 
 void linearAccelResponseReadBack(double dt, double zeta, double T, const double* p, int n,
                                  double* u, double* v, double* a, StopCheck)

@@ -9,7 +9,7 @@
 
 #include "exact_oscillator.h"
 #include "linear_accel_reference.h"
-#include "linear_accel_response.h"
+#include "oscillators/linear_accel_response.h"
 #include "test_records.h"
 #include "two_pi.h"
 

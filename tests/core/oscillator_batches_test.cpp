@@ -9,9 +9,9 @@
 #include <limits>
 #include <vector>
 
-#include "oscillator_batches.h"
-#include "step_coefficients.h"
-#include "substep_count.h"
+#include "oscillators/oscillator_batches.h"
+#include "oscillators/step_coefficients.h"
+#include "oscillators/substep_count.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "exact_oscillator.h"
-#include "peak_response_sweep.h"
-#include "substep_count.h"
+#include "oscillators/peak_response_sweep.h"
+#include "oscillators/substep_count.h"
 #include "test_records.h"
 #include "two_pi.h"
 

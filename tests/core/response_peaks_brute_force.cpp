@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "step_coefficients.h"
-#include "substep_count.h"
+#include "oscillators/step_coefficients.h"
+#include "oscillators/substep_count.h"
 #include "two_pi.h"
 
 namespace {

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "peak_response_sweep_scalar.h"
-#include "response_peaks.h"
-#include "response_peaks_scalar.h"
+#include "oscillators/peak_response_sweep_scalar.h"
+#include "oscillators/response_peaks.h"
+#include "oscillators/response_peaks_scalar.h"
 #include "response_peaks_brute_force.h"
-#include "substep_count.h"
-#include "sweep_kernel.h"
-#include "sweep_paths.h"
+#include "oscillators/substep_count.h"
+#include "oscillators/sweep_kernel.h"
+#include "oscillators/sweep_paths.h"
 #include "test_records.h"
 #include "two_pi.h"
 

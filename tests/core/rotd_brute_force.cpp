@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "rotd_peaks.h"
-#include "step_coefficients.h"
-#include "substep_count.h"
+#include "oscillators/rotd_peaks.h"
+#include "oscillators/step_coefficients.h"
+#include "oscillators/substep_count.h"
 #include "two_pi.h"
 
 void rotdPeaksBruteForce(double dt, double zeta, double T, const double* p1, const double* p2,

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "peak_response_sweep.h"
+#include "oscillators/peak_response_sweep.h"
 #include "records/read_record.h"
-#include "peak_response_sweep_scalar.h"
+#include "oscillators/peak_response_sweep_scalar.h"
 #include "rotd_brute_force.h"
-#include "rotd_kernels.h"
-#include "rotd_peaks.h"
+#include "oscillators/rotd_kernels.h"
+#include "oscillators/rotd_peaks.h"
 #include "stop_check.h"
 #include "test_records.h"
 #include "two_pi.h"

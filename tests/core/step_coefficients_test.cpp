@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "exact_oscillator.h"
-#include "step_coefficients.h"
+#include "oscillators/step_coefficients.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "linear_accel_response.h"
-#include "peak_response_sweep.h"
+#include "oscillators/linear_accel_response.h"
+#include "oscillators/peak_response_sweep.h"
 #include "stop_check.h"
-#include "sweep_paths.h"
+#include "oscillators/sweep_paths.h"
 
 namespace {
 

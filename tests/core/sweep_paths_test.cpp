@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "peak_response_sweep.h"
-#include "peak_response_sweep_scalar.h"
-#include "substep_count.h"
-#include "sweep_kernel.h"
-#include "sweep_paths.h"
+#include "oscillators/peak_response_sweep.h"
+#include "oscillators/peak_response_sweep_scalar.h"
+#include "oscillators/substep_count.h"
+#include "oscillators/sweep_kernel.h"
+#include "oscillators/sweep_paths.h"
 #include "test_records.h"
 
 namespace {

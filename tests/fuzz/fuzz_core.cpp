@@ -14,13 +14,13 @@
 #include <memory>
 
 #include "fuzz_values.h"
-#include "linear_accel_response.h"
-#include "peak_response_sweep.h"
-#include "peak_response_sweep_scalar.h"
-#include "rotd_peaks.h"
-#include "step_coefficients.h"
-#include "substep_count.h"
-#include "sweep_paths.h"
+#include "oscillators/linear_accel_response.h"
+#include "oscillators/peak_response_sweep.h"
+#include "oscillators/peak_response_sweep_scalar.h"
+#include "oscillators/rotd_peaks.h"
+#include "oscillators/step_coefficients.h"
+#include "oscillators/substep_count.h"
+#include "oscillators/sweep_paths.h"
 #include "two_pi.h"
 
 namespace {

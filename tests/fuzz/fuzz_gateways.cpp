@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "fuzz_values.h"
-#include "linear_accel_response.h"
+#include "oscillators/linear_accel_response.h"
 #include "measures/ground_motion_measures.h"
-#include "peak_response_sweep.h"
-#include "rotd_peaks.h"
+#include "oscillators/peak_response_sweep.h"
+#include "oscillators/rotd_peaks.h"
 #include "standin_host.h"
 
 namespace {

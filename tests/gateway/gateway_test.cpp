@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "linear_accel_response.h"
-#include "peak_response_sweep.h"
-#include "response_peaks.h"
-#include "rotd_peaks.h"
+#include "oscillators/linear_accel_response.h"
+#include "oscillators/peak_response_sweep.h"
+#include "oscillators/response_peaks.h"
+#include "oscillators/rotd_peaks.h"
 #include "standin_host.h"
 
 namespace {

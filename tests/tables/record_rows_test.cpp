@@ -21,9 +21,9 @@
 #include <unistd.h>
 
 #include "measures/ground_motion_measures.h"
-#include "peak_response_sweep.h"
+#include "oscillators/peak_response_sweep.h"
 #include "records/read_record.h"
-#include "rotd_peaks.h"
+#include "oscillators/rotd_peaks.h"
 #include "tables/nga_west2_periods.h"
 #include "tables/record_rows.h"
 #include "tables/table_text.h"

@@ -15,13 +15,13 @@
 #include <cstring>
 #include <vector>
 
-#include "linear_accel_response.h"
+#include "oscillators/linear_accel_response.h"
 #include "measures/ground_motion_measures.h"
-#include "peak_response_sweep.h"
-#include "peak_response_sweep_scalar.h"
-#include "response_peaks.h"
-#include "response_peaks_scalar.h"
-#include "rotd_peaks.h"
+#include "oscillators/peak_response_sweep.h"
+#include "oscillators/peak_response_sweep_scalar.h"
+#include "oscillators/response_peaks.h"
+#include "oscillators/response_peaks_scalar.h"
+#include "oscillators/rotd_peaks.h"
 
 namespace {
 
