@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "measures/ground_motion_measures.h"
+#include "processor_name.h"
 #include "records/read_record.h"
 #include "oscillators/rotd_peaks.h"
 #include "oscillators/rotd_tuning.h"
@@ -44,18 +45,6 @@ double median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
-std::string processorName()
-{
-    std::ifstream in("/proc/cpuinfo");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.compare(0, 10, "model name") == 0) {
-            return line.substr(line.find(':') + 2);
-        }
-    }
-    return "unknown processor";
 }
 
 // NGA-West2's damping ratios.

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "measures/ground_motion_measures.h"
+#include "processor_name.h"
 #include "records/read_record.h"
 #include "oscillators/rotd_peaks.h"
 #include "oscillators/rotd_tuning.h"
@@ -48,18 +49,6 @@ const char* const PAIRS[2][2] = {
 
 // NGA-West2's damping ratios.
 const std::vector<double> ELEVEN = {0.005, 0.01, 0.02, 0.03, 0.05, 0.07, 0.1, 0.15, 0.2, 0.25, 0.3};
-
-std::string processorName()
-{
-    std::ifstream in("/proc/cpuinfo");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.compare(0, 10, "model name") == 0) {
-            return line.substr(line.find(':') + 2);
-        }
-    }
-    return "unknown processor";
-}
 
 // A list of count pairs, the data folder's two in turn.
 std::string writeList(const std::string& data, int count, const std::string& name)

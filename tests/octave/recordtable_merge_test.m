@@ -15,22 +15,6 @@
 %!  evalc ("failed = recordtable (varargin{:});");
 %!endfunction
 
-## The lines of a text that ends with a line feed, and back.
-%!function lines = linesOf (text)
-%!  ends = find (text == "\n");
-%!  starts = [1, ends(1:end-1) + 1];
-%!  lines = arrayfun (@(a, b) text(a:b-1), starts, ends, "UniformOutput", false);
-%!endfunction
-%!function text = joined (lines)
-%!  text = [strjoin(lines, "\n"), "\n"];
-%!endfunction
-
-## A folder of its own for a test, removed when c is cleared.
-%!function [f, c] = scratch ()
-%!  f = tempname ();
-%!  mkdir (f);
-%!  c = onCleanup (@() remove_tree (f));
-%!endfunction
 
 ## Copies of the shard files (and their errors files) into a new folder.
 %!function copies = copyShards (shards, folder)
@@ -47,7 +31,7 @@
 %!test
 %! ## The merge refuses, writing nothing, a missing or a repeated shard,
 %! ## shards of another count or another run, and a file that is no shard.
-%! [f, c] = scratch ();
+%! [f, c] = scratch_folder ();
 %! [list, shards, o] = small_record_set (f);
 %! s = @(k) shards{k};
 %! one = fullfile (f, "one.csv");
@@ -108,13 +92,13 @@
 %! ## 1, 4, 7 at lines 2, 5, 8; shard 2 records 2, 5 at lines 3, 6, its
 %! ## file lines 3-4 the single component's rows and 5-8 the pair's;
 %! ## shard 3 records 3, 6 at lines 4, 7; line 8 is the missing file.)
-%! [f, c] = scratch ();
+%! [f, c] = scratch_folder ();
 %! [list, shards] = small_record_set (f);
 %! cut = @(t, n) t(1:end-n);
-%! drop = @(t, i) joined (linesOf (t)(setdiff (1:numel (linesOf (t)), i)));
-%! lineAt = @(t, i) linesOf (t){i};
-%! order = @(t, p) joined (linesOf (t)(p));
-%! setLine = @(t, i, s) joined ([linesOf(t)(1:i-1), {s}, linesOf(t)(i+1:end)]);
+%! drop = @(t, i) text_lines (text_lines (t)(setdiff (1:numel (text_lines (t)), i)));
+%! lineAt = @(t, i) text_lines (t){i};
+%! order = @(t, p) text_lines (text_lines (t)(p));
+%! setLine = @(t, i, s) text_lines ([text_lines(t)(1:i-1), {s}, text_lines(t)(i+1:end)]);
 %! cases = {
 %!   2, "",            @(t) cut (t, 7),                        "shard2.csv does not end with a line feed"
 %!   2, "",            @(t) drop (t, 8),                       "shard2.csv, line 5: record 6 has 3 rows"
@@ -130,7 +114,7 @@
 %!   2, "",            @(t) setLine (t, 5, regexprep (lineAt (t, 5), ',[^,]*$', ",1.25e")), "shard2.csv, line 5: not a row of recordtable"
 %!   2, "",            @(t) regexprep (t, '\n3,s2', "\n4,s2"), "both hold record 4"
 %!   3, "",            @(t) regexprep (t, '\n7,s6', "\n9,s6"), "holds record 8, the list's record 6, which is shard 3's"
-%!   1, ".errors.csv", @(t) joined (linesOf (t)(1)),           "shard1.csv holds 2 records (2 with rows, 0 failed); shard 1 of 3 of 7 records has 3"
+%!   1, ".errors.csv", @(t) text_lines (text_lines (t)(1)),           "shard1.csv holds 2 records (2 with rows, 0 failed); shard 1 of 3 of 7 records has 3"
 %!   1, ".errors.csv", @(t) cut (t, 3),                        "shard1.csv.errors.csv does not end with a line feed"
 %!   1, ".errors.csv", @(t) [t, "2,p1_1.AT2,p1_2.AT2,broken,\n"], "shard1.csv.errors.csv, line 3: record 2 after record 8"
 %!   1, ".errors.csv", @(t) order (t, [1 2 2]),                "shard1.csv.errors.csv, line 3: record 8 after record 8"
@@ -174,7 +158,7 @@
 %!test
 %! ## Lists that differ only in the order of their lines are different
 %! ## runs (an Adler-32 of such lists can agree; the SHA-256 does not).
-%! [f, c] = scratch ();
+%! [f, c] = scratch_folder ();
 %! for name = {"ab.AT2", "ba.AT2"}
 %!   fixture (f, name{1}, peer_text (synthetic_motion (300, 0.01, numel (name{1})), 0.01));
 %! endfor
@@ -189,7 +173,7 @@
 %!   assert (! isempty (strfind (err.message, "are of different runs")), err.message);
 %! end_try_catch
 %! ## The run is the SHA-256 of the text docs/records.md gives.
-%! line = linesOf (bytes (fullfile (f, "s1.csv"))){1};
+%! line = text_lines (bytes (fullfile (f, "s1.csv"))){1};
 %! want = hash ("sha256", ["recordtable run\nlist 14 bytes\nab.AT2\nba.AT2\n\n", ...
 %!                         "periods 1\ndamping 0.05\npercentiles 50,100\nunits g\nrecord units \n"]);
 %! assert (line, ["# recordtable shard 1 of 2, 2 records, 1 damping ratios, 2 percentiles, run " want]);

@@ -395,22 +395,6 @@
 %! assert (r, numel (fields));
 
 
-## The lines of a text that ends with a line feed, and back.
-%!function lines = linesOf (text)
-%!  ends = find (text == "\n");
-%!  starts = [1, ends(1:end-1) + 1];
-%!  lines = arrayfun (@(a, b) text(a:b-1), starts, ends, "UniformOutput", false);
-%!endfunction
-%!function text = joined (lines)
-%!  text = [strjoin(lines, "\n"), "\n"];
-%!endfunction
-
-## A folder of its own for a test, removed when c is cleared.
-%!function [f, c] = scratch ()
-%!  f = tempname ();
-%!  mkdir (f);
-%!  c = onCleanup (@() remove_tree (f));
-%!endfunction
 
 %!test
 %! ## Outputs refused before any work, the inputs left as they were and
@@ -418,7 +402,7 @@
 %! ## through a symbolic link the list names), '', '.', a folder, a file
 %! ## whose errors file would be a folder; for the merge a shard, a shard's
 %! ## errors file, '' and a folder.
-%! [f, c] = scratch ();
+%! [f, c] = scratch_folder ();
 %! [list, shards, o] = small_record_set (f);
 %! symlink (fullfile (f, "s4.AT2"), fullfile (f, "link.AT2"));
 %! linked = fixture (f, "linked.txt", "link.AT2\n");
@@ -480,7 +464,7 @@
 %! ## The list is bytes: Latin-1 and UTF-8 names and comments are read and
 %! ## written to the table and the errors file byte for byte; a NUL byte is
 %! ## refused with its line before any work.
-%! [f, c] = scratch ();
+%! [f, c] = scratch_folder ();
 %! utf8 = ["caf", char([195 169]), ".AT2"];
 %! latin1 = ["caf", char(233), ".AT2"];
 %! fixture (f, utf8, peer_text (synthetic_motion (300, 0.01, 3), 0.01));
@@ -488,8 +472,8 @@
 %!                                 char(255), "\n", latin1, "\n"]);
 %! out = fullfile (f, "t.csv");
 %! assert (quietly (list, out, "Periods", 1, "Workers", 1), 1);
-%! lines = linesOf (bytes (out));
-%! errors = linesOf (bytes ([out ".errors.csv"]));
+%! lines = text_lines (bytes (out));
+%! errors = text_lines (bytes ([out ".errors.csv"]));
 %! if (strcmp (plugin_host (), "windows"))
 %!   ## On Windows a name's bytes are in the ANSI code page: there the
 %!   ## Latin-1 name is the file whose name is UTF-8 here, and the UTF-8
@@ -520,7 +504,7 @@
 %!   printf ("skipped: names with * and \\ (none on Windows)\n");
 %!   return;
 %! endif
-%! [f, c] = scratch ();
+%! [f, c] = scratch_folder ();
 %! names = {"rec*.AT2", "rec[1].AT2", 'back\slash.AT2', ["caf", char(233), ".AT2"]};
 %! for i = 1:numel (names)
 %!   ## (Octave's fullfile refuses the Latin-1 name.)
@@ -549,7 +533,7 @@
 %!test
 %! ## Damping ratios and percentiles of -0 are 0: the same table, byte for
 %! ## byte, as with 0 (no -0 in it), and shards of either merge.
-%! [f, c] = scratch ();
+%! [f, c] = scratch_folder ();
 %! fixture (f, "a.AT2", peer_text (synthetic_motion (300, 0.01, 1), 0.01));
 %! fixture (f, "b.AT2", peer_text (synthetic_motion (300, 0.01, 2), 0.01));
 %! list = fixture (f, "list.txt", "a.AT2 b.AT2\na.AT2\n");
@@ -567,7 +551,7 @@
 %!test
 %! ## The summary names the workers that ran: no more than the records (one
 %! ## on 32-bit Windows, which computes on one thread, and names none).
-%! [f, c] = scratch ();
+%! [f, c] = scratch_folder ();
 %! for k = 1:3
 %!   fixture (f, sprintf ("r%d.AT2", k), peer_text (synthetic_motion (300, 0.01, k), 0.01));
 %! endfor
@@ -583,7 +567,7 @@
 %! ## The readers' warnings for a record go to the errors file (its warning
 %! ## column; an empty message where the record was computed) and to
 %! ## standard error; shards and merge carry them alike.
-%! [f, c] = scratch ();
+%! [f, c] = scratch_folder ();
 %! ## Each file's Duration Time is its count at 100 Hz, as in K-NET's own
 %! ## files (the reader refuses a count the header's rate and duration deny).
 %! knet = @(counts, peak) [sprintf("%-18s%s\n", "Origin Time", "2014/12/31 23:49:00", "Lat.", "35.785", ...
@@ -601,7 +585,7 @@
 %! out = fullfile (f, "t.csv");
 %! text = evalc ("failed = recordtable (list, out, 'Periods', 1, 'Workers', 1);");
 %! assert (failed, 2);
-%! errors = linesOf (bytes ([out ".errors.csv"]));
+%! errors = text_lines (bytes ([out ".errors.csv"]));
 %! assert (errors{1}, "record,component1,component2,message,warning");
 %! assert (numel (errors), 4);
 %! fields = cellfun (@csv_fields, errors(2:end), "UniformOutput", false);
@@ -615,7 +599,7 @@
 %! assert (fields{3}(1:3), {"3", "a.NS", "b.NS"});
 %! assert (! isempty (strfind (fields{3}{4}, "different lengths")));
 %! assert (! isempty (strfind (fields{3}{5}, "b.NS: the peak read")));
-%! assert (numel (linesOf (bytes (out))), 3);
+%! assert (numel (text_lines (bytes (out))), 3);
 %! assert (! isempty (regexp (text, "3 records, 1 written to .*, 2 failed, 2 warned \\(listed in", "once")), text);
 %! quietly (list, fullfile (f, "w.csv"), "Periods", 1, "Workers", 2);
 %! for suffix = {"", ".errors.csv"}
@@ -643,7 +627,7 @@
 %! text = evalc ("failed = recordtable (list, out, 'Periods', 1, 'Workers', 1);");
 %! assert (failed, 2);
 %! assert (! isempty (regexp (text, "3 records, 1 written to .*, 2 failed \\(listed in", "once")), text);
-%! errors = linesOf (bytes ([out ".errors.csv"]));
+%! errors = text_lines (bytes ([out ".errors.csv"]));
 %! assert (numel (errors), 3);
 %! fields = cellfun (@csv_fields, errors(2:end), "UniformOutput", false);
 %! assert (fields{1}([1 2 5]), {"2", "missing.AT2", ""});
@@ -663,7 +647,7 @@
 %!   printf ("skipped: no K-NET and PEER records in %s\n", data);
 %!   return;
 %! endif
-%! [f, c] = scratch ();
+%! [f, c] = scratch_folder ();
 %! text = sprintf ('"%s" "%s"\n"%s"\n"%s" "%s"\n"%s"\n', knet{:}, knet{1}, peer{2}, peer{1}, peer{1});
 %! list = fixture (f, "mixed.txt", text);
 %! records = struct ("line", {1, 2, 3, 4}, "names", {knet, knet(1), peer([2 1]), peer(1)}, ...
@@ -688,14 +672,14 @@
 %!test
 %! ## A file that states no unit: without RecordUnits it fails into the
 %! ## errors file, with it the table holds it read in that unit.
-%! [f, c] = scratch ();
+%! [f, c] = scratch_folder ();
 %! p = synthetic_motion (400, 0.01, 8);
 %! fixture (f, "cols.txt", sprintf ("%.2f %.17g\n", [(0:399) * 0.01; p]));
 %! fixture (f, "a.AT2", peer_text (p, 0.01));
 %! list = fixture (f, "list.txt", "cols.txt\na.AT2\n");
 %! out = fullfile (f, "t.csv");
 %! assert (quietly (list, out, "Periods", 1), 1);
-%! errors = linesOf (bytes ([out ".errors.csv"]));
+%! errors = text_lines (bytes ([out ".errors.csv"]));
 %! assert (! isempty (strfind (errors{2}, "does not say its unit: give RecordUnits")), errors{2});
 %! assert (quietly (list, out, "Periods", 1, "RecordUnits", "cm/s^2", "Units", "g"), 0);
 %! [~, fields, values, col] = readTable (out);
@@ -714,7 +698,7 @@
 %! ## (The program carries its own sanitizer runtime in the sanitizer
 %! ## build: not the one preloaded into Octave there.)
 %! tool = ["env -u LD_PRELOAD '" tool "'"];
-%! [f, c] = scratch ();
+%! [f, c] = scratch_folder ();
 %! [list, ~, o] = small_record_set (f);
 %! out = fullfile (f, "cli.csv");
 %! args = "--periods 0.1,1 --damping 0.02,0.05 --percentiles 50,100 --workers 3";
