@@ -3,7 +3,7 @@
 # same files on one and on all threads and as merged shards, and SIGINT and
 # SIGTERM leaving the previous files, no temporary one, and status 128+N.
 #
-#   oscspectra_table_test.sh PROGRAM
+#   table_program_test.sh PROGRAM
 set -euo pipefail
 prog=${1:?usage: $0 PROGRAM}
 work=$(mktemp -d)
