@@ -27,6 +27,16 @@ constexpr int SSE2_CHAINS = 3;
 constexpr int SSE2_CHAINS = 2;
 #endif
 
+// Vectors of mixed substep counts a kernel of either engine keeps in
+// flight: each carries its own counts and excitation, so two with sixteen
+// vector registers (SSE2, AVX; measured on an AMD EPYC, Zen 3: three or four
+// spill and are slower) and three with AVX-512's 32, where two wait on a
+// substep's latency (on an AMD EPYC of Zen 5, three took 13 % less time on
+// the sweep's short job and 19 % less on its distinct one; four more than
+// three on the short job).
+constexpr int MIXED_COUNT_CHAINS = 2;
+constexpr int AVX512_MIXED_COUNT_CHAINS = 3;
+
 // The ways an engine can run; every one gives the same bits.
 enum Path {
     PATH_SCALAR,  // the plain loops, built everywhere

@@ -9,5 +9,5 @@
 #include "vector_ops_avx.h"
 #include "rotd_kernel_body.h"
 
-const RotdOps ROTD_AVX_OPS = rotdOps<ROTD_CHAINS, ROTD_MIXED_CHAINS>();
+const RotdOps ROTD_AVX_OPS = rotdOps<ROTD_CHAINS, MIXED_COUNT_CHAINS>();
 #endif

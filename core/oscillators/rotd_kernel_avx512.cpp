@@ -13,5 +13,5 @@
 #include "vector_ops_avx512.h"
 #include "rotd_kernel_body.h"
 
-const RotdOps ROTD_AVX512_OPS = rotdOps<ROTD_CHAINS, ROTD_AVX512_MIXED_CHAINS>();
+const RotdOps ROTD_AVX512_OPS = rotdOps<ROTD_CHAINS, AVX512_MIXED_COUNT_CHAINS>();
 #endif

@@ -18,32 +18,6 @@ namespace {
 // Lanes of a vector hold LANES/2 oscillators, two components each.
 constexpr int ROTD_PAIRS = LANES / 2;
 
-// The coefficients and state of N vectors, lanes 0 .. N*LANES-1 of the
-// arrays, and back.
-template <int N>
-inline void loadChains(const double* coef, const double* x, const double* v, Vec (&k)[N][8],
-                       Vec* xs, Vec* vs)
-{
-#pragma GCC unroll 4
-    for (int c = 0; c < N; ++c) {
-        for (int r = 0; r < 8; ++r) {
-            k[c][r] = load(coef + r * ROTD_LANES + LANES * c);
-        }
-        xs[c] = load(x + LANES * c);
-        vs[c] = load(v + LANES * c);
-    }
-}
-
-template <int N>
-inline void storeChains(double* x, double* v, const Vec* xs, const Vec* vs)
-{
-#pragma GCC unroll 4
-    for (int c = 0; c < N; ++c) {
-        store(x + LANES * c, xs[c]);
-        store(v + LANES * c, vs[c]);
-    }
-}
-
 // The boxes of block `block` of N vectors' oscillators (RotdKernel) from
 // their largest and smallest points.
 template <int N>
@@ -110,7 +84,7 @@ void advanceRotd(const double* coef, double* x, double* v, const double* excitat
                  double* states, int stride, double* boxes, double* reaches, int boxStride)
 {
     Vec k[N][8], xs[N], vs[N];
-    loadChains<N>(coef, x, v, k, xs, vs);
+    loadChains<N>(coef, ROTD_LANES, x, v, k, xs, vs);
     for (int from = 0; from < substeps; from += ROTD_BLOCK) {
         const int to = from + ROTD_BLOCK < substeps ? from + ROTD_BLOCK : substeps;
         Vec hi[N], lo[N];
@@ -199,7 +173,7 @@ int advanceRotdMixed(const double* coef, const double* counts, double* x, double
         return 0;
     }
     Vec kc[N][8], xs[N], vs[N], ns[N], da[N], as[N], q, mv;
-    loadChains<N>(coef, x, v, kc, xs, vs);
+    loadChains<N>(coef, ROTD_LANES, x, v, kc, xs, vs);
 #pragma GCC unroll 4
     for (int c = 0; c < N; ++c) {
         ns[c] = load(counts + LANES * c);

@@ -68,5 +68,5 @@ int rotdExcitationSse2(const double* p1, const double* p2, int intervals, int n,
     return s;
 }
 
-const RotdOps ROTD_SSE2_OPS = rotdOps<SSE2_CHAINS, ROTD_MIXED_CHAINS>();
+const RotdOps ROTD_SSE2_OPS = rotdOps<SSE2_CHAINS, MIXED_COUNT_CHAINS>();
 #endif

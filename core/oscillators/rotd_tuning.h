@@ -15,12 +15,10 @@ constexpr int ROTD_BATCH = 12;
 // Vectors the kernels keep in flight, interleaved so that the multipliers
 // stay busy while each substep waits for the one before: three of one count
 // (ROTD_CHAINS), but with SSE2 SSE2_CHAINS (instruction_sets.h: two on
-// 32-bit x86); of mixed counts, whose excitation takes more registers, two
-// with sixteen of them (SSE2 and AVX on x86-64) and three with the 32 of
-// AVX-512. A mixed batch holds one unit of these.
+// 32-bit x86); of mixed counts, whose excitation takes more registers, as
+// many as the sweep's (MIXED_COUNT_CHAINS, AVX512_MIXED_COUNT_CHAINS:
+// instruction_sets.h). A mixed batch holds one unit of these.
 constexpr int ROTD_CHAINS = 3;
-constexpr int ROTD_MIXED_CHAINS = 2;
-constexpr int ROTD_AVX512_MIXED_CHAINS = 3;
 //
 // ROTD_SEGMENT: substeps of the record stepped before their points are
 // taken. The first bounds of a segment serve more of it the longer it is,

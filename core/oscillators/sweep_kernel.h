@@ -7,15 +7,9 @@
 // Vectors in flight: the one-count kernels keep four with AVX and AVX-512,
 // SSE2_CHAINS with SSE2 (three, two on 32-bit x86: instruction_sets.h),
 // enough to cover the wait of each substep on the one before; the
-// mixed-count kernels keep two, which carry more state each (measured on an
-// AMD EPYC, Zen 3: three or four spill and are slower), and three with
-// AVX-512, whose 32 registers hold a third vector's state: two there wait on
-// a substep's latency (on an AMD EPYC of Zen 5, three took 13 % less time on
-// the short job and 19 % less on the distinct one, four more than three on
-// the short job).
+// mixed-count kernels MIXED_COUNT_CHAINS or, with AVX-512,
+// AVX512_MIXED_COUNT_CHAINS (instruction_sets.h).
 constexpr int ONE_COUNT_CHAINS = 4;
-constexpr int MIXED_COUNT_CHAINS = 2;
-constexpr int AVX512_MIXED_COUNT_CHAINS = 3;
 
 // Oscillators a batch holds: a multiple of every kernel's unit (vectors in
 // flight times lanes, at most 4 x 8). 192 make a mixed-count batch long

@@ -96,18 +96,41 @@ inline void spectraSubstepWhere(Mask live, const Vec* k, Vec w, Vec c, Vec& x, V
 // memory on purpose are not moved into registers.
 inline void keepInMemory() { compilerBarrier(); }
 
-// Vector c of the arrays: coefficients, state.
+// The coefficients and state of N vectors, lanes 0 .. N*LANES-1 of the
+// arrays (coefficient r of lane l at coef[r*stride + l]), and back. The RotD
+// kernels (rotd_kernel_body.h) keep their chains with them too.
+template <int N>
+inline void loadChains(const double* coef, int stride, const double* x, const double* v,
+                       Vec (&k)[N][8], Vec* xs, Vec* vs)
+{
+#pragma GCC unroll 8
+    for (int c = 0; c < N; ++c) {
+        for (int r = 0; r < 8; ++r) {
+            k[c][r] = load(coef + r * stride + LANES * c);
+        }
+        xs[c] = load(x + LANES * c);
+        vs[c] = load(v + LANES * c);
+    }
+}
+
+template <int N>
+inline void storeChains(double* x, double* v, const Vec* xs, const Vec* vs)
+{
+#pragma GCC unroll 8
+    for (int c = 0; c < N; ++c) {
+        store(x + LANES * c, xs[c]);
+        store(v + LANES * c, vs[c]);
+    }
+}
+
+// The sweep's chains: coefficients and state as above, and the peaks.
 template <int CHAINS>
 inline void loadState(const double* coef, const double* x, const double* v, const double* peak,
                       Vec (&k)[CHAINS][8], Vec* xs, Vec* vs, Vec* ps)
 {
+    loadChains<CHAINS>(coef, BATCH_CAPACITY, x, v, k, xs, vs);
 #pragma GCC unroll 8
     for (int c = 0; c < CHAINS; ++c) {
-        for (int r = 0; r < 8; ++r) {
-            k[c][r] = load(coef + r * BATCH_CAPACITY + LANES * c);
-        }
-        xs[c] = load(x + LANES * c);
-        vs[c] = load(v + LANES * c);
         ps[c] = load(peak + LANES * c);
     }
 }
@@ -116,10 +139,9 @@ template <int CHAINS>
 inline void storeState(double* x, double* v, double* peak, const Vec* xs, const Vec* vs,
                        const Vec* ps)
 {
+    storeChains<CHAINS>(x, v, xs, vs);
 #pragma GCC unroll 8
     for (int c = 0; c < CHAINS; ++c) {
-        store(x + LANES * c, xs[c]);
-        store(v + LANES * c, vs[c]);
         store(peak + LANES * c, ps[c]);
     }
 }
