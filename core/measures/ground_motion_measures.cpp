@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "measures/direction_bounds.h"
 #include "measures/measures_kernels.h"
 #include "oscillators/rotd_peaks.h"
 #include "two_pi.h"
@@ -293,21 +294,28 @@ void pairMotionMeasuresPlain(double dt, const double* a1, const double* a2, int 
 // rotated samples' nonzero magnitudes are at least 2^-307 and at most
 // 2^201), so doubling is exact throughout and MeasuresRotated gives the
 // plain rule's bits; a record outside (none measured in any unit is) takes
-// the plain loop.
-bool measuresInRange(double dt, const double* a1, const double* a2, int n)
+// the plain loop. A NaN or infinite sample is outside. Where true, *sum is
+// the sum over k of |a1[k]| + |a2[k]| and *most their largest, rounded.
+bool measuresInRange(double dt, const double* a1, const double* a2, int n, double* sum,
+                     double* most)
 {
     const double low = 0x1p-200, high = 0x1p200;
     if (!(dt >= 0x1p-100 && dt <= 0x1p100)) {
         return false;
     }
+    bool inside = true;
+    double total = 0.0, largest = 0.0;
     for (int k = 0; k < n; ++k) {
         const double m1 = std::fabs(a1[k]), m2 = std::fabs(a2[k]);
-        if (!((m1 == 0.0 || (m1 >= low && m1 <= high)) &&
-              (m2 == 0.0 || (m2 >= low && m2 <= high)))) {
-            return false;
-        }
+        inside = inside & (m1 == 0.0 || (m1 >= low && m1 <= high)) &
+                 (m2 == 0.0 || (m2 >= low && m2 <= high));
+        const double both = m1 + m2;
+        total += both;
+        largest = both > largest ? both : largest;
     }
-    return true;
+    *sum = total;
+    *most = largest;
+    return inside;
 }
 
 // The pair's measures from each direction's peaks and CAV, the components'
@@ -345,14 +353,83 @@ double smallestOf(const double* least)
     return m;
 }
 
+// Directions measured first: every FIRST_EVERY-th. On the PEER pairs 6
+// leaves the fewest measured in all (about 45 for the CAV, fewer for the
+// PGA); 4 and 9 measure more.
+constexpr int FIRST_EVERY = 6;
+
+// The directions need marks, measured by the kernel (MeasuresRotated) in
+// one call: their PGA and CAV into pga and cav, known set, need cleared.
+void measureDirections(const MeasuresOps& ops, const double* c, const double* s, const double* a1,
+                       const double* a2, int n, double dt, unsigned char* need,
+                       unsigned char* known, double* pga, double* cav)
+{
+    alignas(64) double cOf[MEASURES_DIRECTIONS], sOf[MEASURES_DIRECTIONS];
+    alignas(64) double pgaOf[MEASURES_DIRECTIONS], cav2Of[MEASURES_DIRECTIONS];
+    int at[ROTD_ANGLES];
+    int count = 0;
+    for (int j = 0; j < ROTD_ANGLES; ++j) {
+        if (need[j] != 0) {
+            cOf[count] = c[j];
+            sOf[count] = s[j];
+            at[count] = j;
+            ++count;
+            need[j] = 0;
+        }
+    }
+    const int padded = (count + MEASURES_GROUP - 1) / MEASURES_GROUP * MEASURES_GROUP;
+    for (int i = count; i < padded; ++i) {
+        cOf[i] = sOf[i] = 0.0;
+    }
+    ops.rotated(cOf, sOf, padded, a1, a2, n, dt, pgaOf, cav2Of);
+    for (int i = 0; i < count; ++i) {
+        pga[at[i]] = pgaOf[i];
+        cav[at[i]] = cav2Of[i] * 0.5;
+        known[at[i]] = 1;
+    }
+}
+
+// The PGA and CAV of the directions the percentiles need (direction_bounds.h),
+// the others settled at bounds that leave each percentile of the sorted
+// values the one of all directions measured. The measured values lie within these errors of
+// the exact measures of the directions' vectors: for the PGA each rounded
+// projection within 2 units in the last place of |a1| + |a2| (|c|, |s| <=
+// 1), 2^-50 times the largest taken; for the CAV the projections' errors
+// integrated, and the (n + 4) roundings of each term and of the sum, each
+// relative to at most dt times the sum of |a1| + |a2|, (n + 16) 2^-50 times
+// that.
+void measuredOnNeed(const MeasuresOps& ops, const double* c, const double* s, const double* a1,
+                    const double* a2, int n, double dt, double sumOfMagnitudes,
+                    double largestMagnitude, const double* percentiles, int nq, double* pga,
+                    double* cav)
+{
+    unsigned char rank[ROTD_ANGLES], known[ROTD_ANGLES] = {}, need[ROTD_ANGLES] = {};
+    percentileRanks(percentiles, nq, rank);
+    const double pgaError = 0x1p-50 * largestMagnitude;
+    const double cavError = ((n + 16.0) * 0x1p-50) * (dt * sumOfMagnitudes);
+    for (int j = 0; j < ROTD_ANGLES; j += FIRST_EVERY) {
+        need[j] = 1;
+    }
+    for (;;) {
+        measureDirections(ops, c, s, a1, a2, n, dt, need, known, pga, cav);
+        const int more = directionsNeeded(c, s, known, pga, pgaError, rank, need) +
+                         directionsNeeded(c, s, known, cav, cavError, rank, need);
+        if (more == 0) {
+            break;
+        }
+    }
+    settleUnknown(c, s, known, pga, pgaError);
+    settleUnknown(c, s, known, cav, cavError);
+}
+
 // The same measures through a path's kernels: the rotated acceleration's
 // peak and CAV direction by direction over the whole record, its state in
 // registers; the velocity and displacement stepped once and projected only
 // on the groups of 8 directions that each sample can raise a peak of: the
 // bounds of MeasuresGroups clear the rest.
 void pairMotionMeasuresWith(const MeasuresOps& ops, double dt, const double* a1, const double* a2,
-                            int n, double g, const double* percentiles, int nq,
-                            GroundMotionMeasures* out)
+                            int n, double g, double sumOfMagnitudes, double largestMagnitude,
+                            const double* percentiles, int nq, GroundMotionMeasures* out)
 {
     alignas(64) double c[MEASURES_DIRECTIONS], s[MEASURES_DIRECTIONS];
     alignas(64) double pga[MEASURES_DIRECTIONS], cav[MEASURES_DIRECTIONS];
@@ -381,10 +458,8 @@ void pairMotionMeasuresWith(const MeasuresOps& ops, double dt, const double* a1,
             groups.sHigh[group] = first || s[j] > groups.sHigh[group] ? s[j] : groups.sHigh[group];
         }
     }
-    ops.rotated(c, s, a1, a2, n, dt, pga, cav);
-    for (int j = 0; j < ROTD_ANGLES; ++j) {
-        cav[j] = cav[j] * 0.5;
-    }
+    measuredOnNeed(ops, c, s, a1, a2, n, dt, sumOfMagnitudes, largestMagnitude, percentiles, nq,
+                   pga, cav);
 
     const double dt2 = dt * dt;
     double v1 = 0.0, v2 = 0.0, d1 = 0.0, d2 = 0.0, squares1 = 0.0, squares2 = 0.0, total = 0.0;
@@ -430,12 +505,13 @@ void pairMotionMeasuresOn(Path path, double dt, const double* a1, const double* 
                           const double* percentiles, int nq, GroundMotionMeasures* out)
 {
     const MeasuresOps* ops = tableFor(path, MEASURES_TABLES);
-    if (ops == nullptr || n < 1 || !usableStep(dt) || !allFinite(a1, n) || !allFinite(a2, n) ||
-        !measuresInRange(dt, a1, a2, n)) {
+    double sum = 0.0, most = 0.0;
+    // In range, every sample and the step are finite and dt > 0.
+    if (ops == nullptr || n < 1 || !measuresInRange(dt, a1, a2, n, &sum, &most)) {
         pairMotionMeasuresPlain(dt, a1, a2, n, g, percentiles, nq, out);
         return;
     }
-    pairMotionMeasuresWith(*ops, dt, a1, a2, n, g, percentiles, nq, out);
+    pairMotionMeasuresWith(*ops, dt, a1, a2, n, g, sum, most, percentiles, nq, out);
 }
 
 void pairMotionMeasures(double dt, const double* a1, const double* a2, int n, double g,

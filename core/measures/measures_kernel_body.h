@@ -54,14 +54,14 @@ void rotatedBlock(const double* c, const double* s, const double* a1, const doub
 }
 
 template <int BLOCK>
-void rotatedAll(const double* c, const double* s, const double* a1, const double* a2, int n,
-                double dt, double* pga, double* cav2)
+void rotatedAll(const double* c, const double* s, int count, const double* a1, const double* a2,
+                int n, double dt, double* pga, double* cav2)
 {
     int first = 0;
-    for (; first + BLOCK * LANES <= MEASURES_DIRECTIONS; first += BLOCK * LANES) {
+    for (; first + BLOCK * LANES <= count; first += BLOCK * LANES) {
         rotatedBlock<BLOCK>(c, s, a1, a2, n, dt, pga, cav2, first);
     }
-    for (; first < MEASURES_DIRECTIONS; first += LANES) {
+    for (; first < count; first += LANES) {
         rotatedBlock<1>(c, s, a1, a2, n, dt, pga, cav2, first);
     }
 }

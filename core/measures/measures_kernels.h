@@ -10,7 +10,8 @@
 // c[j] = s[j] = 0 for j >= ROTD_ANGLES, whose projections are 0.
 constexpr int MEASURES_DIRECTIONS = 184;
 
-// For every direction j < MEASURES_DIRECTIONS, the rotated acceleration
+// For every direction j < count (count a multiple of 8, at most
+// MEASURES_DIRECTIONS), the rotated acceleration
 // r[k] = a1[k] * c[j] + a2[k] * s[j] (two products rounded, then their
 // sum), k = 0 .. n-1 (n >= 1): pga[j] = the largest |r[k]| (a strict
 // comparison, from |r[0]|), and cav2[j] = twice its CAV by the rule of
@@ -19,8 +20,8 @@ constexpr int MEASURES_DIRECTIONS = 184;
 //                       : dt * (|a0| + |a1|),       a0 = r[k], a1 = r[k+1],
 // each term and each partial sum twice the rule's own, exactly, where no
 // result leaves the range of normal doubles (measuresInRange). c, s, pga and
-// cav2 64-byte aligned.
-typedef void (*MeasuresRotated)(const double* c, const double* s, const double* a1,
+// cav2 64-byte aligned; directions with c = s = 0 pad a count.
+typedef void (*MeasuresRotated)(const double* c, const double* s, int count, const double* a1,
                                 const double* a2, int n, double dt, double* pga, double* cav2);
 
 // The directions in groups of 8 (MEASURES_GROUPS, the last three real

@@ -1,0 +1,158 @@
+// The rotation directions a pair's percentiles need measured, and the
+// percentiles once they are: the bounds of direction_bounds.h.
+#include "measures/direction_bounds.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Relative widening of every bound, for the rounding of its own arithmetic:
+// the weights alpha and beta come from determinants of unit vectors at
+// least a degree apart, each to a few parts in 1e14, far inside 2^-36.
+constexpr double WIDEN = 0x1p-36;
+
+// Direction v of the circle taken twice, v any integer: w_j for v = j + 360 m
+// and -w_j for v = j + 180 + 360 m (j from 0 to ROTD_ANGLES - 1).
+int directionOf(int v, bool* flipped)
+{
+    const int j = ((v % ROTD_ANGLES) + ROTD_ANGLES) % ROTD_ANGLES;
+    const int turns = (v - j) / ROTD_ANGLES;
+    *flipped = turns % 2 != 0;
+    return j;
+}
+
+struct Vector {
+    double c, s;
+};
+
+Vector vectorOf(const double* c, const double* s, int v)
+{
+    bool flipped = false;
+    const int j = directionOf(v, &flipped);
+    return flipped ? Vector{-c[j], -s[j]} : Vector{c[j], s[j]};
+}
+
+// alpha and beta with w = alpha x + beta y.
+void weightsOf(Vector w, Vector x, Vector y, double* alpha, double* beta)
+{
+    const double det = x.c * y.s - x.s * y.c;
+    *alpha = (w.c * y.s - w.s * y.c) / det;
+    *beta = (x.c * w.s - x.s * w.c) / det;
+}
+
+// The nearest known direction from v (exclusive) in the given step's way.
+int knownFrom(const unsigned char* known, int v, int step)
+{
+    bool flipped = false;
+    do {
+        v += step;
+    } while (known[directionOf(v, &flipped)] == 0);
+    return v;
+}
+
+// lo[j] <= value[j] <= hi[j] for every direction: the value itself where
+// known, else the sublinear bounds from the two known directions each side.
+void boundsOf(const double* c, const double* s, const unsigned char* known, const double* value,
+              double error, double* lo, double* hi)
+{
+    const double e = error;
+    for (int j = 0; j < ROTD_ANGLES; ++j) {
+        if (known[j] != 0) {
+            lo[j] = hi[j] = value[j];
+            continue;
+        }
+        bool flipped = false;
+        const int i = knownFrom(known, j, -1), h = knownFrom(known, i, -1);
+        const int k = knownFrom(known, j, 1), l = knownFrom(known, k, 1);
+        const double fh = value[directionOf(h, &flipped)], fi = value[directionOf(i, &flipped)];
+        const double fk = value[directionOf(k, &flipped)], fl = value[directionOf(l, &flipped)];
+        const Vector w = vectorOf(c, s, j);
+        double alpha = 0.0, beta = 0.0;
+        double upper = INFINITY, lower = 0.0;
+        if (k - i < ROTD_ANGLES) {
+            weightsOf(w, vectorOf(c, s, i), vectorOf(c, s, k), &alpha, &beta);
+            const double up = (alpha * (fi + e) + beta * (fk + e)) + e;
+            upper = up + WIDEN * up;
+        }
+        if (j - h < ROTD_ANGLES) {
+            // w_i = alpha w_h + beta w_j.
+            weightsOf(vectorOf(c, s, i), vectorOf(c, s, h), w, &alpha, &beta);
+            const double down = ((fi - e) - alpha * (fh + e)) / beta - e;
+            lower = std::max(lower, down - WIDEN * ((fi + alpha * (fh + e)) / beta + e));
+        }
+        if (l - j < ROTD_ANGLES) {
+            // w_k = alpha w_j + beta w_l.
+            weightsOf(vectorOf(c, s, k), w, vectorOf(c, s, l), &alpha, &beta);
+            const double down = ((fk - e) - beta * (fl + e)) / alpha - e;
+            lower = std::max(lower, down - WIDEN * ((fk + beta * (fl + e)) / alpha + e));
+        }
+        lo[j] = lower;
+        hi[j] = upper;
+    }
+}
+
+}  // namespace
+
+void percentileRanks(const double* percentiles, int nq, unsigned char* rank)
+{
+    std::fill(rank, rank + ROTD_ANGLES, static_cast<unsigned char>(0));
+    for (int q = 0; q < nq; ++q) {
+        // rotdPercentile's place, pos = (nn / 100) * 180 + 0.5, reads the
+        // sorted values at floor(pos) - 1 and floor(pos), within 0 .. 179.
+        const double pos = (percentiles[q] / 100.0) * ROTD_ANGLES + 0.5;
+        if (std::isnan(pos)) {
+            continue;
+        }
+        const double at =
+            std::min(std::max(std::floor(pos), 1.0), static_cast<double>(ROTD_ANGLES));
+        const int r = static_cast<int>(at) - 1;
+        rank[r] = 1;
+        rank[std::min(r + 1, ROTD_ANGLES - 1)] = 1;
+    }
+}
+
+int directionsNeeded(const double* c, const double* s, const unsigned char* known,
+                     const double* value, double error, const unsigned char* rank,
+                     unsigned char* need)
+{
+    double lo[ROTD_ANGLES], hi[ROTD_ANGLES], loSorted[ROTD_ANGLES], hiSorted[ROTD_ANGLES];
+    boundsOf(c, s, known, value, error, lo, hi);
+    std::copy(lo, lo + ROTD_ANGLES, loSorted);
+    std::copy(hi, hi + ROTD_ANGLES, hiSorted);
+    std::sort(loSorted, loSorted + ROTD_ANGLES);
+    std::sort(hiSorted, hiSorted + ROTD_ANGLES);
+    // The order statistic at rank r lies in [loSorted[r], hiSorted[r]]: r
+    // values are at or below it, each at or above its lower bound.
+    double from[ROTD_ANGLES], to[ROTD_ANGLES];
+    int ranges = 0;
+    for (int r = 0; r < ROTD_ANGLES; ++r) {
+        if (rank[r] != 0) {
+            from[ranges] = loSorted[r];
+            to[ranges] = hiSorted[r];
+            ++ranges;
+        }
+    }
+    int count = 0;
+    for (int j = 0; j < ROTD_ANGLES; ++j) {
+        if (known[j] != 0 || need[j] != 0) {
+            continue;
+        }
+        for (int m = 0; m < ranges; ++m) {
+            if (!(hi[j] < from[m] || lo[j] > to[m])) {
+                need[j] = 1;
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+void settleUnknown(const double* c, const double* s, const unsigned char* known, double* value,
+                   double error)
+{
+    double lo[ROTD_ANGLES], hi[ROTD_ANGLES];
+    boundsOf(c, s, known, value, error, lo, hi);
+    std::copy(lo, lo + ROTD_ANGLES, value);
+}
