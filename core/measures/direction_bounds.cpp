@@ -51,10 +51,10 @@ int knownFrom(const unsigned char* known, int v, int step)
     return v;
 }
 
-// lo[j] <= value[j] <= hi[j] for every direction: the value itself where
-// known, else the sublinear bounds from the two known directions each side.
-void boundsOf(const double* c, const double* s, const unsigned char* known, const double* value,
-              double error, double* lo, double* hi)
+}  // namespace
+
+void directionBounds(const double* c, const double* s, const unsigned char* known,
+                     const double* value, double error, double* lo, double* hi)
 {
     const double e = error;
     for (int j = 0; j < ROTD_ANGLES; ++j) {
@@ -92,8 +92,6 @@ void boundsOf(const double* c, const double* s, const unsigned char* known, cons
     }
 }
 
-}  // namespace
-
 void percentileRanks(const double* percentiles, int nq, unsigned char* rank)
 {
     std::fill(rank, rank + ROTD_ANGLES, static_cast<unsigned char>(0));
@@ -117,7 +115,7 @@ int directionsNeeded(const double* c, const double* s, const unsigned char* know
                      unsigned char* need)
 {
     double lo[ROTD_ANGLES], hi[ROTD_ANGLES], loSorted[ROTD_ANGLES], hiSorted[ROTD_ANGLES];
-    boundsOf(c, s, known, value, error, lo, hi);
+    directionBounds(c, s, known, value, error, lo, hi);
     std::copy(lo, lo + ROTD_ANGLES, loSorted);
     std::copy(hi, hi + ROTD_ANGLES, hiSorted);
     std::sort(loSorted, loSorted + ROTD_ANGLES);
@@ -153,6 +151,6 @@ void settleUnknown(const double* c, const double* s, const unsigned char* known,
                    double error)
 {
     double lo[ROTD_ANGLES], hi[ROTD_ANGLES];
-    boundsOf(c, s, known, value, error, lo, hi);
+    directionBounds(c, s, known, value, error, lo, hi);
     std::copy(lo, lo + ROTD_ANGLES, value);
 }

@@ -26,6 +26,15 @@
 // not read.
 void percentileRanks(const double* percentiles, int nq, unsigned char* rank);
 
+// lo[j] <= value[j] <= hi[j] for every direction j, value[j] given where
+// known[j] is not 0 (lo[j] = hi[j] = value[j] there) and otherwise the
+// measure's value computed to within error of its exact F: the bounds above
+// from the two known directions on each side, widened for the error and for
+// their own rounding, lo[j] at least 0 and hi[j] perhaps infinite. Known
+// directions as directionsNeeded asks.
+void directionBounds(const double* c, const double* s, const unsigned char* known,
+                     const double* value, double error, double* lo, double* hi);
+
 // For the directions c[j], s[j] (rotationDirections) with value[j] known
 // where known[j] is not 0 (within error of the measure's exact F), sets
 // need[j] = 1 for each direction not known whose bounds meet the range of a

@@ -341,32 +341,24 @@ void finishPair(double* pga, double* pgv, double* pgd, double* cav, double dt, c
     }
 }
 
-// Samples between two takings of the least peak of all directions.
-constexpr int LEAST_EVERY = 64;
-
-double smallestOf(const double* least)
-{
-    double m = least[0];
-    for (int g = 1; g < MEASURES_GROUPS; ++g) {
-        m = least[g] < m ? least[g] : m;
-    }
-    return m;
-}
-
-// Directions measured first: every FIRST_EVERY-th. On the PEER pairs 6
-// leaves the fewest measured in all (about 45 for the CAV, fewer for the
-// PGA); 4 and 9 measure more.
+// Directions measured first: every FIRST_EVERY-th for the PGA and CAV, every
+// MOTION_FIRST_EVERY-th for the PGV and PGD. On the PEER pairs these leave
+// the fewest measured in all: about 45 directions for the CAV (4 or 9 first
+// measure more), about 20 for the PGV and PGD, whose peaks are set by fewer
+// points (6 or 9 first measure more).
 constexpr int FIRST_EVERY = 6;
+constexpr int MOTION_FIRST_EVERY = 12;
 
-// The directions need marks, measured by the kernel (MeasuresRotated) in
-// one call: their PGA and CAV into pga and cav, known set, need cleared.
-void measureDirections(const MeasuresOps& ops, const double* c, const double* s, const double* a1,
-                       const double* a2, int n, double dt, unsigned char* need,
-                       unsigned char* known, double* pga, double* cav)
+// Samples whose velocities and displacements are projected together: one
+// call of MeasuresPeaks, a multiple of 8.
+constexpr int MOTION_CHUNK = 64;
+
+// The directions need marks, in the order of j, into cOf, sOf (padded with
+// zeros to a whole number of vectors) and at; need cleared. Returns their
+// count, *padded the padded one.
+int gatherNeeded(const double* c, const double* s, unsigned char* need, double* cOf, double* sOf,
+                 int* at, int* padded)
 {
-    alignas(64) double cOf[MEASURES_DIRECTIONS], sOf[MEASURES_DIRECTIONS];
-    alignas(64) double pgaOf[MEASURES_DIRECTIONS], cav2Of[MEASURES_DIRECTIONS];
-    int at[ROTD_ANGLES];
     int count = 0;
     for (int j = 0; j < ROTD_ANGLES; ++j) {
         if (need[j] != 0) {
@@ -377,10 +369,24 @@ void measureDirections(const MeasuresOps& ops, const double* c, const double* s,
             need[j] = 0;
         }
     }
-    const int padded = (count + MEASURES_GROUP - 1) / MEASURES_GROUP * MEASURES_GROUP;
-    for (int i = count; i < padded; ++i) {
+    *padded = (count + MEASURES_GROUP - 1) / MEASURES_GROUP * MEASURES_GROUP;
+    for (int i = count; i < *padded; ++i) {
         cOf[i] = sOf[i] = 0.0;
     }
+    return count;
+}
+
+// The directions need marks, measured by the kernel (MeasuresRotated) in
+// one call: their PGA and CAV into pga and cav, known set, need cleared.
+void measureDirections(const MeasuresOps& ops, const double* c, const double* s, const double* a1,
+                       const double* a2, int n, double dt, unsigned char* need,
+                       unsigned char* known, double* pga, double* cav)
+{
+    alignas(64) double cOf[MEASURES_DIRECTIONS], sOf[MEASURES_DIRECTIONS];
+    alignas(64) double pgaOf[MEASURES_DIRECTIONS], cav2Of[MEASURES_DIRECTIONS];
+    int at[ROTD_ANGLES];
+    int padded = 0;
+    const int count = gatherNeeded(c, s, need, cOf, sOf, at, &padded);
     ops.rotated(cOf, sOf, padded, a1, a2, n, dt, pgaOf, cav2Of);
     for (int i = 0; i < count; ++i) {
         pga[at[i]] = pgaOf[i];
@@ -391,20 +397,19 @@ void measureDirections(const MeasuresOps& ops, const double* c, const double* s,
 
 // The PGA and CAV of the directions the percentiles need (direction_bounds.h),
 // the others settled at bounds that leave each percentile of the sorted
-// values the one of all directions measured. The measured values lie within these errors of
-// the exact measures of the directions' vectors: for the PGA each rounded
-// projection within 2 units in the last place of |a1| + |a2| (|c|, |s| <=
-// 1), 2^-50 times the largest taken; for the CAV the projections' errors
-// integrated, and the (n + 4) roundings of each term and of the sum, each
-// relative to at most dt times the sum of |a1| + |a2|, (n + 16) 2^-50 times
-// that.
-void measuredOnNeed(const MeasuresOps& ops, const double* c, const double* s, const double* a1,
-                    const double* a2, int n, double dt, double sumOfMagnitudes,
-                    double largestMagnitude, const double* percentiles, int nq, double* pga,
-                    double* cav)
+// values the one of all directions measured. The measured values lie within
+// these errors of the exact measures of the directions' vectors: for the PGA
+// each rounded projection within 2 units in the last place of |a1| + |a2|
+// (|c|, |s| <= 1), 2^-50 times the largest taken; for the CAV the
+// projections' errors integrated, and the (n + 4) roundings of each term
+// and of the sum, each relative to at most dt times the sum of |a1| + |a2|,
+// (n + 16) 2^-50 times that.
+void accelerationOnNeed(const MeasuresOps& ops, const double* c, const double* s, const double* a1,
+                        const double* a2, int n, double dt, double sumOfMagnitudes,
+                        double largestMagnitude, const unsigned char* rank, double* pga,
+                        double* cav)
 {
-    unsigned char rank[ROTD_ANGLES], known[ROTD_ANGLES] = {}, need[ROTD_ANGLES] = {};
-    percentileRanks(percentiles, nq, rank);
+    unsigned char known[ROTD_ANGLES] = {}, need[ROTD_ANGLES] = {};
     const double pgaError = 0x1p-50 * largestMagnitude;
     const double cavError = ((n + 16.0) * 0x1p-50) * (dt * sumOfMagnitudes);
     for (int j = 0; j < ROTD_ANGLES; j += FIRST_EVERY) {
@@ -422,76 +427,125 @@ void measuredOnNeed(const MeasuresOps& ops, const double* c, const double* s, co
     settleUnknown(c, s, known, cav, cavError);
 }
 
-// The same measures through a path's kernels: the rotated acceleration's
-// peak and CAV direction by direction over the whole record, its state in
-// registers; the velocity and displacement stepped once and projected only
-// on the groups of 8 directions that each sample can raise a peak of: the
-// bounds of MeasuresGroups clear the rest.
+// The integrals of a1^2 and a2^2 and the pair's cumulative of the squares.
+struct SquareSums {
+    double one, two, total;
+};
+
+// The components' velocities and displacements stepped over the record,
+// as the plain loop steps them, MOTION_CHUNK samples at a time, each chunk
+// projected (MeasuresPeaks) on the padded directions cOf, sOf: peaks raised
+// in pgvOf and pgdOf. Where sums is not null, the squares' integrals summed
+// into it on the way.
+void motionPeaks(const MeasuresOps& ops, double dt, const double* a1, const double* a2, int n,
+                 const double* cOf, const double* sOf, int padded, double* pgvOf, double* pgdOf,
+                 SquareSums* sums)
+{
+    alignas(64) double v1s[MOTION_CHUNK], v2s[MOTION_CHUNK], d1s[MOTION_CHUNK], d2s[MOTION_CHUNK];
+    const double dt2 = dt * dt;
+    double v1 = 0.0, v2 = 0.0, d1 = 0.0, d2 = 0.0;
+    for (int from = 0; from + 1 < n; from += MOTION_CHUNK) {
+        const int m = std::min(MOTION_CHUNK, n - 1 - from);
+        for (int i = 0; i < m; ++i) {
+            const int k = from + i;
+            d1 = (d1 + v1 * dt) + ((2.0 * a1[k] + a1[k + 1]) * dt2) / 6.0;
+            d2 = (d2 + v2 * dt) + ((2.0 * a2[k] + a2[k + 1]) * dt2) / 6.0;
+            v1 = v1 + ((a1[k] + a1[k + 1]) * dt) / 2.0;
+            v2 = v2 + ((a2[k] + a2[k + 1]) * dt) / 2.0;
+            v1s[i] = v1;
+            v2s[i] = v2;
+            d1s[i] = d1;
+            d2s[i] = d2;
+            if (sums != nullptr) {
+                const double i1 = squaredIntegral(a1[k], a1[k + 1], dt);
+                const double i2 = squaredIntegral(a2[k], a2[k + 1], dt);
+                sums->one += i1;
+                sums->two += i2;
+                // intervalSquares's sum, in its order.
+                sums->total += (0.0 + i1) + i2;
+            }
+        }
+        const int whole = (m + 7) / 8 * 8;
+        for (int i = m; i < whole; ++i) {
+            v1s[i] = v2s[i] = d1s[i] = d2s[i] = 0.0;
+        }
+        ops.peaks(cOf, sOf, padded, v1s, v2s, whole, pgvOf);
+        ops.peaks(cOf, sOf, padded, d1s, d2s, whole, pgdOf);
+    }
+}
+
+// The PGV and PGD as accelerationOnNeed gives the PGA, and the squares'
+// sums from the first pass over the record. A pass measures each direction
+// needed from its lower bound, which the peak of its points reaches, so that
+// MeasuresPeaks passes over the chunks that cannot raise it. The error: each
+// projection within 2 units in the last place of |x1| + |x2|, at most 1.42
+// times the peak over the first directions (12 degrees apart, so within 6
+// of any point's direction), 2^-49 times that largest.
+void motionOnNeed(const MeasuresOps& ops, const double* c, const double* s, const double* a1,
+                  const double* a2, int n, double dt, const unsigned char* rank, double* pgv,
+                  double* pgd, SquareSums* sums)
+{
+    unsigned char known[ROTD_ANGLES] = {}, need[ROTD_ANGLES] = {};
+    double fromV[ROTD_ANGLES] = {}, fromD[ROTD_ANGLES] = {};
+    for (int j = 0; j < ROTD_ANGLES; j += MOTION_FIRST_EVERY) {
+        need[j] = 1;
+    }
+    double pgvError = 0.0, pgdError = 0.0;
+    for (bool first = true;; first = false) {
+        alignas(64) double cOf[MEASURES_DIRECTIONS], sOf[MEASURES_DIRECTIONS];
+        alignas(64) double pgvOf[MEASURES_DIRECTIONS], pgdOf[MEASURES_DIRECTIONS];
+        int at[ROTD_ANGLES];
+        int padded = 0;
+        const int count = gatherNeeded(c, s, need, cOf, sOf, at, &padded);
+        for (int i = 0; i < padded; ++i) {
+            pgvOf[i] = i < count ? fromV[at[i]] : INFINITY;
+            pgdOf[i] = i < count ? fromD[at[i]] : INFINITY;
+        }
+        motionPeaks(ops, dt, a1, a2, n, cOf, sOf, padded, pgvOf, pgdOf, first ? sums : nullptr);
+        for (int i = 0; i < count; ++i) {
+            pgv[at[i]] = pgvOf[i];
+            pgd[at[i]] = pgdOf[i];
+            known[at[i]] = 1;
+        }
+        if (first) {
+            for (int i = 0; i < count; ++i) {
+                pgvError = std::max(pgvError, 0x1p-49 * pgvOf[i]);
+                pgdError = std::max(pgdError, 0x1p-49 * pgdOf[i]);
+            }
+        }
+        const int more = directionsNeeded(c, s, known, pgv, pgvError, rank, need) +
+                         directionsNeeded(c, s, known, pgd, pgdError, rank, need);
+        if (more == 0) {
+            break;
+        }
+        double hi[ROTD_ANGLES];
+        directionBounds(c, s, known, pgv, pgvError, fromV, hi);
+        directionBounds(c, s, known, pgd, pgdError, fromD, hi);
+    }
+    settleUnknown(c, s, known, pgv, pgvError);
+    settleUnknown(c, s, known, pgd, pgdError);
+}
+
+// The same measures through a path's kernels, each of the four measures over
+// directions only in those its percentiles need (direction_bounds.h): the
+// rotated acceleration's peak and CAV direction by direction over the whole
+// record, its state in registers; the velocity and displacement stepped
+// once for the first directions, with the squares' integrals, and once
+// again for each round of the others.
 void pairMotionMeasuresWith(const MeasuresOps& ops, double dt, const double* a1, const double* a2,
                             int n, double g, double sumOfMagnitudes, double largestMagnitude,
                             const double* percentiles, int nq, GroundMotionMeasures* out)
 {
-    alignas(64) double c[MEASURES_DIRECTIONS], s[MEASURES_DIRECTIONS];
-    alignas(64) double pga[MEASURES_DIRECTIONS], cav[MEASURES_DIRECTIONS];
-    alignas(64) double pgv[MEASURES_DIRECTIONS], pgd[MEASURES_DIRECTIONS];
+    double c[ROTD_ANGLES], s[ROTD_ANGLES];
+    double pga[ROTD_ANGLES], cav[ROTD_ANGLES], pgv[ROTD_ANGLES], pgd[ROTD_ANGLES];
+    unsigned char rank[ROTD_ANGLES];
     rotationDirections(c, s);
-    for (int j = ROTD_ANGLES; j < MEASURES_DIRECTIONS; ++j) {
-        c[j] = 0.0;
-        s[j] = 0.0;
-    }
-    for (int j = 0; j < MEASURES_DIRECTIONS; ++j) {
-        pgv[j] = j < ROTD_ANGLES ? 0.0 : INFINITY;
-        pgd[j] = pgv[j];
-    }
-    MeasuresGroups groups;
-    alignas(64) double leastOfV[MEASURES_GROUPS], leastOfD[MEASURES_GROUPS];
-    for (int group = 0; group < MEASURES_GROUPS; ++group) {
-        const int from = group * MEASURES_GROUP;
-        const int to = std::min(from + MEASURES_GROUP, ROTD_ANGLES);
-        groups.cLow[group] = groups.sLow[group] = groups.cHigh[group] = groups.sHigh[group] = 0.0;
-        leastOfV[group] = leastOfD[group] = from < to ? 0.0 : INFINITY;
-        for (int j = from; j < to; ++j) {
-            const bool first = j == from;
-            groups.cLow[group] = first || c[j] < groups.cLow[group] ? c[j] : groups.cLow[group];
-            groups.cHigh[group] = first || c[j] > groups.cHigh[group] ? c[j] : groups.cHigh[group];
-            groups.sLow[group] = first || s[j] < groups.sLow[group] ? s[j] : groups.sLow[group];
-            groups.sHigh[group] = first || s[j] > groups.sHigh[group] ? s[j] : groups.sHigh[group];
-        }
-    }
-    measuredOnNeed(ops, c, s, a1, a2, n, dt, sumOfMagnitudes, largestMagnitude, percentiles, nq,
-                   pga, cav);
-
-    const double dt2 = dt * dt;
-    double v1 = 0.0, v2 = 0.0, d1 = 0.0, d2 = 0.0, squares1 = 0.0, squares2 = 0.0, total = 0.0;
-    double leastV = 0.0, leastD = 0.0;
-    for (int k = 0; k + 1 < n; ++k) {
-        d1 = (d1 + v1 * dt) + ((2.0 * a1[k] + a1[k + 1]) * dt2) / 6.0;
-        d2 = (d2 + v2 * dt) + ((2.0 * a2[k] + a2[k + 1]) * dt2) / 6.0;
-        v1 = v1 + ((a1[k] + a1[k + 1]) * dt) / 2.0;
-        v2 = v2 + ((a2[k] + a2[k + 1]) * dt) / 2.0;
-        const double i1 = squaredIntegral(a1[k], a1[k + 1], dt);
-        const double i2 = squaredIntegral(a2[k], a2[k + 1], dt);
-        squares1 += i1;
-        squares2 += i2;
-        // intervalSquares's sum, in its order.
-        total += (0.0 + i1) + i2;
-        // A point projects to at most |x1| + |x2| rounded (|c|, |s| <= 1,
-        // and rounding is monotone): one no further out than the least peak
-        // of all, taken afresh every LEAST_EVERY samples (it only grows, so
-        // an older one still bounds them all), raises none.
-        if (k % LEAST_EVERY == 0) {
-            leastV = smallestOf(leastOfV);
-            leastD = smallestOf(leastOfD);
-        }
-        if (std::fabs(v1) + std::fabs(v2) > leastV) {
-            ops.raise(groups, c, s, v1, v2, pgv, leastOfV);
-        }
-        if (std::fabs(d1) + std::fabs(d2) > leastD) {
-            ops.raise(groups, c, s, d1, d2, pgd, leastOfD);
-        }
-    }
-    finishPair(pga, pgv, pgd, cav, dt, a1, a2, n, g, squares1, squares2, total, percentiles, nq,
-               out);
+    percentileRanks(percentiles, nq, rank);
+    accelerationOnNeed(ops, c, s, a1, a2, n, dt, sumOfMagnitudes, largestMagnitude, rank, pga, cav);
+    SquareSums sums{0.0, 0.0, 0.0};
+    motionOnNeed(ops, c, s, a1, a2, n, dt, rank, pgv, pgd, &sums);
+    finishPair(pga, pgv, pgd, cav, dt, a1, a2, n, g, sums.one, sums.two, sums.total, percentiles,
+               nq, out);
 }
 
 // Each path's kernels; the plain loop is not a table.

@@ -66,43 +66,49 @@ void rotatedAll(const double* c, const double* s, int count, const double* a1, c
     }
 }
 
-void raiseGroups(const MeasuresGroups& groups, const double* c, const double* s, double x1,
-                 double x2, double* peak, double* least)
+// The largest of fl(|x1[i]| + |x2[i]|) over the points i < m.
+double boundOfPoints(const double* x1, const double* x2, int m)
 {
-    const Vec y1 = broadcast(x1), y2 = broadcast(x2), zero = broadcast(0.0);
-    const double* cUp = x1 >= 0.0 ? groups.cHigh : groups.cLow;
-    const double* cDown = x1 >= 0.0 ? groups.cLow : groups.cHigh;
-    const double* sUp = x2 >= 0.0 ? groups.sHigh : groups.sLow;
-    const double* sDown = x2 >= 0.0 ? groups.sLow : groups.sHigh;
-    for (int g0 = 0; g0 < MEASURES_GROUPS; g0 += LANES) {
-        const Vec high = add(mul(y1, load(cUp + g0)), mul(y2, load(sUp + g0)));
-        const Vec low = add(mul(y1, load(cDown + g0)), mul(y2, load(sDown + g0)));
-        int bits = laneBits(below(load(least + g0), larger(high, sub(zero, low))));
-        while (bits != 0) {
-            const int g = g0 + __builtin_ctz(static_cast<unsigned>(bits));
-            bits &= bits - 1;
-            Vec fewest = broadcast(INFINITY);
-            for (int j = g * MEASURES_GROUP; j < (g + 1) * MEASURES_GROUP; j += LANES) {
-                const Vec p = magnitude(add(mul(y1, load(c + j)), mul(y2, load(s + j))));
-                const Vec raised = larger(p, load(peak + j));
-                store(peak + j, raised);
-                fewest = smaller(raised, fewest);
-            }
-            alignas(64) double lanes[LANES];
-            store(lanes, fewest);
-            double m = lanes[0];
-            for (int l = 1; l < LANES; ++l) {
-                m = lanes[l] < m ? lanes[l] : m;
-            }
-            least[g] = m;
+    Vec most = broadcast(0.0);
+    for (int i = 0; i < m; i += LANES) {
+        most = larger(add(magnitude(load(x1 + i)), magnitude(load(x2 + i))), most);
+    }
+    alignas(64) double lanes[LANES];
+    store(lanes, most);
+    double bound = lanes[0];
+    for (int l = 1; l < LANES; ++l) {
+        bound = lanes[l] > bound ? lanes[l] : bound;
+    }
+    return bound;
+}
+
+// MeasuresPeaks: each vector of directions over the points, two running
+// peaks taking alternate points (the largest is the same in any order).
+void peaksOver(const double* c, const double* s, int count, const double* x1, const double* x2,
+               int m, double* peak)
+{
+    const Vec bound = broadcast(boundOfPoints(x1, x2, m));
+    for (int j = 0; j < count; j += LANES) {
+        Vec even = load(peak + j);
+        if (laneBits(below(even, bound)) == 0) {
+            continue;
         }
+        const Vec cv = load(c + j), sv = load(s + j);
+        Vec odd = even;
+        for (int i = 0; i < m; i += 2) {
+            const Vec p0 = add(mul(broadcast(x1[i]), cv), mul(broadcast(x2[i]), sv));
+            const Vec p1 = add(mul(broadcast(x1[i + 1]), cv), mul(broadcast(x2[i + 1]), sv));
+            even = larger(magnitude(p0), even);
+            odd = larger(magnitude(p1), odd);
+        }
+        store(peak + j, larger(odd, even));
     }
 }
 
 template <int BLOCK>
 constexpr MeasuresOps measuresOps()
 {
-    return MeasuresOps{rotatedAll<BLOCK>, raiseGroups};
+    return MeasuresOps{rotatedAll<BLOCK>, peaksOver};
 }
 
 }  // namespace

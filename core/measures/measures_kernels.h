@@ -24,38 +24,24 @@ constexpr int MEASURES_DIRECTIONS = 184;
 typedef void (*MeasuresRotated)(const double* c, const double* s, int count, const double* a1,
                                 const double* a2, int n, double dt, double* pga, double* cav2);
 
-// The directions in groups of 8 (MEASURES_GROUPS, the last three real
-// ones and the padding's fourth, the group array padded to 24 with one that
-// holds none), and for each group the least and largest c and s of its
-// real directions. For a point (x1, x2) the rounded projection on any
-// direction of group g lies between
-//   low  = fl(fl(x1 * (x1 >= 0 ? cLow : cHigh)) + fl(x2 * (x2 >= 0 ? sLow : sHigh)))
-//   high = fl(fl(x1 * (x1 >= 0 ? cHigh : cLow)) + fl(x2 * (x2 >= 0 ? sHigh : sLow)))
-// (rounding is monotone, and so are the products in c and s, each way by
-// the sign of x1 and x2), so its magnitude is at most max(high, -low): a
-// group whose least peak is no less raises none there.
+// The directions a kernel takes come in vectors of MEASURES_GROUP, the
+// widest vector's lanes.
 constexpr int MEASURES_GROUP = 8;
-constexpr int MEASURES_GROUPS = 24;
-struct MeasuresGroups {
-    alignas(64) double cLow[MEASURES_GROUPS];
-    alignas(64) double cHigh[MEASURES_GROUPS];
-    alignas(64) double sLow[MEASURES_GROUPS];
-    alignas(64) double sHigh[MEASURES_GROUPS];
-};
 
-// For every group of directions the point (x1, x2) can raise by that test
-// against least[g], the group's least peak, peak[j] for its directions j is
-// replaced by projectionMagnitude(x1, x2, c[j], s[j]) where that is
-// greater (NaN never replaces a peak) and least[g] made the least of them
-// again. The padding's
-// peaks and the empty group's least are kept at infinity, which no point
-// raises. c, s, peak and least 64-byte aligned.
-typedef void (*MeasuresRaise)(const MeasuresGroups& groups, const double* c, const double* s,
-                              double x1, double x2, double* peak, double* least);
+// For every direction j < count (count a multiple of 8, at most
+// MEASURES_DIRECTIONS), peak[j] is replaced by the largest of it and
+// projectionMagnitude(x1[i], x2[i], c[j], s[j]) over the points i < m (m a
+// multiple of 8), a strict comparison (as the plain loop's). Every rounded
+// projection is at most fl(|x1[i]| + |x2[i]|) (|c|, |s| <= 1, and rounding
+// is monotone), so a vector of directions whose peaks are all at least the
+// largest of those is left as it is: points of zeros pad m, and padded
+// directions take an infinite peak. c, s, x1, x2 and peak 64-byte aligned.
+typedef void (*MeasuresPeaks)(const double* c, const double* s, int count, const double* x1,
+                              const double* x2, int m, double* peak);
 
 struct MeasuresOps {
     MeasuresRotated rotated;
-    MeasuresRaise raise;
+    MeasuresPeaks peaks;
 };
 
 // Each path's table, defined in its kernel file where the build has it
