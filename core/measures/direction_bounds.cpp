@@ -51,41 +51,74 @@ int knownFrom(const unsigned char* known, int v, int step)
     return v;
 }
 
+constexpr unsigned char HAS_UPPER = 1, HAS_BELOW = 2, HAS_ABOVE = 4;
+
 }  // namespace
 
-void directionBounds(const double* c, const double* s, const unsigned char* known,
-                     const double* value, double error, double* lo, double* hi)
+void directionWeights(const double* c, const double* s, const unsigned char* known,
+                      DirectionWeights* w)
 {
-    const double e = error;
     for (int j = 0; j < ROTD_ANGLES; ++j) {
+        w->known[j] = known[j];
+        w->has[j] = 0;
         if (known[j] != 0) {
-            lo[j] = hi[j] = value[j];
             continue;
         }
         bool flipped = false;
         const int i = knownFrom(known, j, -1), h = knownFrom(known, i, -1);
         const int k = knownFrom(known, j, 1), l = knownFrom(known, k, 1);
-        const double fh = value[directionOf(h, &flipped)], fi = value[directionOf(i, &flipped)];
-        const double fk = value[directionOf(k, &flipped)], fl = value[directionOf(l, &flipped)];
-        const Vector w = vectorOf(c, s, j);
+        w->h[j] = directionOf(h, &flipped);
+        w->i[j] = directionOf(i, &flipped);
+        w->k[j] = directionOf(k, &flipped);
+        w->l[j] = directionOf(l, &flipped);
+        const Vector at = vectorOf(c, s, j);
         double alpha = 0.0, beta = 0.0;
-        double upper = INFINITY, lower = 0.0;
         if (k - i < ROTD_ANGLES) {
-            weightsOf(w, vectorOf(c, s, i), vectorOf(c, s, k), &alpha, &beta);
-            const double up = (alpha * (fi + e) + beta * (fk + e)) + e;
-            upper = up + WIDEN * up;
+            weightsOf(at, vectorOf(c, s, i), vectorOf(c, s, k), &alpha, &beta);
+            w->upperI[j] = alpha;
+            w->upperK[j] = beta;
+            w->has[j] |= HAS_UPPER;
         }
         if (j - h < ROTD_ANGLES) {
             // w_i = alpha w_h + beta w_j.
-            weightsOf(vectorOf(c, s, i), vectorOf(c, s, h), w, &alpha, &beta);
-            const double down = ((fi - e) - alpha * (fh + e)) / beta - e;
-            lower = std::max(lower, down - WIDEN * ((fi + alpha * (fh + e)) / beta + e));
+            weightsOf(vectorOf(c, s, i), vectorOf(c, s, h), at, &alpha, &beta);
+            w->belowI[j] = 1.0 / beta;
+            w->belowH[j] = alpha / beta;
+            w->has[j] |= HAS_BELOW;
         }
         if (l - j < ROTD_ANGLES) {
             // w_k = alpha w_j + beta w_l.
-            weightsOf(vectorOf(c, s, k), w, vectorOf(c, s, l), &alpha, &beta);
-            const double down = ((fk - e) - beta * (fl + e)) / alpha - e;
-            lower = std::max(lower, down - WIDEN * ((fk + beta * (fl + e)) / alpha + e));
+            weightsOf(vectorOf(c, s, k), at, vectorOf(c, s, l), &alpha, &beta);
+            w->aboveK[j] = 1.0 / alpha;
+            w->aboveL[j] = beta / alpha;
+            w->has[j] |= HAS_ABOVE;
+        }
+    }
+}
+
+void directionBounds(const DirectionWeights& w, const double* value, double error, double* lo,
+                     double* hi)
+{
+    const double e = error;
+    for (int j = 0; j < ROTD_ANGLES; ++j) {
+        if (w.known[j] != 0) {
+            lo[j] = hi[j] = value[j];
+            continue;
+        }
+        const double fh = value[w.h[j]], fi = value[w.i[j]];
+        const double fk = value[w.k[j]], fl = value[w.l[j]];
+        double upper = INFINITY, lower = 0.0;
+        if ((w.has[j] & HAS_UPPER) != 0) {
+            const double up = (w.upperI[j] * (fi + e) + w.upperK[j] * (fk + e)) + e;
+            upper = up + WIDEN * up;
+        }
+        if ((w.has[j] & HAS_BELOW) != 0) {
+            const double p = (fi - e) * w.belowI[j], q = w.belowH[j] * (fh + e);
+            lower = std::max(lower, ((p - q) - e) - WIDEN * ((fi * w.belowI[j] + q) + e));
+        }
+        if ((w.has[j] & HAS_ABOVE) != 0) {
+            const double p = (fk - e) * w.aboveK[j], q = w.aboveL[j] * (fl + e);
+            lower = std::max(lower, ((p - q) - e) - WIDEN * ((fk * w.aboveK[j] + q) + e));
         }
         lo[j] = lower;
         hi[j] = upper;
@@ -110,12 +143,11 @@ void percentileRanks(const double* percentiles, int nq, unsigned char* rank)
     }
 }
 
-int directionsNeeded(const double* c, const double* s, const unsigned char* known,
-                     const double* value, double error, const unsigned char* rank,
-                     unsigned char* need)
+int directionsNeeded(const DirectionWeights& w, const double* value, double error,
+                     const unsigned char* rank, unsigned char* need)
 {
     double lo[ROTD_ANGLES], hi[ROTD_ANGLES], loSorted[ROTD_ANGLES], hiSorted[ROTD_ANGLES];
-    directionBounds(c, s, known, value, error, lo, hi);
+    directionBounds(w, value, error, lo, hi);
     std::copy(lo, lo + ROTD_ANGLES, loSorted);
     std::copy(hi, hi + ROTD_ANGLES, hiSorted);
     std::sort(loSorted, loSorted + ROTD_ANGLES);
@@ -133,7 +165,7 @@ int directionsNeeded(const double* c, const double* s, const unsigned char* know
     }
     int count = 0;
     for (int j = 0; j < ROTD_ANGLES; ++j) {
-        if (known[j] != 0 || need[j] != 0) {
+        if (w.known[j] != 0 || need[j] != 0) {
             continue;
         }
         for (int m = 0; m < ranges; ++m) {
@@ -147,10 +179,9 @@ int directionsNeeded(const double* c, const double* s, const unsigned char* know
     return count;
 }
 
-void settleUnknown(const double* c, const double* s, const unsigned char* known, double* value,
-                   double error)
+void settleUnknown(const DirectionWeights& w, double* value, double error)
 {
     double lo[ROTD_ANGLES], hi[ROTD_ANGLES];
-    directionBounds(c, s, known, value, error, lo, hi);
+    directionBounds(w, value, error, lo, hi);
     std::copy(lo, lo + ROTD_ANGLES, value);
 }

@@ -26,25 +26,42 @@
 // not read.
 void percentileRanks(const double* percentiles, int nq, unsigned char* rank);
 
-// lo[j] <= value[j] <= hi[j] for every direction j, value[j] given where
-// known[j] is not 0 (lo[j] = hi[j] = value[j] there) and otherwise the
-// measure's value computed to within error of its exact F: the bounds above
-// from the two known directions on each side, widened for the error and for
-// their own rounding, lo[j] at least 0 and hi[j] perhaps infinite. Known
-// directions as directionsNeeded asks.
-void directionBounds(const double* c, const double* s, const unsigned char* known,
-                     const double* value, double error, double* lo, double* hi);
+// The weights of the bounds for one set of known directions (known[j] not
+// 0), which every measure over that set shares: for each direction j not
+// known, the known directions h, i below it and k, l above it (nearest
+// first, on the circle taken twice), and the weights of
+//   w_j = alpha w_i + beta w_k          (upperI = alpha, upperK = beta)
+//   w_i = alpha w_h + beta w_j          (belowI = 1 / beta, belowH = alpha / beta)
+//   w_k = alpha w_j + beta w_l          (aboveK = 1 / alpha, aboveL = beta / alpha)
+// where the directions concerned span less than half a turn (has: 1, 2, 4).
+struct DirectionWeights {
+    unsigned char known[ROTD_ANGLES], has[ROTD_ANGLES];
+    int h[ROTD_ANGLES], i[ROTD_ANGLES], k[ROTD_ANGLES], l[ROTD_ANGLES];
+    double upperI[ROTD_ANGLES], upperK[ROTD_ANGLES];
+    double belowI[ROTD_ANGLES], belowH[ROTD_ANGLES];
+    double aboveK[ROTD_ANGLES], aboveL[ROTD_ANGLES];
+};
 
-// For the directions c[j], s[j] (rotationDirections) with value[j] known
-// where known[j] is not 0 (within error of the measure's exact F), sets
-// need[j] = 1 for each direction not known whose bounds meet the range of a
-// marked rank's order statistic, and returns their count; need[j] is left as
-// it is elsewhere. At least 4 directions known, spread so that any 5
+// The weights for the directions c[j], s[j] (rotationDirections) of which
+// those with known[j] not 0 are known: at least 4, spread so that any 5
 // consecutive known ones (the circle taken twice, w and -w) span less than
 // half a turn.
-int directionsNeeded(const double* c, const double* s, const unsigned char* known,
-                     const double* value, double error, const unsigned char* rank,
-                     unsigned char* need);
+void directionWeights(const double* c, const double* s, const unsigned char* known,
+                      DirectionWeights* w);
+
+// lo[j] <= value[j] <= hi[j] for every direction j: value[j] given where
+// known (lo[j] = hi[j] = value[j] there) and otherwise the measure's value
+// computed to within error of its exact F, by the bounds above from the two
+// known directions on each side, widened for the error and for their own
+// rounding; lo[j] at least 0, hi[j] perhaps infinite.
+void directionBounds(const DirectionWeights& w, const double* value, double error, double* lo,
+                     double* hi);
+
+// Sets need[j] = 1 for each direction not known whose bounds meet the range
+// of a marked rank's order statistic, and returns their count; need[j] is
+// left as it is elsewhere, and a direction already needed is not counted.
+int directionsNeeded(const DirectionWeights& w, const double* value, double error,
+                     const unsigned char* rank, unsigned char* need);
 
 // Once directionsNeeded finds none: value[j], for each direction not known,
 // set to its lower bound. Each unknown value lies wholly below or wholly
@@ -52,5 +69,4 @@ int directionsNeeded(const double* c, const double* s, const unsigned char* know
 // values keep the order statistics at the marked ranks, all of them known
 // values, and every percentile that reads only those is the one of all
 // ROTD_ANGLES directions measured.
-void settleUnknown(const double* c, const double* s, const unsigned char* known, double* value,
-                   double error);
+void settleUnknown(const DirectionWeights& w, double* value, double error);

@@ -410,6 +410,7 @@ void accelerationOnNeed(const MeasuresOps& ops, const double* c, const double* s
                         double* cav)
 {
     unsigned char known[ROTD_ANGLES] = {}, need[ROTD_ANGLES] = {};
+    DirectionWeights weights;
     const double pgaError = 0x1p-50 * largestMagnitude;
     const double cavError = ((n + 16.0) * 0x1p-50) * (dt * sumOfMagnitudes);
     for (int j = 0; j < ROTD_ANGLES; j += FIRST_EVERY) {
@@ -417,14 +418,15 @@ void accelerationOnNeed(const MeasuresOps& ops, const double* c, const double* s
     }
     for (;;) {
         measureDirections(ops, c, s, a1, a2, n, dt, need, known, pga, cav);
-        const int more = directionsNeeded(c, s, known, pga, pgaError, rank, need) +
-                         directionsNeeded(c, s, known, cav, cavError, rank, need);
+        directionWeights(c, s, known, &weights);
+        const int more = directionsNeeded(weights, pga, pgaError, rank, need) +
+                         directionsNeeded(weights, cav, cavError, rank, need);
         if (more == 0) {
             break;
         }
     }
-    settleUnknown(c, s, known, pga, pgaError);
-    settleUnknown(c, s, known, cav, cavError);
+    settleUnknown(weights, pga, pgaError);
+    settleUnknown(weights, cav, cavError);
 }
 
 // The integrals of a1^2 and a2^2 and the pair's cumulative of the squares.
@@ -491,6 +493,7 @@ void motionOnNeed(const MeasuresOps& ops, const double* c, const double* s, cons
         need[j] = 1;
     }
     double pgvError = 0.0, pgdError = 0.0;
+    DirectionWeights weights;
     for (bool first = true;; first = false) {
         alignas(64) double cOf[MEASURES_DIRECTIONS], sOf[MEASURES_DIRECTIONS];
         alignas(64) double pgvOf[MEASURES_DIRECTIONS], pgdOf[MEASURES_DIRECTIONS];
@@ -513,17 +516,18 @@ void motionOnNeed(const MeasuresOps& ops, const double* c, const double* s, cons
                 pgdError = std::max(pgdError, 0x1p-49 * pgdOf[i]);
             }
         }
-        const int more = directionsNeeded(c, s, known, pgv, pgvError, rank, need) +
-                         directionsNeeded(c, s, known, pgd, pgdError, rank, need);
+        directionWeights(c, s, known, &weights);
+        const int more = directionsNeeded(weights, pgv, pgvError, rank, need) +
+                         directionsNeeded(weights, pgd, pgdError, rank, need);
         if (more == 0) {
             break;
         }
         double hi[ROTD_ANGLES];
-        directionBounds(c, s, known, pgv, pgvError, fromV, hi);
-        directionBounds(c, s, known, pgd, pgdError, fromD, hi);
+        directionBounds(weights, pgv, pgvError, fromV, hi);
+        directionBounds(weights, pgd, pgdError, fromD, hi);
     }
-    settleUnknown(c, s, known, pgv, pgvError);
-    settleUnknown(c, s, known, pgd, pgdError);
+    settleUnknown(weights, pgv, pgvError);
+    settleUnknown(weights, pgd, pgdError);
 }
 
 // The same measures through a path's kernels, each of the four measures over
