@@ -337,14 +337,15 @@ std::uint64_t bitsOf(double x)
 }
 
 void expectSameMeasures(Path path, double dt, const std::vector<double>& a1,
-                        const std::vector<double>& a2, const std::string& what)
+                        const std::vector<double>& a2, const std::string& what,
+                        const std::vector<double>& percentiles = {0.0, 50.0, 100.0, 37.3})
 {
-    const std::vector<double> percentiles = {0.0, 50.0, 100.0, 37.3};
     std::vector<GroundMotionMeasures> want(percentiles.size()), got(percentiles.size());
     const int n = static_cast<int>(a1.size());
-    pairMotionMeasuresOn(PATH_SCALAR, dt, a1.data(), a2.data(), n, 9.80665, percentiles.data(), 4,
+    const int nq = static_cast<int>(percentiles.size());
+    pairMotionMeasuresOn(PATH_SCALAR, dt, a1.data(), a2.data(), n, 9.80665, percentiles.data(), nq,
                          want.data());
-    pairMotionMeasuresOn(path, dt, a1.data(), a2.data(), n, 9.80665, percentiles.data(), 4,
+    pairMotionMeasuresOn(path, dt, a1.data(), a2.data(), n, 9.80665, percentiles.data(), nq,
                          got.data());
     const char* names[] = {"PGA", "PGV", "PGD", "CAV", "Arias", "D5-75", "D5-95"};
     for (std::size_t q = 0; q < percentiles.size(); ++q) {
@@ -453,6 +454,56 @@ TEST_P(PairPathTest, EdgeRecordsGiveThePlainLoopsBits)
     };
     for (const Case& c : cases) {
         expectSameMeasures(GetParam(), c.dt, c.a1, c.a2, c.what);
+    }
+}
+
+TEST_P(PairPathTest, MotionShapesAndPercentilesGiveThePlainLoopsBits)
+{
+    // The vector paths measure only the directions whose bounds meet a
+    // percentile's ranks: motions whose measures are nearly the same in
+    // every direction (a circle) or tie between directions (mirrored or
+    // equal components, one along a diagonal), a motion along one line that
+    // changes sign in no direction, and sets of percentiles that read the
+    // ends, odd ranks, many ranks, none (NaN) or none at all.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const int n = 1500;
+    const double dt = 0.01;
+    const std::vector<double> x1 = burst(n, dt, 0.45, 0.2), x2 = burst(n, dt, 0.8, 1.1);
+    std::vector<double> circle1, circle2, along1, along2, minus, diagonal;
+    for (int k = 0; k < n; ++k) {
+        const double t = k * dt, envelope = std::exp(-0.2 * t);
+        circle1.push_back(envelope * std::cos(2.0 * PI * t / 0.6));
+        circle2.push_back(envelope * std::sin(2.0 * PI * t / 0.6));
+        along1.push_back(0.3 + 0.25 * std::sin(2.0 * PI * t / 0.7));  // always positive
+        along2.push_back(-0.5 * along1.back());
+        minus.push_back(-x1[static_cast<std::size_t>(k)]);
+        diagonal.push_back(x1[static_cast<std::size_t>(k)] * 0.5);
+    }
+    struct Shape {
+        const char* what;
+        const std::vector<double>&a1, &a2;
+    } shapes[] = {
+        {"two bursts", x1, x2},
+        {"circular motion", circle1, circle2},
+        {"motion along a line", along1, along2},
+        {"mirrored components", x1, minus},
+        {"equal components", x1, x1},
+        {"along a diagonal", diagonal, diagonal},
+    };
+    const std::vector<std::vector<double>> sets = {
+        {50.0, 100.0},
+        {0.2, 0.3, 99.8, 250.0, -5.0},
+        {nan, 50.0},
+        {nan},
+        {},
+        {5.0, 12.5, 20.0, 33.3, 41.0, 47.5, 55.0, 62.5, 70.0, 84.0, 91.0, 97.5},
+    };
+    for (const Shape& shape : shapes) {
+        for (std::size_t i = 0; i < sets.size(); ++i) {
+            expectSameMeasures(GetParam(), dt, shape.a1, shape.a2,
+                               std::string(shape.what) + ", percentile set " + std::to_string(i),
+                               sets[i]);
+        }
     }
 }
 
