@@ -9,7 +9,9 @@ namespace {
 
 // Relative widening of every bound, for the rounding of its own arithmetic:
 // the weights alpha and beta come from determinants of unit vectors at
-// least a degree apart, each to a few parts in 1e14, far inside 2^-36.
+// least a degree apart (so at least sin(1 degree) = 0.017, each formed to
+// about 2^-52 absolute), then a reciprocal and a product: each to a few parts
+// in 1e14, far inside 2^-36.
 constexpr double WIDEN = 0x1p-36;
 
 // Direction v of the circle taken twice, v any integer: w_j for v = j + 360 m
@@ -33,12 +35,15 @@ Vector vectorOf(const double* c, const double* s, int v)
     return flipped ? Vector{-c[j], -s[j]} : Vector{c[j], s[j]};
 }
 
-// alpha and beta with w = alpha x + beta y.
-void weightsOf(Vector w, Vector x, Vector y, double* alpha, double* beta)
+// alpha and beta with w = alpha x + beta y, each as its numerator over the
+// determinant of x and y.
+struct Weights {
+    double alphaTop, betaTop, det;
+};
+
+Weights weightsOf(Vector w, Vector x, Vector y)
 {
-    const double det = x.c * y.s - x.s * y.c;
-    *alpha = (w.c * y.s - w.s * y.c) / det;
-    *beta = (x.c * w.s - x.s * w.c) / det;
+    return Weights{w.c * y.s - w.s * y.c, x.c * w.s - x.s * w.c, x.c * y.s - x.s * y.c};
 }
 
 // The nearest known direction from v (exclusive) in the given step's way.
@@ -72,25 +77,27 @@ void directionWeights(const double* c, const double* s, const unsigned char* kno
         w->k[j] = directionOf(k, &flipped);
         w->l[j] = directionOf(l, &flipped);
         const Vector at = vectorOf(c, s, j);
-        double alpha = 0.0, beta = 0.0;
         if (k - i < ROTD_ANGLES) {
-            weightsOf(at, vectorOf(c, s, i), vectorOf(c, s, k), &alpha, &beta);
-            w->upperI[j] = alpha;
-            w->upperK[j] = beta;
+            const Weights u = weightsOf(at, vectorOf(c, s, i), vectorOf(c, s, k));
+            const double r = 1.0 / u.det;
+            w->upperI[j] = u.alphaTop * r;
+            w->upperK[j] = u.betaTop * r;
             w->has[j] |= HAS_UPPER;
         }
         if (j - h < ROTD_ANGLES) {
-            // w_i = alpha w_h + beta w_j.
-            weightsOf(vectorOf(c, s, i), vectorOf(c, s, h), at, &alpha, &beta);
-            w->belowI[j] = 1.0 / beta;
-            w->belowH[j] = alpha / beta;
+            // w_i = alpha w_h + beta w_j: 1 / beta and alpha / beta.
+            const Weights u = weightsOf(vectorOf(c, s, i), vectorOf(c, s, h), at);
+            const double r = 1.0 / u.betaTop;
+            w->belowI[j] = u.det * r;
+            w->belowH[j] = u.alphaTop * r;
             w->has[j] |= HAS_BELOW;
         }
         if (l - j < ROTD_ANGLES) {
-            // w_k = alpha w_j + beta w_l.
-            weightsOf(vectorOf(c, s, k), at, vectorOf(c, s, l), &alpha, &beta);
-            w->aboveK[j] = 1.0 / alpha;
-            w->aboveL[j] = beta / alpha;
+            // w_k = alpha w_j + beta w_l: 1 / alpha and beta / alpha.
+            const Weights u = weightsOf(vectorOf(c, s, k), at, vectorOf(c, s, l));
+            const double r = 1.0 / u.alphaTop;
+            w->aboveK[j] = u.det * r;
+            w->aboveL[j] = u.betaTop * r;
             w->has[j] |= HAS_ABOVE;
         }
     }
