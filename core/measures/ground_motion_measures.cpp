@@ -349,10 +349,6 @@ void finishPair(double* pga, double* pgv, double* pgd, double* cav, double dt, c
 constexpr int FIRST_EVERY = 6;
 constexpr int MOTION_FIRST_EVERY = 12;
 
-// Samples whose velocities and displacements are projected together: one
-// call of MeasuresPeaks, a multiple of 8.
-constexpr int MOTION_CHUNK = 64;
-
 // The directions need marks, in the order of j, into cOf, sOf (padded with
 // zeros to a whole number of vectors) and at; need cleared. Returns their
 // count, *padded the padded one.
@@ -434,8 +430,22 @@ struct SquareSums {
     double one, two, total;
 };
 
+// The squares' sums over m more intervals.
+SquareSums sumSquares(SquareSums x, const double* sq1, const double* sq2, int m)
+{
+    double one = x.one, two = x.two, total = x.total;
+    for (int i = 0; i < m; ++i) {
+        one += sq1[i];
+        two += sq2[i];
+        // intervalSquares's sum, in its order.
+        total += (0.0 + sq1[i]) + sq2[i];
+    }
+    return SquareSums{one, two, total};
+}
+
 // The components' velocities and displacements stepped over the record,
-// as the plain loop steps them, MOTION_CHUNK samples at a time, each chunk
+// as the plain loop steps them (MeasuresMotion), MEASURES_CHUNK samples at a
+// time, each chunk
 // projected (MeasuresPeaks) on the padded directions cOf, sOf: peaks raised
 // in pgvOf and pgdOf. Where sums is not null, the squares' integrals summed
 // into it on the way.
@@ -443,29 +453,17 @@ void motionPeaks(const MeasuresOps& ops, double dt, const double* a1, const doub
                  const double* cOf, const double* sOf, int padded, double* pgvOf, double* pgdOf,
                  SquareSums* sums)
 {
-    alignas(64) double v1s[MOTION_CHUNK], v2s[MOTION_CHUNK], d1s[MOTION_CHUNK], d2s[MOTION_CHUNK];
+    alignas(64) double v1s[MEASURES_CHUNK], v2s[MEASURES_CHUNK];
+    alignas(64) double d1s[MEASURES_CHUNK], d2s[MEASURES_CHUNK];
+    alignas(64) double sq1[MEASURES_CHUNK], sq2[MEASURES_CHUNK];
     const double dt2 = dt * dt;
-    double v1 = 0.0, v2 = 0.0, d1 = 0.0, d2 = 0.0;
-    for (int from = 0; from + 1 < n; from += MOTION_CHUNK) {
-        const int m = std::min(MOTION_CHUNK, n - 1 - from);
-        for (int i = 0; i < m; ++i) {
-            const int k = from + i;
-            d1 = (d1 + v1 * dt) + ((2.0 * a1[k] + a1[k + 1]) * dt2) / 6.0;
-            d2 = (d2 + v2 * dt) + ((2.0 * a2[k] + a2[k + 1]) * dt2) / 6.0;
-            v1 = v1 + ((a1[k] + a1[k + 1]) * dt) / 2.0;
-            v2 = v2 + ((a2[k] + a2[k + 1]) * dt) / 2.0;
-            v1s[i] = v1;
-            v2s[i] = v2;
-            d1s[i] = d1;
-            d2s[i] = d2;
-            if (sums != nullptr) {
-                const double i1 = squaredIntegral(a1[k], a1[k + 1], dt);
-                const double i2 = squaredIntegral(a2[k], a2[k + 1], dt);
-                sums->one += i1;
-                sums->two += i2;
-                // intervalSquares's sum, in its order.
-                sums->total += (0.0 + i1) + i2;
-            }
+    double state[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int from = 0; from + 1 < n; from += MEASURES_CHUNK) {
+        const int m = std::min(MEASURES_CHUNK, n - 1 - from);
+        ops.motion(a1 + from, a2 + from, m, dt, dt2, state, v1s, v2s, d1s, d2s,
+                   sums != nullptr ? sq1 : nullptr, sq2);
+        if (sums != nullptr) {
+            *sums = sumSquares(*sums, sq1, sq2, m);
         }
         const int whole = (m + 7) / 8 * 8;
         for (int i = m; i < whole; ++i) {

@@ -105,10 +105,62 @@ void peaksOver(const double* c, const double* s, int count, const double* x1, co
     }
 }
 
+// The increments of MeasuresMotion for one component, LANES intervals at a
+// time, the rest one by one.
+void incrementsOver(const double* a, int m, double dt, double dt2, double* dv, double* dd,
+                    double* sq)
+{
+    const Vec step = broadcast(dt), step2 = broadcast(dt2);
+    const Vec two = broadcast(2.0), three = broadcast(3.0), six = broadcast(6.0);
+    int i = 0;
+    for (; i + LANES <= m; i += LANES) {
+        const Vec a0 = loadAnywhere(a + i), a1 = loadAnywhere(a + i + 1);
+        store(dv + i, div(mul(add(a0, a1), step), two));
+        store(dd + i, div(mul(add(mul(two, a0), a1), step2), six));
+        if (sq != nullptr) {
+            const Vec inner = add(add(mul(a0, a0), mul(a0, a1)), mul(a1, a1));
+            store(sq + i, div(mul(step, inner), three));
+        }
+    }
+    for (; i < m; ++i) {
+        const double a0 = a[i], a1 = a[i + 1];
+        dv[i] = ((a0 + a1) * dt) / 2.0;
+        dd[i] = ((2.0 * a0 + a1) * dt2) / 6.0;
+        if (sq != nullptr) {
+            sq[i] = (dt * ((a0 * a0 + a0 * a1) + a1 * a1)) / 3.0;
+        }
+    }
+}
+
+// MeasuresMotion: the increments, then the steps, the state in registers.
+void motionOver(const double* a1, const double* a2, int m, double dt, double dt2, double* state,
+                double* v1s, double* v2s, double* d1s, double* d2s, double* sq1, double* sq2)
+{
+    alignas(64) double dv1[MEASURES_CHUNK], dv2[MEASURES_CHUNK];
+    alignas(64) double dd1[MEASURES_CHUNK], dd2[MEASURES_CHUNK];
+    incrementsOver(a1, m, dt, dt2, dv1, dd1, sq1);
+    incrementsOver(a2, m, dt, dt2, dv2, dd2, sq1 != nullptr ? sq2 : nullptr);
+    double v1 = state[0], v2 = state[1], d1 = state[2], d2 = state[3];
+    for (int i = 0; i < m; ++i) {
+        d1 = (d1 + v1 * dt) + dd1[i];
+        d2 = (d2 + v2 * dt) + dd2[i];
+        v1 = v1 + dv1[i];
+        v2 = v2 + dv2[i];
+        v1s[i] = v1;
+        v2s[i] = v2;
+        d1s[i] = d1;
+        d2s[i] = d2;
+    }
+    state[0] = v1;
+    state[1] = v2;
+    state[2] = d1;
+    state[3] = d2;
+}
+
 template <int BLOCK>
 constexpr MeasuresOps measuresOps()
 {
-    return MeasuresOps{rotatedAll<BLOCK>, peaksOver};
+    return MeasuresOps{rotatedAll<BLOCK>, peaksOver, motionOver};
 }
 
 }  // namespace

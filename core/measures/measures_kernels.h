@@ -39,9 +39,27 @@ constexpr int MEASURES_GROUP = 8;
 typedef void (*MeasuresPeaks)(const double* c, const double* s, int count, const double* x1,
                               const double* x2, int m, double* peak);
 
+// Samples a call of MeasuresMotion steps at most: a multiple of 8.
+constexpr int MEASURES_CHUNK = 64;
+
+// For the intervals i < m (m <= MEASURES_CHUNK) of the components a1 and a2
+// (a1[0 .. m], a2[0 .. m] read), the velocities and displacements stepped
+// from state = {v1, v2, d1, d2} as the plain loop steps them, a0 = a[i] and
+// a1 = a[i+1] of each component:
+//   d = (d + v * dt) + ((2 * a0 + a1) * dt2) / 6,  v = v + ((a0 + a1) * dt) / 2
+// each step's values into v1s[i], v2s[i], d1s[i] and d2s[i] and the last
+// into state; where sq1 is not null, each component's integral of a^2,
+//   (dt * ((a0 * a0 + a0 * a1) + a1 * a1)) / 3,
+// into sq1[i] and sq2[i]. The increments are formed a vector of intervals at
+// a time. The output arrays 64-byte aligned.
+typedef void (*MeasuresMotion)(const double* a1, const double* a2, int m, double dt, double dt2,
+                               double* state, double* v1s, double* v2s, double* d1s, double* d2s,
+                               double* sq1, double* sq2);
+
 struct MeasuresOps {
     MeasuresRotated rotated;
     MeasuresPeaks peaks;
+    MeasuresMotion motion;
 };
 
 // Each path's table, defined in its kernel file where the build has it
