@@ -64,10 +64,15 @@ void pairMotionMeasures(double dt, const double* a1, const double* a2, int n, do
 
 // pairMotionMeasures through the given path (instruction_sets.h), or the
 // plain loop where it is not available; PATH_SCALAR is the plain loop:
-// every direction's projections at every sample. The vector paths take the rotated acceleration
-// direction by direction over the whole record and project the velocity and displacement only at
-// the samples that can raise a peak; a record with a sample of magnitude beyond 2^200 or below
-// 2^-200 (zero aside), or a step outside [2^-100, 2^100], takes the plain loop (the vector paths'
-// CAV sums twice each term, exactly only within such a range). Same arguments, same measures.
+// every direction's projections at every sample. The vector paths measure
+// each of PGA, PGV, PGD and CAV only in the directions its percentiles need
+// (measures/direction_bounds.h: the others are bounded by convexity), the
+// rotated acceleration direction by direction over the whole record, the
+// velocity and displacement stepped in chunks and projected on the
+// directions their points can raise; a record with a sample of magnitude
+// beyond 2^200 or below 2^-200 (zero aside), or a step outside [2^-100,
+// 2^100], takes the plain loop (the vector paths' CAV sums twice each term,
+// exactly only within such a range). Same arguments, same measures, bit for
+// bit.
 void pairMotionMeasuresOn(Path path, double dt, const double* a1, const double* a2, int n, double g,
                           const double* percentiles, int nq, GroundMotionMeasures* out);

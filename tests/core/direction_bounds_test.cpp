@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr std::size_t ANGLES = ROTD_ANGLES;
+
 struct Points {
     const char* what;
     std::vector<double> x1, x2;
@@ -47,9 +49,9 @@ std::vector<Points> pointSets()
 std::vector<std::vector<unsigned char>> knownSets()
 {
     std::vector<std::vector<unsigned char>> sets;
-    for (int every : {6, 12}) {
-        std::vector<unsigned char> known(ROTD_ANGLES, 0);
-        for (int j = 0; j < ROTD_ANGLES; j += every) {
+    for (std::size_t every : {std::size_t{6}, std::size_t{12}}) {
+        std::vector<unsigned char> known(ANGLES, 0);
+        for (std::size_t j = 0; j < ANGLES; j += every) {
             known[j] = 1;
         }
         sets.push_back(known);
@@ -57,7 +59,7 @@ std::vector<std::vector<unsigned char>> knownSets()
     std::vector<unsigned char> irregular(ROTD_ANGLES, 0);
     for (int j :
          {0, 1, 9, 23, 30, 31, 32, 45, 58, 70, 84, 90, 101, 115, 120, 133, 147, 150, 163, 177}) {
-        irregular[j] = 1;
+        irregular[static_cast<std::size_t>(j)] = 1;
     }
     sets.push_back(irregular);
     return sets;
@@ -76,7 +78,7 @@ TEST(DirectionBoundsTest, BoundsHoldForPeaksAndSumsOfProjections)
         for (std::size_t k = 0; k < p.x1.size(); ++k) {
             largest = std::max(largest, std::fabs(p.x1[k]) + std::fabs(p.x2[k]));
             magnitudes += std::fabs(p.x1[k]) + std::fabs(p.x2[k]);
-            for (int j = 0; j < ROTD_ANGLES; ++j) {
+            for (std::size_t j = 0; j < ANGLES; ++j) {
                 const double x = projectionMagnitude(p.x1[k], p.x2[k], c[j], s[j]);
                 peak[j] = std::max(peak[j], x);
                 sum[j] += x;
@@ -96,12 +98,12 @@ TEST(DirectionBoundsTest, BoundsHoldForPeaksAndSumsOfProjections)
                 directionWeights(c, s, known.data(), &w);
                 double lo[ROTD_ANGLES], hi[ROTD_ANGLES];
                 directionBounds(w, m.value.data(), m.error, lo, hi);
-                for (int j = 0; j < ROTD_ANGLES; ++j) {
+                for (std::size_t j = 0; j < ANGLES; ++j) {
                     EXPECT_LE(lo[j], m.value[j])
                         << p.what << ", " << m.what << ", set " << set << ", direction " << j;
                     EXPECT_GE(hi[j], m.value[j])
                         << p.what << ", " << m.what << ", set " << set << ", direction " << j;
-                    if (known[static_cast<std::size_t>(j)] != 0) {
+                    if (known[j] != 0) {
                         EXPECT_EQ(lo[j], m.value[j]);
                         EXPECT_EQ(hi[j], m.value[j]);
                     }
@@ -133,13 +135,13 @@ TEST(DirectionBoundsTest, BoundsOfSmoothMeasuresAreTight)
         }
         std::vector<double> peak(ROTD_ANGLES, 0.0);
         for (std::size_t k = 0; k < p.x1.size(); ++k) {
-            for (int j = 0; j < ROTD_ANGLES; ++j) {
+            for (std::size_t j = 0; j < ANGLES; ++j) {
                 peak[j] = std::max(peak[j], projectionMagnitude(p.x1[k], p.x2[k], c[j], s[j]));
             }
         }
         double lo[ROTD_ANGLES], hi[ROTD_ANGLES];
         directionBounds(w, peak.data(), 1e-16, lo, hi);
-        for (int j = 0; j < ROTD_ANGLES; ++j) {
+        for (std::size_t j = 0; j < ANGLES; ++j) {
             EXPECT_LT(hi[j] - lo[j], 0.01 * peak[j]) << p.what << ", direction " << j;
         }
     }
