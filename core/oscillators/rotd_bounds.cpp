@@ -127,12 +127,15 @@ void rotdPeaksAtRest(RotdPeaks* p)
     for (int k = 0; k < ROTD_ANGLES; ++k) {
         p->peak[k] = 0.0;
     }
+    // The rows and the columns written from the values, not the columns
+    // read back from the rows (a wide load of narrow stores just made
+    // waits for them to reach the cache).
+    const double none = -std::numeric_limits<double>::infinity();
+    const double rest[ROTD_BOUND] = {0.0, 0.0, 0.0, none};
     for (int s = 0; s < ROTD_SECTORS; ++s) {
-        double* bound = p->bound + ROTD_BOUND * s;
-        bound[0] = bound[1] = bound[2] = 0.0;
-        bound[3] = -std::numeric_limits<double>::infinity();
         for (int f = 0; f < ROTD_BOUND; ++f) {
-            p->bound[ROTD_BOUND * ROTD_SECTORS + f * ROTD_SECTORS + s] = bound[f];
+            p->bound[ROTD_BOUND * s + f] = rest[f];
+            p->bound[ROTD_BOUND * ROTD_SECTORS + f * ROTD_SECTORS + s] = rest[f];
         }
     }
     p->disc = p->outer = 0.0;
@@ -175,10 +178,18 @@ void rotdPeaksAtRest(RotdPeaks* p)
 // zero peak) c is -infinity.
 void rotdBoundsOf(const RotdOps& ops, const RotdDirections& d, RotdPeaks* p)
 {
-    // Twice round, so that each ray's angles lie one after another; the
-    // least in four interleaved runs, so that no comparison waits on the
-    // one before.
+    // Twice round, so that each ray's angles lie one after another, held
+    // in a loop of their own, which the compiler makes vector operations.
+    // The least in four interleaved runs, so that no
+    // comparison waits on the one before, and the least of the angles whose
+    // line runs through each sector: a product by THROUGH of the least is
+    // the least of the products, rounding being monotone (there is no NaN).
     alignas(32) double heights[2 * ROTD_ANGLES];
+    for (int k = 0; k < ROTD_ANGLES; ++k) {
+        const double h = p->peak[k];
+        const double capped = h <= 0x1p400 ? h : 0x1p400;
+        heights[k] = heights[k + ROTD_ANGLES] = h >= 0x1p-400 ? capped : 0.0;
+    }
     double fewest[4];
     for (int i = 0; i < 4; ++i) {
         fewest[i] = std::numeric_limits<double>::infinity();
@@ -186,11 +197,7 @@ void rotdBoundsOf(const RotdOps& ops, const RotdDirections& d, RotdPeaks* p)
     static_assert(ROTD_ANGLES % 4 == 0, "whole runs of four");
     for (int k = 0; k < ROTD_ANGLES; k += 4) {
         for (int i = 0; i < 4; ++i) {
-            const double h = p->peak[k + i];
-            const double capped = h <= 0x1p400 ? h : 0x1p400;
-            const double held = h >= 0x1p-400 ? capped : 0.0;
-            heights[k + i] = heights[k + i + ROTD_ANGLES] = held;
-            fewest[i] = held < fewest[i] ? held : fewest[i];
+            fewest[i] = heights[k + i] < fewest[i] ? heights[k + i] : fewest[i];
         }
     }
     double least = fewest[0];
@@ -203,8 +210,12 @@ void rotdBoundsOf(const RotdOps& ops, const RotdDirections& d, RotdPeaks* p)
     for (int j = 0; j < ROTD_SECTORS; ++j) {
         const double ra = rho[j], rb = rho[(j + 1) % ROTD_RAYS];
         double r = ra < rb ? ra : rb;
-        for (int k = d.inner[j]; k < d.inner[j] + d.inners[j]; ++k) {
-            const double through = heights[k] * THROUGH;
+        if (d.inners[j] > 0) {
+            double lowest = heights[d.inner[j]];
+            for (int k = d.inner[j] + 1; k < d.inner[j] + d.inners[j]; ++k) {
+                lowest = heights[k] < lowest ? heights[k] : lowest;
+            }
+            const double through = lowest * THROUGH;
             r = through < r ? through : r;
         }
         const double q = r * (1.0 - 0x1p-40);
@@ -223,7 +234,9 @@ void rotdBoundsOf(const RotdOps& ops, const RotdDirections& d, RotdPeaks* p)
         const double n1 = (b2 - a2) * scale, n2 = (a1 - b1) * scale;
         const double ca = n1 * a1 + n2 * a2, cb = n1 * b1 + n2 * b2;
         const double c = (ca < cb ? ca : cb) * (1.0 - 0x1p-42);
-        const bool sound = c > 0.0 && (std::fabs(n1) + std::fabs(n2)) * R <= 64.0 * c;
+        // Both tests made, so that no jump waits on them.
+        const bool sound = static_cast<int>(c > 0.0) &
+                           static_cast<int>((std::fabs(n1) + std::fabs(n2)) * R <= 64.0 * c);
         b[1] = sound ? n1 : 0.0;
         b[2] = sound ? n2 : 0.0;
         b[3] = sound ? c : -std::numeric_limits<double>::infinity();

@@ -460,15 +460,19 @@ inline void raiseBody(double* peak, const double* c, const double* s, const doub
     }
 }
 
+// The least lane of a (no NaN), halving the lanes each step so that no
+// comparison waits on more than a few before it.
 inline double smallestLane(Vec a)
 {
     alignas(32) double l[LANES];
     store(l, a);
-    double least = l[0];
-    for (int i = 1; i < LANES; ++i) {
-        least = l[i] < least ? l[i] : least;
+#pragma GCC unroll 4
+    for (int half = LANES / 2; half > 0; half /= 2) {
+        for (int i = 0; i < half; ++i) {
+            l[i] = l[i + half] < l[i] ? l[i + half] : l[i];
+        }
     }
-    return least;
+    return l[0];
 }
 
 // The smallest products of heights h and secants row over angles from ..
@@ -507,14 +511,17 @@ inline void boundsBody(const double* heights, double least, const double* secant
         const double* h = heights + start[j];
         Vec m0 = none, m1 = none, m2 = none;
         leastProducts(h, row, FIRST, LAST, m0, m1, m2);
-        double sofar = smallestLane(smaller(smaller(m0, m1), m2));
+        const Vec middle = smaller(smaller(m0, m1), m2);
         const double next = row[FIRST - 1] < row[LAST] ? row[FIRST - 1] : row[LAST];
-        if (next * least < sofar) {
+        // next * least below the smallest so far is next * least below
+        // every lane (there is no NaN): the lanes are folded once a row.
+        if (laneBits(below(broadcast(next * least), middle)) == (1 << LANES) - 1) {
             leastProducts(h, row, 0, FIRST, m0, m1, m2);
             leastProducts(h, row, LAST, ROTD_ANGLES, m0, m1, m2);
-            sofar = smallestLane(smaller(smaller(m0, m1), m2));
+            rho[j] = smallestLane(smaller(smaller(m0, m1), m2));
+        } else {
+            rho[j] = smallestLane(middle);
         }
-        rho[j] = sofar;
     }
 }
 
