@@ -525,6 +525,66 @@ inline void boundsBody(const double* heights, double least, const double* secant
     }
 }
 
+inline double largestLane(Vec a)
+{
+    alignas(32) double l[LANES];
+    store(l, a);
+#pragma GCC unroll 4
+    for (int half = LANES / 2; half > 0; half /= 2) {
+        for (int i = 0; i < half; ++i) {
+            l[i] = l[i + half] > l[i] ? l[i + half] : l[i];
+        }
+    }
+    return l[0];
+}
+
+// RotdSectors: rotdSectorsScalar's operations (rotd_bounds.cpp), a vector of
+// sectors at a time, each comparison and choice the one it makes (smaller
+// and larger give the second operand where the first is not below or above
+// it, as `a < b ? a : b` does); the rows are then copied from the columns.
+inline void sectorsBody(const double* rho, const double* through, const double* e1,
+                        const double* e2, double* bounds, double* disc, double* outer)
+{
+    static_assert(ROTD_SECTORS % LANES == 0, "whole vectors of sectors");
+    const Vec short40 = broadcast(1.0 - 0x1p-40), long40 = broadcast(1.0 + 0x1p-40);
+    const Vec short42 = broadcast(1.0 - 0x1p-42), one = broadcast(1.0);
+    const Vec zero = broadcast(0.0), wide = broadcast(64.0);
+    const Vec none = broadcast(-std::numeric_limits<double>::infinity());
+    Vec least = broadcast(std::numeric_limits<double>::infinity()), most = zero;
+    double* columns = bounds + ROTD_BOUND * ROTD_SECTORS;
+    for (int j = 0; j < ROTD_SECTORS; j += LANES) {
+        const Vec ra = loadAnywhere(rho + j), rb = loadAnywhere(rho + j + 1);
+        const Vec r = smaller(loadAnywhere(through + j), smaller(ra, rb));
+        const Vec q = mul(r, short40);
+        const Vec r2 = mul(mul(q, q), short40);
+        least = smaller(r2, least);
+        most = larger(r2, most);
+
+        const Vec qa = mul(ra, short40), qb = mul(rb, short40);
+        const Vec a1 = mul(qa, loadAnywhere(e1 + j)), a2 = mul(qa, loadAnywhere(e2 + j));
+        const Vec b1 = mul(qb, loadAnywhere(e1 + j + 1)), b2 = mul(qb, loadAnywhere(e2 + j + 1));
+        const Vec R = mul(larger(qa, qb), long40);
+        const Vec scale = div(one, R);
+        const Vec n1 = mul(sub(b2, a2), scale), n2 = mul(sub(a1, b1), scale);
+        const Vec ca = add(mul(n1, a1), mul(n2, a2)), cb = add(mul(n1, b1), mul(n2, b2));
+        const Vec c = mul(smaller(ca, cb), short42);
+        const Vec spread = mul(add(magnitude(n1), magnitude(n2)), R), room = mul(wide, c);
+        // c > 0 and spread <= room, neither true for a NaN.
+        const Mask sound = both(below(zero, c), either(below(spread, room), equal(spread, room)));
+        storeAnywhere(columns + j, r2);
+        storeAnywhere(columns + ROTD_SECTORS + j, select(sound, n1, zero));
+        storeAnywhere(columns + 2 * ROTD_SECTORS + j, select(sound, n2, zero));
+        storeAnywhere(columns + 3 * ROTD_SECTORS + j, select(sound, c, none));
+    }
+    for (int j = 0; j < ROTD_SECTORS; ++j) {
+        for (int f = 0; f < ROTD_BOUND; ++f) {
+            bounds[ROTD_BOUND * j + f] = columns[ROTD_SECTORS * f + j];
+        }
+    }
+    *disc = smallestLane(least);
+    *outer = largestLane(most);
+}
+
 // The table of this instruction set's operations (rotd_kernels.h), with
 // CHAINS vectors in flight in the kernel of one count and MIXED_CHAINS in
 // that of mixed counts; the excitation is the SSE2 one on every vector path
@@ -540,6 +600,7 @@ constexpr RotdOps rotdOps()
             furthestBody,
             raiseBody,
             boundsBody,
+            sectorsBody,
             rotdExcitationSse2,
             rotdMixedKernel<MIXED_CHAINS>,
             LANES / 2 * MIXED_CHAINS};

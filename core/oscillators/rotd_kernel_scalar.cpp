@@ -211,6 +211,7 @@ const RotdOps ROTD_SCALAR_OPS = {rotdKernelScalar,
                                  rotdFurthestScalar,
                                  rotdRaiseScalar,
                                  rotdBoundsScalar,
+                                 rotdSectorsScalar,
                                  rotdExcitationScalar,
                                  nullptr,
                                  0};

@@ -125,6 +125,24 @@ typedef void (*RotdRaise)(double* peak, const double* c, const double* s, const 
 typedef void (*RotdBounds)(const double* heights, double least, const double* secants,
                            const int* start, int rows, double* rho);
 
+// Each sector's bounds from the reaches rho[0..ROTD_SECTORS] along its
+// edge rays (rho[ROTD_SECTORS] = rho[0], the last sector's lower edge being
+// ray 0 turned) and through[j], the least over the angles whose line runs
+// through sector j of their height times THROUGH (infinite for none), by
+// the recipe rotdBoundsOf argues (rotd_bounds.cpp): for j = 0 ..
+// ROTD_SECTORS-1, with ra = rho[j], rb = rho[j+1] and the rays' unit vectors
+// (e1[j], e2[j]) and (e1[j+1], e2[j+1]), r = the smaller of ra, rb and
+// through[j]; q = r (1 - 2^-40), rho2 = (q q)(1 - 2^-40); the chord between
+// qa e_a and qb e_b (qa = ra (1 - 2^-40), qb likewise), its normal (n1, n2)
+// over R = max(qa, qb)(1 + 2^-40) and c, written where it is sound, else 0,
+// 0, -infinity: into bounds[ROTD_BOUND*j ..] (rotdHarmless's order) and the
+// same by column after them (RotdPeaks, rotd_bounds.h); disc the least
+// rho2, outer the largest. Every path does the same IEEE operations on
+// each sector. rho, through, e1 and e2 hold at least ROTD_SECTORS + 1
+// doubles; bounds 32-byte aligned.
+typedef void (*RotdSectors)(const double* rho, const double* through, const double* e1,
+                            const double* e2, double* bounds, double* disc, double* outer);
+
 // Writes the excitation ends of the next substeps of both components, from
 // substep m of interval k on (both counted from 0), n substeps per interval:
 // out[4s] = as of p1, out[4s+1] = as of p2, out[4s+2] and out[4s+3] the ae,
@@ -152,7 +170,7 @@ typedef int (*RotdMixedKernel)(const double* coef, const double* counts, double*
 
 // The operations of one path: its kernel and its pitch, the lanes it steps
 // at a time and writes points at (2 for the plain loop and SSE2, 4 for AVX,
-// 8 for AVX-512), the filter's, the excitation's, the kernel
+// 8 for AVX-512), the filter's and the bounds', the excitation's, the kernel
 // of mixed counts (none on the plain path) and the oscillators a batch of
 // it holds: one unit of its vectors in flight.
 struct RotdOps {
@@ -163,6 +181,7 @@ struct RotdOps {
     RotdFurthest furthest;
     RotdRaise raise;
     RotdBounds bounds;
+    RotdSectors sectors;
     RotdExcitation excitation;
     RotdMixedKernel mixed;
     int mixedUnit;
@@ -185,6 +204,8 @@ extern const RotdOps ROTD_AVX512_OPS;
 int rotdSiftScalar(const double* pts, int pitch, int n, const double* bounds, double* out,
                    int kept);
 int rotdBoxesScalar(const double* corners, int count, const double* bounds, unsigned char* inside);
+void rotdSectorsScalar(const double* rho, const double* through, const double* e1, const double* e2,
+                       double* bounds, double* disc, double* outer);
 int rotdExcitationSse2(const double* p1, const double* p2, int intervals, int n, int* k, int* m,
                        int limit, double* out);
 
