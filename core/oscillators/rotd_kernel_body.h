@@ -31,11 +31,10 @@ inline void writeBoxes(const Vec* hi, const Vec* lo, double* boxes, double* reac
         double* box = boxes + at + 4 * block;
         storePairs(box, boxStride, hi[c]);
         storePairs(box + 2, boxStride, lo[c]);
-        // The furthest corner: the larger |x1| and |x2|, squared and
-        // summed (infinite for a block of NaN).
+        // The furthest corner: the larger |x1| and |x2|, squared
+        // (infinite for a block of NaN).
         const Vec m = larger(hi[c], signedBy(lo[c], flip));
-        const Vec sq = mul(m, m);
-        storePairs(reaches + at + 2 * block, boxStride, add(sq, swapPairs(sq)));
+        storePairs(reaches + at + 2 * block, boxStride, mul(m, m));
     }
 }
 
@@ -305,6 +304,66 @@ inline int harmlessLanes(Vec a, Vec b, const double* bounds, Vec& x1, Vec& x2)
     const Mask near = below(add(mul(n1, y1), mul(n2, magnitude(x2))), c);
     const Mask held = below(den, broadcast(ROTD_CHORD_REACH));
     return laneBits(either(either(notAtLeast(r2, rho2), equal(den, zero)), both(near, held)));
+}
+
+// RotdScan, LANES/2 blocks a vector: each lane keeps the largest of its own
+// blocks and the first block that has it (a block's reach in both lanes of
+// its pair, its two squares one in each); the lanes are then merged, the
+// largest first and of equals the first block, and the blocks a vector
+// leaves scanned by the plain rule.
+inline int scanBody(const double* reaches, int count, double disc, double outer, int* left,
+                    int* beyond, int* top, double* furthest)
+{
+    constexpr int PER = LANES / 2;  // blocks a vector
+    alignas(32) double pairs[LANES];
+    for (int l = 0; l < LANES; ++l) {
+        pairs[l] = l / 2;
+    }
+    const Vec inner = broadcast(disc), outside = broadcast(outer), step = broadcast(PER);
+    Vec at = load(pairs);
+    Vec far = broadcast(-1.0), farAt = broadcast(0.0), along = far, alongAt = farAt;
+    int lefts = 0, more = 0;
+    int k = 0;
+    for (; k + PER <= count; k += PER) {
+        const Vec sq = loadAnywhere(reaches + 2 * k);
+        const Vec r2 = add(sq, swapPairs(sq));
+        const Mask further = below(far, r2);
+        far = select(further, r2, far);
+        farAt = select(further, at, farAt);
+        const Mask longer = below(along, sq);
+        along = select(longer, sq, along);
+        alongAt = select(longer, at, alongAt);
+        const int in = laneBits(below(r2, inner));
+        const int near = laneBits(below(r2, outside));
+        for (int i = 0; i < PER; ++i) {
+            left[lefts] = k + i;
+            lefts += ((in >> (2 * i)) & 1) ^ 1;
+            more += ((near >> (2 * i)) & 1) ^ 1;
+        }
+        at = add(at, step);
+    }
+    alignas(32) double f[LANES], fa[LANES], g[LANES], ga[LANES];
+    store(f, far);
+    store(fa, farAt);
+    store(g, along);
+    store(ga, alongAt);
+    double best[3] = {-1.0, -1.0, -1.0};
+    top[0] = top[1] = top[2] = 0;
+    for (int l = 0; l < LANES; ++l) {
+        // Lane l's reach (its pair's, the same in both lanes), then its
+        // square: x1's in an even lane, x2's in an odd one.
+        const int b = static_cast<int>(fa[l]), c = static_cast<int>(ga[l]), w = 1 + l % 2;
+        const bool first = f[l] > best[0] || (f[l] == best[0] && b < top[0]);
+        top[0] = first ? b : top[0];
+        best[0] = first ? f[l] : best[0];
+        const bool before = g[l] > best[w] || (g[l] == best[w] && c < top[w]);
+        top[w] = before ? c : top[w];
+        best[w] = before ? g[l] : best[w];
+    }
+    *beyond = more;
+    lefts = rotdScanRest(reaches, k, count, disc, outer, left, lefts, beyond, top, best);
+    *furthest = best[0];
+    return lefts;
 }
 
 inline int siftBody(const double* pts, int pitch, int n, const double* bounds, double* out,
@@ -595,6 +654,7 @@ constexpr RotdOps rotdOps()
 {
     return {rotdKernel<CHAINS>,
             LANES,
+            scanBody,
             siftBody,
             boxesBody,
             furthestBody,

@@ -32,9 +32,17 @@
 // last may be short), the box of an oscillator's points over it: the
 // largest x1 and x2 and the smallest (NaN ignored; -infinity and infinity
 // for none) at boxes[(l/2)*boxStride + 4b] and the three doubles after it,
-// and the squared distance of its furthest corner, a1*a1 + a2*a2 with a1 and
-// a2 the larger magnitude of its ends in x1 and in x2 (infinite for a block
-// of NaN), at reaches[(l/2)*boxStride + 2b] and the double after it.
+// and a1*a1 and a2*a2, a1 and a2 the larger magnitude of its ends in x1 and
+// in x2 (infinite for a block of NaN), at reaches[(l/2)*boxStride + 2b] and
+// the double after it: their sum, rounded, is the squared distance of its
+// furthest corner (rotdReach).
+// The squared distance of a block's furthest corner from its squares
+// (RotdKernel): reaches[2b] + reaches[2b + 1].
+inline double rotdReach(const double* reaches, int b)
+{
+    return reaches[2 * b] + reaches[2 * b + 1];
+}
+
 typedef void (*RotdKernel)(const double* coef, double* x, double* v, int lanes,
                            const double* excitation, int substeps, double* states, int stride,
                            double* boxes, double* reaches, int boxStride);
@@ -92,6 +100,42 @@ inline bool rotdHarmless(double x1, double x2, const double* bounds)
 // the last kept point is written to even when the point is not kept).
 typedef int (*RotdSift)(const double* pts, int pitch, int n, const double* bounds, double* out,
                         int kept);
+
+// Over the blocks b = 0 .. count-1 of a segment, from their squares
+// (reaches, RotdKernel): lists in left those whose reach (rotdReach) is not
+// below disc, a NaN one too, and returns how many; sets *beyond to how many
+// reaches are not below outer, top[0] to the first block of the largest
+// reach and *furthest to it, top[1] and top[2] to the first of the largest
+// reaches[2b] and reaches[2b+1] (-1 the largest so far to begin with, NaN
+// passed over: block 0 and -1 where none is above it).
+typedef int (*RotdScan)(const double* reaches, int count, double disc, double outer, int* left,
+                        int* beyond, int* top, double* furthest);
+
+// RotdScan's rule over blocks from .. count-1, after those before them:
+// appends to left[lefts ..], returns the new count; adds to *beyond; raises
+// best[0..2] (the largest reach, reaches[2b], reaches[2b+1]) and top[0..2]
+// (their first blocks) only where strictly above them. Without a branch on
+// the blocks, which follow no pattern.
+inline int rotdScanRest(const double* reaches, int from, int count, double disc, double outer,
+                        int* left, int lefts, int* beyond, int* top, double* best)
+{
+    int more = 0;
+    for (int k = from; k < count; ++k) {
+        const double s1 = reaches[2 * k], s2 = reaches[2 * k + 1];
+        const double r2 = s1 + s2;
+        left[lefts] = k;
+        lefts += r2 < disc ? 0 : 1;
+        more += r2 < outer ? 0 : 1;
+        top[0] = r2 > best[0] ? k : top[0];
+        best[0] = r2 > best[0] ? r2 : best[0];
+        top[1] = s1 > best[1] ? k : top[1];
+        best[1] = s1 > best[1] ? s1 : best[1];
+        top[2] = s2 > best[2] ? k : top[2];
+        best[2] = s2 > best[2] ? s2 : best[2];
+    }
+    *beyond += more;
+    return lefts;
+}
 
 // The index i in from .. to-1 of the point (pts[pitch*i], pts[pitch*i+1]) with the
 // largest rounded x1*x1 + x2*x2 (the first of equals, NaN passed over;
@@ -176,6 +220,7 @@ typedef int (*RotdMixedKernel)(const double* coef, const double* counts, double*
 struct RotdOps {
     RotdKernel kernel;
     int pitch;
+    RotdScan scan;
     RotdSift sift;
     RotdBoxes boxes;
     RotdFurthest furthest;
@@ -201,6 +246,8 @@ extern const RotdOps ROTD_AVX512_OPS;
 // Operations shared across the files: the plain filters, with which the
 // vector ones finish what their vectors leave, and the SSE2 excitation
 // (both components in one vector), which the AVX paths form too.
+int rotdScanScalar(const double* reaches, int count, double disc, double outer, int* left,
+                   int* beyond, int* top, double* furthest);
 int rotdSiftScalar(const double* pts, int pitch, int n, const double* bounds, double* out,
                    int kept);
 int rotdBoxesScalar(const double* corners, int count, const double* bounds, unsigned char* inside);
