@@ -243,6 +243,10 @@ extern const RotdOps ROTD_SSE2_OPS;
 extern const RotdOps ROTD_AVX_OPS;
 extern const RotdOps ROTD_AVX512_OPS;
 
+// The table of the given path (instruction_sets.h), or the plain loops
+// where it is not available.
+const RotdOps& rotdOpsFor(Path path);
+
 // Operations shared across the files: the plain filters, with which the
 // vector ones finish what their vectors leave, and the SSE2 excitation
 // (both components in one vector), which the AVX paths form too.

@@ -17,6 +17,7 @@
 #include "records/read_record.h"
 #include "oscillators/peak_response_sweep_scalar.h"
 #include "rotd_brute_force.h"
+#include "oscillators/rotd_bounds.h"
 #include "oscillators/rotd_kernels.h"
 #include "oscillators/rotd_peaks.h"
 #include "stop_check.h"
@@ -291,6 +292,82 @@ TEST_P(RotdPathTest, ListLengthsAroundTheBatchAndTheVectorWidths)
         expectSameBits(fast(GetParam(), one), bruteForce(one), one, "one period");
         const Lists mixed{0.01, {0.05}, logSpaced(0.004, 2.0, nd), p1, p2, {50.0}};
         expectSameBits(fast(GetParam(), mixed), bruteForce(mixed), mixed, "mixed counts");
+    }
+}
+
+TEST_P(RotdPathTest, ScanOfTheBlocksFollowsThePlainRule)
+{
+    // A segment's block scan on the path against the plain one, on block
+    // counts around the blocks a vector holds (1, 2 or 4) and over many
+    // vectors: the blocks listed (one left out would leave its points
+    // untaken), how many reach beyond, and the first of the largest of each
+    // kind, among ties, NaN, infinities, zeros and thresholds equal to
+    // some reaches.
+    const RotdOps& ops = rotdOpsFor(GetParam());
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::mt19937_64 g(31);
+    std::uniform_int_distribution<int> pick(0, 7);
+    std::uniform_real_distribution<double> u(0.0, 4.0);
+    const double kinds[] = {0.0, 1.0, 2.0, inf, nan};
+    for (int count : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 63, ROTD_BLOCKS}) {
+        for (int trial = 0; trial < 20; ++trial) {
+            std::vector<double> squares(2 * static_cast<std::size_t>(count) + 2);
+            for (double& q : squares) {
+                const int k = pick(g);
+                q = k < 5 ? kinds[k] : std::floor(u(g) * 4.0) / 4.0;
+            }
+            const double disc = trial % 4 == 0 ? 0.0 : 2.0, outer = trial % 3 == 0 ? 0.0 : 3.0;
+            std::vector<int> left(ROTD_BLOCKS + 1, -1), want(ROTD_BLOCKS + 1, -1);
+            int beyond = -1, top[3] = {-1, -1, -1}, wantBeyond = -1, wantTop[3] = {-1, -1, -1};
+            double furthest = -7.0, wantFurthest = -7.0;
+            const int lefts =
+                ops.scan(squares.data(), count, disc, outer, left.data(), &beyond, top, &furthest);
+            const int wantLefts = rotdScanScalar(squares.data(), count, disc, outer, want.data(),
+                                                 &wantBeyond, wantTop, &wantFurthest);
+            ASSERT_EQ(lefts, wantLefts) << count << " blocks, trial " << trial;
+            for (int a = 0; a < lefts; ++a) {
+                ASSERT_EQ(left[a], want[a]) << count << " blocks, trial " << trial;
+            }
+            EXPECT_EQ(beyond, wantBeyond) << count << " blocks, trial " << trial;
+            for (int t = 0; t < 3; ++t) {
+                EXPECT_EQ(top[t], wantTop[t]) << count << " blocks, trial " << trial;
+            }
+            EXPECT_EQ(bitsOf(furthest), bitsOf(wantFurthest)) << count << " blocks";
+        }
+    }
+}
+
+TEST_P(RotdPathTest, SectorBoundsFollowThePlainRule)
+{
+    // Each sector's bounds on the path, a vector of sectors at a time,
+    // against the plain recipe, bit for bit: reaches equal and unequal on
+    // a sector's two rays, zero (no chord), tiny and huge, and angles
+    // through a sector that give the least or nothing.
+    const RotdOps& ops = rotdOpsFor(GetParam());
+    const RotdDirections& d = rotdDirections();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::mt19937_64 g(37);
+    std::uniform_real_distribution<double> u(0.5, 2.0);
+    std::uniform_int_distribution<int> pick(0, 9);
+    for (int trial = 0; trial < 200; ++trial) {
+        alignas(32) double rho[ROTD_SECTORS + 1], through[ROTD_SECTORS + 1];
+        const double scale = trial % 3 == 0 ? 0x1p-380 : trial % 3 == 1 ? 1.0 : 0x1p380;
+        for (int j = 0; j <= ROTD_SECTORS; ++j) {
+            const int k = pick(g);
+            rho[j] = k == 0 ? 0.0 : k == 1 && j > 0 ? rho[j - 1] : u(g) * scale;
+            through[j] = k < 4 ? inf : u(g) * scale;
+        }
+        rho[ROTD_SECTORS] = rho[0];
+        alignas(32) double got[2 * ROTD_BOUND * ROTD_SECTORS], want[2 * ROTD_BOUND * ROTD_SECTORS];
+        double disc = 0.0, outer = 0.0, wantDisc = 0.0, wantOuter = 0.0;
+        ops.sectors(rho, through, d.e1, d.e2, got, &disc, &outer);
+        rotdSectorsScalar(rho, through, d.e1, d.e2, want, &wantDisc, &wantOuter);
+        for (int i = 0; i < 2 * ROTD_BOUND * ROTD_SECTORS; ++i) {
+            ASSERT_EQ(bitsOf(got[i]), bitsOf(want[i])) << "trial " << trial << ", entry " << i;
+        }
+        EXPECT_EQ(bitsOf(disc), bitsOf(wantDisc)) << "trial " << trial;
+        EXPECT_EQ(bitsOf(outer), bitsOf(wantOuter)) << "trial " << trial;
     }
 }
 
