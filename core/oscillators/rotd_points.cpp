@@ -133,6 +133,18 @@ void leadFrom(const RotdOps& ops, const RotdDirections& d, RotdPeaks* p, const d
 void rotdTakePoints(const RotdOps& ops, const RotdDirections& d, RotdPeaks* p, const double* pts,
                     const double* boxes, int n, int step, double* kept)
 {
+    if (n <= ROTD_DIRECT_POINTS && p->outer == 0.0 && !p->stale) {
+        // A few points and bounds that prove nothing: all of them, in
+        // turn; the bounds left as they are, stale.
+        const int pitch = ops.pitch;
+        for (int i = 0; i < n; ++i) {
+            kept[2 * i] = pts[pitch * i];
+            kept[2 * i + 1] = pts[pitch * i + 1];
+        }
+        ops.raise(p->peak, d.c, d.s, kept, n);
+        p->stale = true;
+        return;
+    }
     Blocks b;
     b.boxes = boxes;
     b.reaches = boxes + ROTD_REACHES_AT;

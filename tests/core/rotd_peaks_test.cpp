@@ -295,6 +295,25 @@ TEST_P(RotdPathTest, ListLengthsAroundTheBatchAndTheVectorWidths)
     }
 }
 
+TEST_P(RotdPathTest, RecordsAroundTheDirectlyProjectedSize)
+{
+    // An oscillator's points all projected at once up to ROTD_DIRECT_POINTS
+    // of them, taken through the bounds beyond: records of one substep a
+    // sample with one point fewer, as many and one more, and of two
+    // substeps a sample around the same count, among longer periods.
+    const std::vector<double> periods = {0.5, 0.07, 2.0};  // 1 substep a sample, 2, 1
+    for (int points : {ROTD_DIRECT_POINTS - 1, ROTD_DIRECT_POINTS, ROTD_DIRECT_POINTS + 1,
+                       ROTD_DIRECT_POINTS / 2, ROTD_DIRECT_POINTS / 2 + 1}) {
+        const Lists c{0.01,
+                      {0.02, 0.05},
+                      periods,
+                      randomRecord(points + 1, 40 + points, 1.0),
+                      randomRecord(points + 1, 80 + points, 0.6),
+                      {0.0, 50.0, 100.0}};
+        expectSameBits(fast(GetParam(), c), bruteForce(c), c, "record around the direct size");
+    }
+}
+
 TEST_P(RotdPathTest, ScanOfTheBlocksFollowsThePlainRule)
 {
     // A segment's block scan on the path against the plain one, on block
