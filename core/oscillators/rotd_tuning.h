@@ -74,10 +74,11 @@ constexpr int ROTD_MIDDLE_ANGLES = 60;
 
 // --- How the percentiles are read ------------------------------------------
 //
-// ROTD_ORDER_SAMPLE: every how many peaks one is sampled to bracket an order
-// statistic; ROTD_FEW_PERCENTILES: percentiles beyond which the 180 peaks
-// are sorted whole instead.
-constexpr int ROTD_ORDER_SAMPLE = 10;
+// ROTD_ORDER_BUCKETS: the buckets the peaks are counted in, by their bits,
+// to find those an order statistic lies among (two or three a bucket);
+// ROTD_FEW_PERCENTILES: percentiles beyond which the 180 peaks are sorted
+// whole instead.
+constexpr int ROTD_ORDER_BUCKETS = 64;
 constexpr int ROTD_FEW_PERCENTILES = 8;
 
 static_assert(ROTD_SEGMENT % ROTD_CHUNK == 0 && ROTD_CHUNK % ROTD_BLOCK == 0,

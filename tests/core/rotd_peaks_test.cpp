@@ -20,6 +20,7 @@
 #include "oscillators/rotd_bounds.h"
 #include "oscillators/rotd_kernels.h"
 #include "oscillators/rotd_peaks.h"
+#include "oscillators/rotd_percentiles.h"
 #include "stop_check.h"
 #include "test_records.h"
 #include "two_pi.h"
@@ -136,6 +137,57 @@ TEST(RotdPercentile, InterpolatesAtPositionNnTimes1Point8PlusAHalf)
     // Infinite peaks do not make NaN where the weight on them is zero.
     sorted[179] = std::numeric_limits<double>::infinity();
     EXPECT_EQ(rotdPercentile(sorted, 100.0 * 178.5 / 180.0), 179.0);
+}
+
+TEST(RotdPercentile, OrderStatisticsPlacedAsAWholeSortPlacesThem)
+{
+    // The positions the percentiles read, placed without a sort, against a
+    // sort of the peaks: peaks of one value, of two, with many ties, zeros
+    // and infinities, spread over many binades and packed in a few units of
+    // the last place, one outlier far above the rest; the percentiles at the
+    // ends, between, on both sides of a bucket, many, and a NaN among them.
+    std::mt19937_64 g(50);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::vector<double>> lists = {
+        {50.0, 100.0},
+        {0.0, 50.0, 100.0},
+        {37.3, 84.0, 0.2},
+        {99.9, 0.5, 50.0, std::nan("")},
+        {1.0, 5.0, 10.0, 20.0, 30.0, 40.0, 60.0, 70.0, 80.0, 90.0}};
+    for (int kind = 0; kind < 8; ++kind) {
+        for (int trial = 0; trial < 25; ++trial) {
+            double peaks[ROTD_ANGLES];
+            for (int k = 0; k < ROTD_ANGLES; ++k) {
+                const double x = u(g);
+                const double v[] = {1.5,
+                                    x < 0.5 ? 2.0 : 3.0,
+                                    std::floor(x * 6.0),
+                                    x < 0.1    ? 0.0
+                                    : x > 0.95 ? inf
+                                               : x,
+                                    std::ldexp(1.0 + x, static_cast<int>(x * 900.0) - 450),
+                                    1.0 + std::floor(x * 8.0) * 0x1p-52,
+                                    k == 17 ? 1e30 : 1.0 + x,
+                                    std::fabs(std::sin(0.05 * k + x * 1e-3))};
+                peaks[k] = v[kind];
+            }
+            std::vector<double> sorted(peaks, peaks + ROTD_ANGLES);
+            std::sort(sorted.begin(), sorted.end());
+            for (const std::vector<double>& nn : lists) {
+                double placed[ROTD_ANGLES];
+                std::copy(peaks, peaks + ROTD_ANGLES, placed);
+                rotdPlaceOrderStatistics(placed, nn.data(), static_cast<int>(nn.size()));
+                for (double q : nn) {
+                    const double got = rotdPercentile(placed, q),
+                                 want = rotdPercentile(sorted.data(), q);
+                    ASSERT_TRUE(std::isnan(want) ? std::isnan(got) : bitsOf(got) == bitsOf(want))
+                        << "kind " << kind << ", trial " << trial << ", nn = " << q << ": got "
+                        << got << ", want " << want;
+                }
+            }
+        }
+    }
 }
 
 TEST_P(RotdPathTest, EqualsTheBruteForceBitForBit)
