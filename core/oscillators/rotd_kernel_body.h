@@ -519,20 +519,23 @@ inline void raiseBody(double* peak, const double* c, const double* s, const doub
     }
 }
 
-// The least lane of a (no NaN), halving the lanes each step so that no
-// comparison waits on more than a few before it.
-inline double smallestLane(Vec a)
+// The least lane of a, or (most) the largest (no NaN), halving the lanes
+// each step so that no comparison waits on more than a few before it.
+inline double extremeLane(Vec a, bool most)
 {
     alignas(32) double l[LANES];
     store(l, a);
 #pragma GCC unroll 4
     for (int half = LANES / 2; half > 0; half /= 2) {
         for (int i = 0; i < half; ++i) {
-            l[i] = l[i + half] < l[i] ? l[i + half] : l[i];
+            const bool beyond = most ? l[i + half] > l[i] : l[i + half] < l[i];
+            l[i] = beyond ? l[i + half] : l[i];
         }
     }
     return l[0];
 }
+
+inline double smallestLane(Vec a) { return extremeLane(a, false); }
 
 // The smallest products of heights h and secants row over angles from ..
 // to-1 (at least LANES of them), folded into m0, m1, m2: three chains, so
@@ -584,19 +587,6 @@ inline void boundsBody(const double* heights, double least, const double* secant
     }
 }
 
-inline double largestLane(Vec a)
-{
-    alignas(32) double l[LANES];
-    store(l, a);
-#pragma GCC unroll 4
-    for (int half = LANES / 2; half > 0; half /= 2) {
-        for (int i = 0; i < half; ++i) {
-            l[i] = l[i + half] > l[i] ? l[i + half] : l[i];
-        }
-    }
-    return l[0];
-}
-
 // RotdSectors: rotdSectorsScalar's operations (rotd_bounds.cpp), a vector of
 // sectors at a time, each comparison and choice the one it makes (smaller
 // and larger give the second operand where the first is not below or above
@@ -641,7 +631,7 @@ inline void sectorsBody(const double* rho, const double* through, const double* 
         }
     }
     *disc = smallestLane(least);
-    *outer = largestLane(most);
+    *outer = extremeLane(most, true);
 }
 
 // The table of this instruction set's operations (rotd_kernels.h), with
