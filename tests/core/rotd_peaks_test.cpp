@@ -359,8 +359,8 @@ TEST_P(RotdPathTest, RecordsAroundTheDirectlyProjectedSize)
         const Lists c{0.01,
                       {0.02, 0.05},
                       periods,
-                      randomRecord(points + 1, 40 + points, 1.0),
-                      randomRecord(points + 1, 80 + points, 0.6),
+                      randomRecord(points + 1, 40u + static_cast<unsigned>(points), 1.0),
+                      randomRecord(points + 1, 80u + static_cast<unsigned>(points), 0.6),
                       {0.0, 50.0, 100.0}};
         expectSameBits(fast(GetParam(), c), bruteForce(c), c, "record around the direct size");
     }
@@ -397,7 +397,7 @@ TEST_P(RotdPathTest, ScanOfTheBlocksFollowsThePlainRule)
             const int wantLefts = rotdScanScalar(squares.data(), count, disc, outer, want.data(),
                                                  &wantBeyond, wantTop, &wantFurthest);
             ASSERT_EQ(lefts, wantLefts) << count << " blocks, trial " << trial;
-            for (int a = 0; a < lefts; ++a) {
+            for (std::size_t a = 0; a < static_cast<std::size_t>(lefts); ++a) {
                 ASSERT_EQ(left[a], want[a]) << count << " blocks, trial " << trial;
             }
             EXPECT_EQ(beyond, wantBeyond) << count << " blocks, trial " << trial;
