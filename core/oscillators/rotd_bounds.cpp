@@ -64,8 +64,10 @@ void raysOf(RotdDirections* d)
     const double degrees = 180.0 / PI;
     constexpr int MIDDLE = ROTD_ANGLES / 2;
     for (int r = 0; r <= ROTD_RAYS; ++r) {
-        double* e = d->ray + 2 * r;
+        double e[2];
         rayOf(1.0 - (2.0 * r) / ROTD_SECTORS, e);
+        d->e1[r] = e[0];
+        d->e2[r] = e[1];
         if (r == ROTD_RAYS) {
             break;  // the last edge: its vector alone
         }
@@ -127,12 +129,15 @@ void rotdPeaksAtRest(RotdPeaks* p)
     for (int k = 0; k < ROTD_ANGLES; ++k) {
         p->peak[k] = 0.0;
     }
+    // The rows and the columns written from the values, not the columns
+    // read back from the rows (a wide load of narrow stores just made
+    // waits for them to reach the cache).
+    const double none = -std::numeric_limits<double>::infinity();
+    const double rest[ROTD_BOUND] = {0.0, 0.0, 0.0, none};
     for (int s = 0; s < ROTD_SECTORS; ++s) {
-        double* bound = p->bound + ROTD_BOUND * s;
-        bound[0] = bound[1] = bound[2] = 0.0;
-        bound[3] = -std::numeric_limits<double>::infinity();
         for (int f = 0; f < ROTD_BOUND; ++f) {
-            p->bound[ROTD_BOUND * ROTD_SECTORS + f * ROTD_SECTORS + s] = bound[f];
+            p->bound[ROTD_BOUND * s + f] = rest[f];
+            p->bound[ROTD_BOUND * ROTD_SECTORS + f * ROTD_SECTORS + s] = rest[f];
         }
     }
     p->disc = p->outer = 0.0;
@@ -175,10 +180,19 @@ void rotdPeaksAtRest(RotdPeaks* p)
 // zero peak) c is -infinity.
 void rotdBoundsOf(const RotdOps& ops, const RotdDirections& d, RotdPeaks* p)
 {
-    // Twice round, so that each ray's angles lie one after another; the
-    // least in four interleaved runs, so that no comparison waits on the
-    // one before.
+    // Twice round, so that each ray's angles lie one after another, held
+    // in a loop of their own, which the compiler makes vector operations.
+    // The least in four interleaved runs, so that no comparison waits on
+    // the one before; and for each sector the least of the heights whose
+    // line runs through it, times THROUGH: the least of their products, the
+    // rounding being monotone (there is no NaN). Then the sectors, in the
+    // path's vectors (RotdSectors: the recipe of rotdSectorsScalar below).
     alignas(32) double heights[2 * ROTD_ANGLES];
+    for (int k = 0; k < ROTD_ANGLES; ++k) {
+        const double h = p->peak[k];
+        const double capped = h <= 0x1p400 ? h : 0x1p400;
+        heights[k] = heights[k + ROTD_ANGLES] = h >= 0x1p-400 ? capped : 0.0;
+    }
     double fewest[4];
     for (int i = 0; i < 4; ++i) {
         fewest[i] = std::numeric_limits<double>::infinity();
@@ -186,38 +200,47 @@ void rotdBoundsOf(const RotdOps& ops, const RotdDirections& d, RotdPeaks* p)
     static_assert(ROTD_ANGLES % 4 == 0, "whole runs of four");
     for (int k = 0; k < ROTD_ANGLES; k += 4) {
         for (int i = 0; i < 4; ++i) {
-            const double h = p->peak[k + i];
-            const double capped = h <= 0x1p400 ? h : 0x1p400;
-            const double held = h >= 0x1p-400 ? capped : 0.0;
-            heights[k + i] = heights[k + i + ROTD_ANGLES] = held;
-            fewest[i] = held < fewest[i] ? held : fewest[i];
+            fewest[i] = heights[k + i] < fewest[i] ? heights[k + i] : fewest[i];
         }
     }
     double least = fewest[0];
     for (int i = 1; i < 4; ++i) {
         least = fewest[i] < least ? fewest[i] : least;
     }
-    alignas(32) double rho[ROTD_RAYS];
+    alignas(32) double rho[ROTD_RAYS + 1];
     ops.bounds(heights, least, d.secant, d.start, ROTD_RAYS, rho);
-    double disc = std::numeric_limits<double>::infinity(), outer = 0.0;
+    rho[ROTD_RAYS] = rho[0];
+    alignas(32) double through[ROTD_SECTORS + 1];
     for (int j = 0; j < ROTD_SECTORS; ++j) {
-        const double ra = rho[j], rb = rho[(j + 1) % ROTD_RAYS];
-        double r = ra < rb ? ra : rb;
+        double lowest = std::numeric_limits<double>::infinity();
         for (int k = d.inner[j]; k < d.inner[j] + d.inners[j]; ++k) {
-            const double through = heights[k] * THROUGH;
-            r = through < r ? through : r;
+            lowest = heights[k] < lowest ? heights[k] : lowest;
         }
+        through[j] = lowest * THROUGH;
+    }
+    through[ROTD_SECTORS] = std::numeric_limits<double>::infinity();
+    ops.sectors(rho, through, d.e1, d.e2, p->bound, &p->disc, &p->outer);
+}
+
+// The recipe argued above, one sector after another; the vector paths do
+// the same operations a vector of sectors at a time (rotd_kernel_body.h).
+void rotdSectorsScalar(const double* rho, const double* through, const double* e1, const double* e2,
+                       double* bounds, double* disc, double* outer)
+{
+    double least = std::numeric_limits<double>::infinity(), most = 0.0;
+    for (int j = 0; j < ROTD_SECTORS; ++j) {
+        const double ra = rho[j], rb = rho[j + 1];
+        double r = ra < rb ? ra : rb;
+        r = through[j] < r ? through[j] : r;
         const double q = r * (1.0 - 0x1p-40);
         const double r2 = (q * q) * (1.0 - 0x1p-40);
-        double* b = p->bound + ROTD_BOUND * j;
+        double* b = bounds + ROTD_BOUND * j;
         b[0] = r2;
-        disc = r2 < disc ? r2 : disc;
-        outer = r2 > outer ? r2 : outer;
+        least = r2 < least ? r2 : least;
+        most = r2 > most ? r2 : most;
 
         const double qa = ra * (1.0 - 0x1p-40), qb = rb * (1.0 - 0x1p-40);
-        const double* ea = d.ray + 2 * j;
-        const double* eb = ea + 2;
-        const double a1 = qa * ea[0], a2 = qa * ea[1], b1 = qb * eb[0], b2 = qb * eb[1];
+        const double a1 = qa * e1[j], a2 = qa * e2[j], b1 = qb * e1[j + 1], b2 = qb * e2[j + 1];
         const double R = (qa > qb ? qa : qb) * (1.0 + 0x1p-40);
         const double scale = 1.0 / R;
         const double n1 = (b2 - a2) * scale, n2 = (a1 - b1) * scale;
@@ -228,9 +251,9 @@ void rotdBoundsOf(const RotdOps& ops, const RotdDirections& d, RotdPeaks* p)
         b[2] = sound ? n2 : 0.0;
         b[3] = sound ? c : -std::numeric_limits<double>::infinity();
         for (int f = 0; f < ROTD_BOUND; ++f) {
-            p->bound[ROTD_BOUND * ROTD_SECTORS + f * ROTD_SECTORS + j] = b[f];
+            bounds[ROTD_BOUND * ROTD_SECTORS + f * ROTD_SECTORS + j] = b[f];
         }
     }
-    p->disc = disc;
-    p->outer = outer;
+    *disc = least;
+    *outer = most;
 }

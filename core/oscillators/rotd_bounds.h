@@ -13,7 +13,7 @@
 // 0 turned half a turn, along which the peaks bound the same reach.
 constexpr int ROTD_RAYS = ROTD_SECTORS;
 
-// The directions; each ray's unit vector e (at ray[2r]) and, for each angle
+// The directions; each ray's unit vector (e1[r], e2[r]) and, for each angle
 // k, the factor by which the peak at k bounds the reach along it (raysOf in rotd_bounds.cpp),
 // in the order RotdBounds reads them: secant[r*ROTD_ANGLES + i] for the
 // angle k = (start[r] + i) mod ROTD_ANGLES, the ray's own at i = 90; and for
@@ -23,7 +23,8 @@ struct RotdDirections {
     alignas(32) double c[ROTD_ANGLES];
     alignas(32) double s[ROTD_ANGLES];
     alignas(32) double secant[ROTD_RAYS * ROTD_ANGLES];
-    double ray[2 * (ROTD_RAYS + 1)];
+    alignas(32) double e1[ROTD_RAYS + 1];
+    alignas(32) double e2[ROTD_RAYS + 1];
     int start[ROTD_RAYS];
     int inner[ROTD_SECTORS];
     int inners[ROTD_SECTORS];

@@ -31,11 +31,10 @@ inline void writeBoxes(const Vec* hi, const Vec* lo, double* boxes, double* reac
         double* box = boxes + at + 4 * block;
         storePairs(box, boxStride, hi[c]);
         storePairs(box + 2, boxStride, lo[c]);
-        // The furthest corner: the larger |x1| and |x2|, squared and
-        // summed (infinite for a block of NaN).
+        // The furthest corner: the larger |x1| and |x2|, squared
+        // (infinite for a block of NaN).
         const Vec m = larger(hi[c], signedBy(lo[c], flip));
-        const Vec sq = mul(m, m);
-        storePairs(reaches + at + 2 * block, boxStride, add(sq, swapPairs(sq)));
+        storePairs(reaches + at + 2 * block, boxStride, mul(m, m));
     }
 }
 
@@ -307,6 +306,66 @@ inline int harmlessLanes(Vec a, Vec b, const double* bounds, Vec& x1, Vec& x2)
     return laneBits(either(either(notAtLeast(r2, rho2), equal(den, zero)), both(near, held)));
 }
 
+// RotdScan, LANES/2 blocks a vector: each lane keeps the largest of its own
+// blocks and the first block that has it (a block's reach in both lanes of
+// its pair, its two squares one in each); the lanes are then merged, the
+// largest first and of equals the first block, and the blocks a vector
+// leaves scanned by the plain rule.
+inline int scanBody(const double* reaches, int count, double disc, double outer, int* left,
+                    int* beyond, int* top, double* furthest)
+{
+    constexpr int PER = LANES / 2;  // blocks a vector
+    alignas(32) double pairs[LANES];
+    for (int l = 0; l < LANES; ++l) {
+        pairs[l] = l / 2;
+    }
+    const Vec inner = broadcast(disc), outside = broadcast(outer), step = broadcast(PER);
+    Vec at = load(pairs);
+    Vec far = broadcast(-1.0), farAt = broadcast(0.0), along = far, alongAt = farAt;
+    int lefts = 0, more = 0;
+    int k = 0;
+    for (; k + PER <= count; k += PER) {
+        const Vec sq = loadAnywhere(reaches + 2 * k);
+        const Vec r2 = add(sq, swapPairs(sq));
+        const Mask further = below(far, r2);
+        far = select(further, r2, far);
+        farAt = select(further, at, farAt);
+        const Mask longer = below(along, sq);
+        along = select(longer, sq, along);
+        alongAt = select(longer, at, alongAt);
+        const int in = laneBits(below(r2, inner));
+        const int near = laneBits(below(r2, outside));
+        for (int i = 0; i < PER; ++i) {
+            left[lefts] = k + i;
+            lefts += ((in >> (2 * i)) & 1) ^ 1;
+            more += ((near >> (2 * i)) & 1) ^ 1;
+        }
+        at = add(at, step);
+    }
+    alignas(32) double f[LANES], fa[LANES], g[LANES], ga[LANES];
+    store(f, far);
+    store(fa, farAt);
+    store(g, along);
+    store(ga, alongAt);
+    double best[3] = {-1.0, -1.0, -1.0};
+    top[0] = top[1] = top[2] = 0;
+    for (int l = 0; l < LANES; ++l) {
+        // Lane l's reach (its pair's, the same in both lanes), then its
+        // square: x1's in an even lane, x2's in an odd one.
+        const int b = static_cast<int>(fa[l]), c = static_cast<int>(ga[l]), w = 1 + l % 2;
+        const bool first = f[l] > best[0] || (f[l] == best[0] && b < top[0]);
+        top[0] = first ? b : top[0];
+        best[0] = first ? f[l] : best[0];
+        const bool before = g[l] > best[w] || (g[l] == best[w] && c < top[w]);
+        top[w] = before ? c : top[w];
+        best[w] = before ? g[l] : best[w];
+    }
+    *beyond = more;
+    lefts = rotdScanRest(reaches, k, count, disc, outer, left, lefts, beyond, top, best);
+    *furthest = best[0];
+    return lefts;
+}
+
 inline int siftBody(const double* pts, int pitch, int n, const double* bounds, double* out,
                     int kept)
 {
@@ -460,16 +519,23 @@ inline void raiseBody(double* peak, const double* c, const double* s, const doub
     }
 }
 
-inline double smallestLane(Vec a)
+// The least lane of a, or (most) the largest (no NaN), halving the lanes
+// each step so that no comparison waits on more than a few before it.
+inline double extremeLane(Vec a, bool most)
 {
     alignas(32) double l[LANES];
     store(l, a);
-    double least = l[0];
-    for (int i = 1; i < LANES; ++i) {
-        least = l[i] < least ? l[i] : least;
+#pragma GCC unroll 4
+    for (int half = LANES / 2; half > 0; half /= 2) {
+        for (int i = 0; i < half; ++i) {
+            const bool beyond = most ? l[i + half] > l[i] : l[i + half] < l[i];
+            l[i] = beyond ? l[i + half] : l[i];
+        }
     }
-    return least;
+    return l[0];
 }
+
+inline double smallestLane(Vec a) { return extremeLane(a, false); }
 
 // The smallest products of heights h and secants row over angles from ..
 // to-1 (at least LANES of them), folded into m0, m1, m2: three chains, so
@@ -507,15 +573,65 @@ inline void boundsBody(const double* heights, double least, const double* secant
         const double* h = heights + start[j];
         Vec m0 = none, m1 = none, m2 = none;
         leastProducts(h, row, FIRST, LAST, m0, m1, m2);
-        double sofar = smallestLane(smaller(smaller(m0, m1), m2));
+        const Vec middle = smaller(smaller(m0, m1), m2);
         const double next = row[FIRST - 1] < row[LAST] ? row[FIRST - 1] : row[LAST];
-        if (next * least < sofar) {
+        // next * least below the smallest so far is next * least below
+        // every lane (there is no NaN): the lanes are folded once a row.
+        if (laneBits(below(broadcast(next * least), middle)) == (1 << LANES) - 1) {
             leastProducts(h, row, 0, FIRST, m0, m1, m2);
             leastProducts(h, row, LAST, ROTD_ANGLES, m0, m1, m2);
-            sofar = smallestLane(smaller(smaller(m0, m1), m2));
+            rho[j] = smallestLane(smaller(smaller(m0, m1), m2));
+        } else {
+            rho[j] = smallestLane(middle);
         }
-        rho[j] = sofar;
     }
+}
+
+// RotdSectors: rotdSectorsScalar's operations (rotd_bounds.cpp), a vector of
+// sectors at a time, each comparison and choice the one it makes (smaller
+// and larger give the second operand where the first is not below or above
+// it, as `a < b ? a : b` does); the rows are then copied from the columns.
+inline void sectorsBody(const double* rho, const double* through, const double* e1,
+                        const double* e2, double* bounds, double* disc, double* outer)
+{
+    static_assert(ROTD_SECTORS % LANES == 0, "whole vectors of sectors");
+    const Vec short40 = broadcast(1.0 - 0x1p-40), long40 = broadcast(1.0 + 0x1p-40);
+    const Vec short42 = broadcast(1.0 - 0x1p-42), one = broadcast(1.0);
+    const Vec zero = broadcast(0.0), wide = broadcast(64.0);
+    const Vec none = broadcast(-std::numeric_limits<double>::infinity());
+    Vec least = broadcast(std::numeric_limits<double>::infinity()), most = zero;
+    double* columns = bounds + ROTD_BOUND * ROTD_SECTORS;
+    for (int j = 0; j < ROTD_SECTORS; j += LANES) {
+        const Vec ra = loadAnywhere(rho + j), rb = loadAnywhere(rho + j + 1);
+        const Vec r = smaller(loadAnywhere(through + j), smaller(ra, rb));
+        const Vec q = mul(r, short40);
+        const Vec r2 = mul(mul(q, q), short40);
+        least = smaller(r2, least);
+        most = larger(r2, most);
+
+        const Vec qa = mul(ra, short40), qb = mul(rb, short40);
+        const Vec a1 = mul(qa, loadAnywhere(e1 + j)), a2 = mul(qa, loadAnywhere(e2 + j));
+        const Vec b1 = mul(qb, loadAnywhere(e1 + j + 1)), b2 = mul(qb, loadAnywhere(e2 + j + 1));
+        const Vec R = mul(larger(qa, qb), long40);
+        const Vec scale = div(one, R);
+        const Vec n1 = mul(sub(b2, a2), scale), n2 = mul(sub(a1, b1), scale);
+        const Vec ca = add(mul(n1, a1), mul(n2, a2)), cb = add(mul(n1, b1), mul(n2, b2));
+        const Vec c = mul(smaller(ca, cb), short42);
+        const Vec spread = mul(add(magnitude(n1), magnitude(n2)), R), room = mul(wide, c);
+        // c > 0 and spread <= room, neither true for a NaN.
+        const Mask sound = both(below(zero, c), either(below(spread, room), equal(spread, room)));
+        storeAnywhere(columns + j, r2);
+        storeAnywhere(columns + ROTD_SECTORS + j, select(sound, n1, zero));
+        storeAnywhere(columns + 2 * ROTD_SECTORS + j, select(sound, n2, zero));
+        storeAnywhere(columns + 3 * ROTD_SECTORS + j, select(sound, c, none));
+    }
+    for (int j = 0; j < ROTD_SECTORS; ++j) {
+        for (int f = 0; f < ROTD_BOUND; ++f) {
+            bounds[ROTD_BOUND * j + f] = columns[ROTD_SECTORS * f + j];
+        }
+    }
+    *disc = smallestLane(least);
+    *outer = extremeLane(most, true);
 }
 
 // The table of this instruction set's operations (rotd_kernels.h), with
@@ -528,11 +644,13 @@ constexpr RotdOps rotdOps()
 {
     return {rotdKernel<CHAINS>,
             LANES,
+            scanBody,
             siftBody,
             boxesBody,
             furthestBody,
             raiseBody,
             boundsBody,
+            sectorsBody,
             rotdExcitationSse2,
             rotdMixedKernel<MIXED_CHAINS>,
             LANES / 2 * MIXED_CHAINS};

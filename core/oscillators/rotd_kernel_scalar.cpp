@@ -52,12 +52,24 @@ void rotdKernelScalar(const double* coef, double* x, double* v, int lanes, const
             }
             const double a1 = box[0] > -box[2] ? box[0] : -box[2];
             const double a2 = box[1] > -box[3] ? box[1] : -box[3];
-            reaches[o * boxStride + 2 * b] = reaches[o * boxStride + 2 * b + 1] = a1 * a1 + a2 * a2;
+            reaches[o * boxStride + 2 * b] = a1 * a1;
+            reaches[o * boxStride + 2 * b + 1] = a2 * a2;
         }
     }
 }
 
 }  // namespace
+
+int rotdScanScalar(const double* reaches, int count, double disc, double outer, int* left,
+                   int* beyond, int* top, double* furthest)
+{
+    double best[3] = {-1.0, -1.0, -1.0};
+    top[0] = top[1] = top[2] = 0;
+    *beyond = 0;
+    const int lefts = rotdScanRest(reaches, 0, count, disc, outer, left, 0, beyond, top, best);
+    *furthest = best[0];
+    return lefts;
+}
 
 int rotdSiftScalar(const double* pts, int pitch, int n, const double* bounds, double* out, int kept)
 {
@@ -204,13 +216,9 @@ int rotdExcitationScalar(const double* p1, const double* p2, int intervals, int 
 
 }  // namespace
 
-const RotdOps ROTD_SCALAR_OPS = {rotdKernelScalar,
-                                 2,
-                                 rotdSiftScalar,
-                                 rotdBoxesScalar,
-                                 rotdFurthestScalar,
-                                 rotdRaiseScalar,
-                                 rotdBoundsScalar,
-                                 rotdExcitationScalar,
-                                 nullptr,
-                                 0};
+const RotdOps ROTD_SCALAR_OPS = {rotdKernelScalar,  2,
+                                 rotdScanScalar,    rotdSiftScalar,
+                                 rotdBoxesScalar,   rotdFurthestScalar,
+                                 rotdRaiseScalar,   rotdBoundsScalar,
+                                 rotdSectorsScalar, rotdExcitationScalar,
+                                 nullptr,           0};

@@ -32,9 +32,17 @@
 // last may be short), the box of an oscillator's points over it: the
 // largest x1 and x2 and the smallest (NaN ignored; -infinity and infinity
 // for none) at boxes[(l/2)*boxStride + 4b] and the three doubles after it,
-// and the squared distance of its furthest corner, a1*a1 + a2*a2 with a1 and
-// a2 the larger magnitude of its ends in x1 and in x2 (infinite for a block
-// of NaN), at reaches[(l/2)*boxStride + 2b] and the double after it.
+// and a1*a1 and a2*a2, a1 and a2 the larger magnitude of its ends in x1 and
+// in x2 (infinite for a block of NaN), at reaches[(l/2)*boxStride + 2b] and
+// the double after it: their sum, rounded, is the squared distance of its
+// furthest corner (rotdReach).
+// The squared distance of a block's furthest corner from its squares
+// (RotdKernel): reaches[2b] + reaches[2b + 1].
+inline double rotdReach(const double* reaches, int b)
+{
+    return reaches[2 * b] + reaches[2 * b + 1];
+}
+
 typedef void (*RotdKernel)(const double* coef, double* x, double* v, int lanes,
                            const double* excitation, int substeps, double* states, int stride,
                            double* boxes, double* reaches, int boxStride);
@@ -93,6 +101,42 @@ inline bool rotdHarmless(double x1, double x2, const double* bounds)
 typedef int (*RotdSift)(const double* pts, int pitch, int n, const double* bounds, double* out,
                         int kept);
 
+// Over the blocks b = 0 .. count-1 of a segment, from their squares
+// (reaches, RotdKernel): lists in left those whose reach (rotdReach) is not
+// below disc, a NaN one too, and returns how many; sets *beyond to how many
+// reaches are not below outer, top[0] to the first block of the largest
+// reach and *furthest to it, top[1] and top[2] to the first of the largest
+// reaches[2b] and reaches[2b+1] (-1 the largest so far to begin with, NaN
+// passed over: block 0 and -1 where none is above it).
+typedef int (*RotdScan)(const double* reaches, int count, double disc, double outer, int* left,
+                        int* beyond, int* top, double* furthest);
+
+// RotdScan's rule over blocks from .. count-1, after those before them:
+// appends to left[lefts ..], returns the new count; adds to *beyond; raises
+// best[0..2] (the largest reach, reaches[2b], reaches[2b+1]) and top[0..2]
+// (their first blocks) only where strictly above them. Without a branch on
+// the blocks, which follow no pattern.
+inline int rotdScanRest(const double* reaches, int from, int count, double disc, double outer,
+                        int* left, int lefts, int* beyond, int* top, double* best)
+{
+    int more = 0;
+    for (int k = from; k < count; ++k) {
+        const double s1 = reaches[2 * k], s2 = reaches[2 * k + 1];
+        const double r2 = s1 + s2;
+        left[lefts] = k;
+        lefts += r2 < disc ? 0 : 1;
+        more += r2 < outer ? 0 : 1;
+        top[0] = r2 > best[0] ? k : top[0];
+        best[0] = r2 > best[0] ? r2 : best[0];
+        top[1] = s1 > best[1] ? k : top[1];
+        best[1] = s1 > best[1] ? s1 : best[1];
+        top[2] = s2 > best[2] ? k : top[2];
+        best[2] = s2 > best[2] ? s2 : best[2];
+    }
+    *beyond += more;
+    return lefts;
+}
+
 // The index i in from .. to-1 of the point (pts[pitch*i], pts[pitch*i+1]) with the
 // largest rounded x1*x1 + x2*x2 (the first of equals, NaN passed over;
 // from when all are NaN).
@@ -125,6 +169,24 @@ typedef void (*RotdRaise)(double* peak, const double* c, const double* s, const 
 typedef void (*RotdBounds)(const double* heights, double least, const double* secants,
                            const int* start, int rows, double* rho);
 
+// Each sector's bounds from the reaches rho[0..ROTD_SECTORS] along its
+// edge rays (rho[ROTD_SECTORS] = rho[0], the last sector's lower edge being
+// ray 0 turned) and through[j], the least over the angles whose line runs
+// through sector j of their height times THROUGH (infinite for none), by
+// the recipe rotdBoundsOf argues (rotd_bounds.cpp): for j = 0 ..
+// ROTD_SECTORS-1, with ra = rho[j], rb = rho[j+1] and the rays' unit vectors
+// (e1[j], e2[j]) and (e1[j+1], e2[j+1]), r = the smaller of ra, rb and
+// through[j]; q = r (1 - 2^-40), rho2 = (q q)(1 - 2^-40); the chord between
+// qa e_a and qb e_b (qa = ra (1 - 2^-40), qb likewise), its normal (n1, n2)
+// over R = max(qa, qb)(1 + 2^-40) and c, written where it is sound, else 0,
+// 0, -infinity: into bounds[ROTD_BOUND*j ..] (rotdHarmless's order) and the
+// same by column after them (RotdPeaks, rotd_bounds.h); disc the least
+// rho2, outer the largest. Every path does the same IEEE operations on
+// each sector. rho, through, e1 and e2 hold at least ROTD_SECTORS + 1
+// doubles; bounds 32-byte aligned.
+typedef void (*RotdSectors)(const double* rho, const double* through, const double* e1,
+                            const double* e2, double* bounds, double* disc, double* outer);
+
 // Writes the excitation ends of the next substeps of both components, from
 // substep m of interval k on (both counted from 0), n substeps per interval:
 // out[4s] = as of p1, out[4s+1] = as of p2, out[4s+2] and out[4s+3] the ae,
@@ -152,17 +214,19 @@ typedef int (*RotdMixedKernel)(const double* coef, const double* counts, double*
 
 // The operations of one path: its kernel and its pitch, the lanes it steps
 // at a time and writes points at (2 for the plain loop and SSE2, 4 for AVX,
-// 8 for AVX-512), the filter's, the excitation's, the kernel
+// 8 for AVX-512), the filter's and the bounds', the excitation's, the kernel
 // of mixed counts (none on the plain path) and the oscillators a batch of
 // it holds: one unit of its vectors in flight.
 struct RotdOps {
     RotdKernel kernel;
     int pitch;
+    RotdScan scan;
     RotdSift sift;
     RotdBoxes boxes;
     RotdFurthest furthest;
     RotdRaise raise;
     RotdBounds bounds;
+    RotdSectors sectors;
     RotdExcitation excitation;
     RotdMixedKernel mixed;
     int mixedUnit;
@@ -179,12 +243,20 @@ extern const RotdOps ROTD_SSE2_OPS;
 extern const RotdOps ROTD_AVX_OPS;
 extern const RotdOps ROTD_AVX512_OPS;
 
+// The table of the given path (instruction_sets.h), or the plain loops
+// where it is not available.
+const RotdOps& rotdOpsFor(Path path);
+
 // Operations shared across the files: the plain filters, with which the
 // vector ones finish what their vectors leave, and the SSE2 excitation
 // (both components in one vector), which the AVX paths form too.
+int rotdScanScalar(const double* reaches, int count, double disc, double outer, int* left,
+                   int* beyond, int* top, double* furthest);
 int rotdSiftScalar(const double* pts, int pitch, int n, const double* bounds, double* out,
                    int kept);
 int rotdBoxesScalar(const double* corners, int count, const double* bounds, unsigned char* inside);
+void rotdSectorsScalar(const double* rho, const double* through, const double* e1, const double* e2,
+                       double* bounds, double* disc, double* outer);
 int rotdExcitationSse2(const double* p1, const double* p2, int intervals, int n, int* k, int* m,
                        int limit, double* out);
 

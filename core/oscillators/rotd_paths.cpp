@@ -3,15 +3,20 @@
 #include "rotd_kernels.h"
 #include "rotd_peaks.h"
 
-void rotdPeaksOn(Path path, double dt, const double* zetas, int nd, const double* periods, int np,
-                 const double* p1, const double* p2, int nr, const double* percentiles, int nq,
-                 double* table, double* scratch, StopCheck stop)
+const RotdOps& rotdOpsFor(Path path)
 {
     static const RotdOps* const TABLES[PATH_COUNT] = {
         &ROTD_SCALAR_OPS, OSC_SSE2_TABLE(ROTD_SSE2_OPS), OSC_AVX_TABLE(ROTD_AVX_OPS),
         OSC_AVX512_TABLE(ROTD_AVX512_OPS)};
-    rotdPeaksWith(*tableFor(path, TABLES), dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq,
-                  table, scratch, stop);
+    return *tableFor(path, TABLES);
+}
+
+void rotdPeaksOn(Path path, double dt, const double* zetas, int nd, const double* periods, int np,
+                 const double* p1, const double* p2, int nr, const double* percentiles, int nq,
+                 double* table, double* scratch, StopCheck stop)
+{
+    rotdPeaksWith(rotdOpsFor(path), dt, zetas, nd, periods, np, p1, p2, nr, percentiles, nq, table,
+                  scratch, stop);
 }
 
 void rotdPeaks(double dt, const double* zetas, int nd, const double* periods, int np,

@@ -62,12 +62,12 @@ void settle(const RotdOps& ops, const RotdDirections& d, RotdPeaks* p, double* k
     }
 }
 
-// A segment's blocks, for rotdTakePoints: each one's box and the squared
-// distance of its furthest corner (the kernels'), and those of them left to
-// look at.
+// A segment's blocks, for rotdTakePoints: each one's box and the squares
+// whose sum is the squared distance of its furthest corner (the kernels'),
+// and those of them left to look at.
 struct Blocks {
     const double* boxes;
-    const double* reaches;  // block k's at 2k
+    const double* reaches;  // block k's at 2k and 2k + 1 (rotdReach)
     int count;
     int left[ROTD_SEGMENT / ROTD_BLOCK];
     int lefts;
@@ -78,22 +78,25 @@ struct Blocks {
 // four corners the sector bounds prove harmless.
 void keepLeft(const RotdOps& ops, const RotdPeaks& p, Blocks* b)
 {
-    alignas(32) double corners[8 * (ROTD_SEGMENT / ROTD_BLOCK)];
-    unsigned char inside[ROTD_SEGMENT / ROTD_BLOCK];
     int m = 0;
     for (int a = 0; a < b->lefts; ++a) {
         const int k = b->left[a];
-        const double* box = b->boxes + 4 * k;
-        const double hi1 = box[0], hi2 = box[1], lo1 = box[2], lo2 = box[3];
-        double* c = corners + 8 * m;
-        c[0] = hi1, c[1] = hi2, c[2] = hi1, c[3] = lo2;
-        c[4] = lo1, c[5] = hi2, c[6] = lo1, c[7] = lo2;
         b->left[m] = k;
-        m += b->reaches[2 * k] < p.disc ? 0 : 1;
+        m += rotdReach(b->reaches, k) < p.disc ? 0 : 1;
     }
     if (m == 0) {
         b->lefts = 0;
         return;
+    }
+    // The corners of those outside the disc alone.
+    alignas(32) double corners[8 * (ROTD_SEGMENT / ROTD_BLOCK)];
+    unsigned char inside[ROTD_SEGMENT / ROTD_BLOCK];
+    for (int a = 0; a < m; ++a) {
+        const double* box = b->boxes + 4 * b->left[a];
+        const double hi1 = box[0], hi2 = box[1], lo1 = box[2], lo2 = box[3];
+        double* c = corners + 8 * a;
+        c[0] = hi1, c[1] = hi2, c[2] = hi1, c[3] = lo2;
+        c[4] = lo1, c[5] = hi2, c[6] = lo1, c[7] = lo2;
     }
     ops.boxes(corners, m, p.bound, inside);
     int kept = 0;
@@ -130,6 +133,18 @@ void leadFrom(const RotdOps& ops, const RotdDirections& d, RotdPeaks* p, const d
 void rotdTakePoints(const RotdOps& ops, const RotdDirections& d, RotdPeaks* p, const double* pts,
                     const double* boxes, int n, int step, double* kept)
 {
+    if (n <= ROTD_DIRECT_POINTS && p->outer == 0.0 && !p->stale) {
+        // A few points and bounds that prove nothing: all of them, in
+        // turn; the bounds left as they are, stale.
+        const int pitch = ops.pitch;
+        for (int i = 0; i < n; ++i) {
+            kept[2 * i] = pts[pitch * i];
+            kept[2 * i + 1] = pts[pitch * i + 1];
+        }
+        ops.raise(p->peak, d.c, d.s, kept, n);
+        p->stale = true;
+        return;
+    }
     Blocks b;
     b.boxes = boxes;
     b.reaches = boxes + ROTD_REACHES_AT;
@@ -138,7 +153,7 @@ void rotdTakePoints(const RotdOps& ops, const RotdDirections& d, RotdPeaks* p, c
         b.lefts = 0;
         for (int k = 0; k < b.count; ++k) {
             b.left[b.lefts] = k;
-            b.lefts += b.reaches[2 * k] < p->disc ? 0 : 1;
+            b.lefts += rotdReach(b.reaches, k) < p->disc ? 0 : 1;
         }
         if (b.lefts > 0) {
             keepLeft(ops, *p, &b);
@@ -151,27 +166,12 @@ void rotdTakePoints(const RotdOps& ops, const RotdDirections& d, RotdPeaks* p, c
     }
     // The blocks outside the disc, listed, whether any reaches beyond every
     // bound, and the blocks that reach furthest, and furthest along x1 and
-    // x2: one pass, without a branch on each block (they follow no pattern).
-    const double disc = p->disc, outer = p->outer;
+    // x2 (of the largest squares): one pass, in the path's vectors.
     int beyond = 0;
-    int top = 0, top1 = 0, top2 = 0;
-    double furthest = -1.0, along1 = -1.0, along2 = -1.0;
-    b.lefts = 0;
-    for (int k = 0; k < b.count; ++k) {
-        const double* box = boxes + 4 * k;
-        const double r2 = b.reaches[2 * k];
-        b.left[b.lefts] = k;
-        b.lefts += r2 < disc ? 0 : 1;
-        beyond += r2 < outer ? 0 : 1;
-        const double a1 = box[0] > -box[2] ? box[0] : -box[2];
-        const double a2 = box[1] > -box[3] ? box[1] : -box[3];
-        top = r2 > furthest ? k : top;
-        furthest = r2 > furthest ? r2 : furthest;
-        top1 = a1 > along1 ? k : top1;
-        along1 = a1 > along1 ? a1 : along1;
-        top2 = a2 > along2 ? k : top2;
-        along2 = a2 > along2 ? a2 : along2;
-    }
+    int tops[3];
+    double furthest = 0.0;
+    b.lefts = ops.scan(b.reaches, b.count, p->disc, p->outer, b.left, &beyond, tops, &furthest);
+    const int top = tops[0], top1 = tops[1], top2 = tops[2];
     if (beyond > 0) {
         // Not for a segment at the origin, nor for one whose furthest
         // block is NaN alone.

@@ -49,6 +49,13 @@ constexpr int ROTD_SECTORS = 32;
 // apart over a period, round the orbit it is on.
 constexpr int ROTD_LEAD_POINTS = 8;
 //
+// ROTD_DIRECT_POINTS: points of a segment at most which, while the bounds
+// prove nothing yet (an oscillator's first segment, so a record of so few
+// substeps), are all projected at once: cheaper than the lead points, a
+// rebuild of the bounds and the sifting they would take, which on Zen 5
+// (AVX-512) cost about as much as projecting 128 to 160 points.
+constexpr int ROTD_DIRECT_POINTS = 128;
+//
 // ROTD_SAMPLE_FROM: blocks left, counted in points, beyond which the
 // furthest point of each is settled before the blocks are sifted: those few
 // points bring the bounds near their end for the whole set, cheaply.
@@ -67,10 +74,11 @@ constexpr int ROTD_MIDDLE_ANGLES = 60;
 
 // --- How the percentiles are read ------------------------------------------
 //
-// ROTD_ORDER_SAMPLE: every how many peaks one is sampled to bracket an order
-// statistic; ROTD_FEW_PERCENTILES: percentiles beyond which the 180 peaks
-// are sorted whole instead.
-constexpr int ROTD_ORDER_SAMPLE = 10;
+// ROTD_ORDER_BUCKETS: the buckets the peaks are counted in, by their bits,
+// to find those an order statistic lies among (two or three a bucket);
+// ROTD_FEW_PERCENTILES: percentiles beyond which the 180 peaks are sorted
+// whole instead.
+constexpr int ROTD_ORDER_BUCKETS = 64;
 constexpr int ROTD_FEW_PERCENTILES = 8;
 
 static_assert(ROTD_SEGMENT % ROTD_CHUNK == 0 && ROTD_CHUNK % ROTD_BLOCK == 0,

@@ -17,8 +17,10 @@
 #include "records/read_record.h"
 #include "oscillators/peak_response_sweep_scalar.h"
 #include "rotd_brute_force.h"
+#include "oscillators/rotd_bounds.h"
 #include "oscillators/rotd_kernels.h"
 #include "oscillators/rotd_peaks.h"
+#include "oscillators/rotd_percentiles.h"
 #include "stop_check.h"
 #include "test_records.h"
 #include "two_pi.h"
@@ -135,6 +137,57 @@ TEST(RotdPercentile, InterpolatesAtPositionNnTimes1Point8PlusAHalf)
     // Infinite peaks do not make NaN where the weight on them is zero.
     sorted[179] = std::numeric_limits<double>::infinity();
     EXPECT_EQ(rotdPercentile(sorted, 100.0 * 178.5 / 180.0), 179.0);
+}
+
+TEST(RotdPercentile, OrderStatisticsPlacedAsAWholeSortPlacesThem)
+{
+    // The positions the percentiles read, placed without a sort, against a
+    // sort of the peaks: peaks of one value, of two, with many ties, zeros
+    // and infinities, spread over many binades and packed in a few units of
+    // the last place, one outlier far above the rest; the percentiles at the
+    // ends, between, on both sides of a bucket, many, and a NaN among them.
+    std::mt19937_64 g(50);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::vector<double>> lists = {
+        {50.0, 100.0},
+        {0.0, 50.0, 100.0},
+        {37.3, 84.0, 0.2},
+        {99.9, 0.5, 50.0, std::nan("")},
+        {1.0, 5.0, 10.0, 20.0, 30.0, 40.0, 60.0, 70.0, 80.0, 90.0}};
+    for (int kind = 0; kind < 8; ++kind) {
+        for (int trial = 0; trial < 25; ++trial) {
+            double peaks[ROTD_ANGLES];
+            for (int k = 0; k < ROTD_ANGLES; ++k) {
+                const double x = u(g);
+                const double v[] = {1.5,
+                                    x < 0.5 ? 2.0 : 3.0,
+                                    std::floor(x * 6.0),
+                                    x < 0.1    ? 0.0
+                                    : x > 0.95 ? inf
+                                               : x,
+                                    std::ldexp(1.0 + x, static_cast<int>(x * 900.0) - 450),
+                                    1.0 + std::floor(x * 8.0) * 0x1p-52,
+                                    k == 17 ? 1e30 : 1.0 + x,
+                                    std::fabs(std::sin(0.05 * k + x * 1e-3))};
+                peaks[k] = v[kind];
+            }
+            std::vector<double> sorted(peaks, peaks + ROTD_ANGLES);
+            std::sort(sorted.begin(), sorted.end());
+            for (const std::vector<double>& nn : lists) {
+                double placed[ROTD_ANGLES];
+                std::copy(peaks, peaks + ROTD_ANGLES, placed);
+                rotdPlaceOrderStatistics(placed, nn.data(), static_cast<int>(nn.size()));
+                for (double q : nn) {
+                    const double got = rotdPercentile(placed, q),
+                                 want = rotdPercentile(sorted.data(), q);
+                    ASSERT_TRUE(std::isnan(want) ? std::isnan(got) : bitsOf(got) == bitsOf(want))
+                        << "kind " << kind << ", trial " << trial << ", nn = " << q << ": got "
+                        << got << ", want " << want;
+                }
+            }
+        }
+    }
 }
 
 TEST_P(RotdPathTest, EqualsTheBruteForceBitForBit)
@@ -291,6 +344,101 @@ TEST_P(RotdPathTest, ListLengthsAroundTheBatchAndTheVectorWidths)
         expectSameBits(fast(GetParam(), one), bruteForce(one), one, "one period");
         const Lists mixed{0.01, {0.05}, logSpaced(0.004, 2.0, nd), p1, p2, {50.0}};
         expectSameBits(fast(GetParam(), mixed), bruteForce(mixed), mixed, "mixed counts");
+    }
+}
+
+TEST_P(RotdPathTest, RecordsAroundTheDirectlyProjectedSize)
+{
+    // An oscillator's points all projected at once up to ROTD_DIRECT_POINTS
+    // of them, taken through the bounds beyond: records of one substep a
+    // sample with one point fewer, as many and one more, and of two
+    // substeps a sample around the same count, among longer periods.
+    const std::vector<double> periods = {0.5, 0.07, 2.0};  // 1 substep a sample, 2, 1
+    for (int points : {ROTD_DIRECT_POINTS - 1, ROTD_DIRECT_POINTS, ROTD_DIRECT_POINTS + 1,
+                       ROTD_DIRECT_POINTS / 2, ROTD_DIRECT_POINTS / 2 + 1}) {
+        const Lists c{0.01,
+                      {0.02, 0.05},
+                      periods,
+                      randomRecord(points + 1, 40u + static_cast<unsigned>(points), 1.0),
+                      randomRecord(points + 1, 80u + static_cast<unsigned>(points), 0.6),
+                      {0.0, 50.0, 100.0}};
+        expectSameBits(fast(GetParam(), c), bruteForce(c), c, "record around the direct size");
+    }
+}
+
+TEST_P(RotdPathTest, ScanOfTheBlocksFollowsThePlainRule)
+{
+    // A segment's block scan on the path against the plain one, on block
+    // counts around the blocks a vector holds (1, 2 or 4) and over many
+    // vectors: the blocks listed (one left out would leave its points
+    // untaken), how many reach beyond, and the first of the largest of each
+    // kind, among ties, NaN, infinities, zeros and thresholds equal to
+    // some reaches.
+    const RotdOps& ops = rotdOpsFor(GetParam());
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::mt19937_64 g(31);
+    std::uniform_int_distribution<int> pick(0, 7);
+    std::uniform_real_distribution<double> u(0.0, 4.0);
+    const double kinds[] = {0.0, 1.0, 2.0, inf, nan};
+    for (int count : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 63, ROTD_BLOCKS}) {
+        for (int trial = 0; trial < 20; ++trial) {
+            std::vector<double> squares(2 * static_cast<std::size_t>(count) + 2);
+            for (double& q : squares) {
+                const int k = pick(g);
+                q = k < 5 ? kinds[k] : std::floor(u(g) * 4.0) / 4.0;
+            }
+            const double disc = trial % 4 == 0 ? 0.0 : 2.0, outer = trial % 3 == 0 ? 0.0 : 3.0;
+            std::vector<int> left(ROTD_BLOCKS + 1, -1), want(ROTD_BLOCKS + 1, -1);
+            int beyond = -1, top[3] = {-1, -1, -1}, wantBeyond = -1, wantTop[3] = {-1, -1, -1};
+            double furthest = -7.0, wantFurthest = -7.0;
+            const int lefts =
+                ops.scan(squares.data(), count, disc, outer, left.data(), &beyond, top, &furthest);
+            const int wantLefts = rotdScanScalar(squares.data(), count, disc, outer, want.data(),
+                                                 &wantBeyond, wantTop, &wantFurthest);
+            ASSERT_EQ(lefts, wantLefts) << count << " blocks, trial " << trial;
+            for (std::size_t a = 0; a < static_cast<std::size_t>(lefts); ++a) {
+                ASSERT_EQ(left[a], want[a]) << count << " blocks, trial " << trial;
+            }
+            EXPECT_EQ(beyond, wantBeyond) << count << " blocks, trial " << trial;
+            for (int t = 0; t < 3; ++t) {
+                EXPECT_EQ(top[t], wantTop[t]) << count << " blocks, trial " << trial;
+            }
+            EXPECT_EQ(bitsOf(furthest), bitsOf(wantFurthest)) << count << " blocks";
+        }
+    }
+}
+
+TEST_P(RotdPathTest, SectorBoundsFollowThePlainRule)
+{
+    // Each sector's bounds on the path, a vector of sectors at a time,
+    // against the plain recipe, bit for bit: reaches equal and unequal on
+    // a sector's two rays, zero (no chord), tiny and huge, and angles
+    // through a sector that give the least or nothing.
+    const RotdOps& ops = rotdOpsFor(GetParam());
+    const RotdDirections& d = rotdDirections();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::mt19937_64 g(37);
+    std::uniform_real_distribution<double> u(0.5, 2.0);
+    std::uniform_int_distribution<int> pick(0, 9);
+    for (int trial = 0; trial < 200; ++trial) {
+        alignas(32) double rho[ROTD_SECTORS + 1], through[ROTD_SECTORS + 1];
+        const double scale = trial % 3 == 0 ? 0x1p-380 : trial % 3 == 1 ? 1.0 : 0x1p380;
+        for (int j = 0; j <= ROTD_SECTORS; ++j) {
+            const int k = pick(g);
+            rho[j] = k == 0 ? 0.0 : k == 1 && j > 0 ? rho[j - 1] : u(g) * scale;
+            through[j] = k < 4 ? inf : u(g) * scale;
+        }
+        rho[ROTD_SECTORS] = rho[0];
+        alignas(32) double got[2 * ROTD_BOUND * ROTD_SECTORS], want[2 * ROTD_BOUND * ROTD_SECTORS];
+        double disc = 0.0, outer = 0.0, wantDisc = 0.0, wantOuter = 0.0;
+        ops.sectors(rho, through, d.e1, d.e2, got, &disc, &outer);
+        rotdSectorsScalar(rho, through, d.e1, d.e2, want, &wantDisc, &wantOuter);
+        for (int i = 0; i < 2 * ROTD_BOUND * ROTD_SECTORS; ++i) {
+            ASSERT_EQ(bitsOf(got[i]), bitsOf(want[i])) << "trial " << trial << ", entry " << i;
+        }
+        EXPECT_EQ(bitsOf(disc), bitsOf(wantDisc)) << "trial " << trial;
+        EXPECT_EQ(bitsOf(outer), bitsOf(wantOuter)) << "trial " << trial;
     }
 }
 
