@@ -77,45 +77,54 @@ const double POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
 
 }  // namespace
 
-std::size_t scanNumber(const char* s, std::size_t n, double& x, bool& finite)
+namespace {
+
+// The longest prefix in the strict syntax, its value and how it is written.
+// at(k) is the text's k-th character: a bounded text gives '\0' (outside the
+// syntax) past its end, text that ends in a character outside the syntax
+// (a record's, which ends in '\n') is read without a bound.
+template <class At>
+std::size_t scanWith(const char* s, At at, double& x, bool& finite, NumberShape* shape)
 {
-    // The longest prefix in the strict syntax, and on the way its digits as
-    // one whole number (up to 19 of them) and the power of ten of its last.
+    // On the way, its digits as one whole number (up to 19 of them) and the
+    // power of ten of its last.
     std::size_t k = 0;
     bool negative = false;
-    if (k < n && (s[k] == '+' || s[k] == '-')) {
-        negative = s[k] == '-';
+    if (at(k) == '+' || at(k) == '-') {
+        negative = at(k) == '-';
         ++k;
     }
     std::uint64_t mantissa = 0;
     const std::size_t intStart = k;
-    while (k < n && s[k] == '0') {
+    while (at(k) == '0') {
         ++k;
     }
     const std::size_t sigStart = k;
-    while (k < n && isDigit(s[k])) {
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(s[k] - '0');
+    while (isDigit(at(k))) {
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(at(k) - '0');
         ++k;
     }
     std::size_t significant = k - sigStart;
     std::size_t digits = k - intStart;
     std::size_t fraction = 0;
-    if (k < n && s[k] == '.') {
+    int decimals = -1;
+    if (at(k) == '.') {
         ++k;
         const std::size_t fracStart = k;
         if (significant == 0) {
-            while (k < n && s[k] == '0') {
+            while (at(k) == '0') {
                 ++k;
             }
         }
         const std::size_t fracSig = k;
-        while (k < n && isDigit(s[k])) {
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(s[k] - '0');
+        while (isDigit(at(k))) {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(at(k) - '0');
             ++k;
         }
         significant += k - fracSig;
         fraction = k - fracStart;
         digits += fraction;
+        decimals = static_cast<int>(fraction);
     }
     finite = false;
     if (digits == 0) {
@@ -123,26 +132,31 @@ std::size_t scanNumber(const char* s, std::size_t n, double& x, bool& finite)
     }
     std::size_t end = k;
     long long exponent = 0;
-    if (k < n && (s[k] == 'e' || s[k] == 'E')) {
+    int exponentDigits = -1;
+    if (at(k) == 'e' || at(k) == 'E') {
         std::size_t e = k + 1;
         bool negativeExponent = false;
-        if (e < n && (s[e] == '+' || s[e] == '-')) {
-            negativeExponent = s[e] == '-';
+        if (at(e) == '+' || at(e) == '-') {
+            negativeExponent = at(e) == '-';
             ++e;
         }
         const std::size_t expStart = e;
-        while (e < n && isDigit(s[e])) {
+        while (isDigit(at(e))) {
             if (exponent < 100000) {
-                exponent = exponent * 10 + (s[e] - '0');
+                exponent = exponent * 10 + (at(e) - '0');
             }
             ++e;
         }
         if (e > expStart) {
             end = e;
             exponent = negativeExponent ? -exponent : exponent;
+            exponentDigits = static_cast<int>(e - expStart);
         } else {
             exponent = 0;
         }
+    }
+    if (shape) {
+        *shape = NumberShape{decimals, exponentDigits};
     }
     // Exactly representable digits scaled by an exact power of ten: one
     // correctly rounded operation gives the correctly rounded value.
@@ -156,6 +170,21 @@ std::size_t scanNumber(const char* s, std::size_t n, double& x, bool& finite)
     }
     finite = parseNumber(s, end, x);
     return end;
+}
+
+// A record's text from s on, which a character outside the syntax ends.
+std::size_t scanRecordText(const char* s, double& x, bool& finite, NumberShape* shape)
+{
+    return scanWith(
+        s, [s](std::size_t k) { return s[k]; }, x, finite, shape);
+}
+
+}  // namespace
+
+std::size_t scanNumber(const char* s, std::size_t n, double& x, bool& finite)
+{
+    return scanWith(
+        s, [s, n](std::size_t k) { return k < n ? s[k] : '\0'; }, x, finite, nullptr);
 }
 
 bool readNumber(const char* s, std::size_t n, double& x, bool& strict)
@@ -252,12 +281,8 @@ void failNotFinite(const RecordText& rec, std::size_t a, std::size_t b)
     rec.fail(rec.lineAt(a), rec.quoted(a, b - a) + " is not a finite number");
 }
 
-namespace {
-
-}  // namespace
-
 void freeValues(const RecordText& rec, int first, int last, std::vector<double>& values,
-                std::vector<std::size_t>* pos)
+                std::vector<std::size_t>* pos, FreeShapes* shapes)
 {
     values.clear();
     if (pos) {
@@ -272,6 +297,8 @@ void freeValues(const RecordText& rec, int first, int last, std::vector<double>&
     const char* t = rec.text.data();
     std::size_t overflow = std::string::npos;
     std::size_t overflowEnd = 0;
+    std::size_t count = 0;
+    NumberShape shape;
     std::size_t k = begin;
     for (;;) {
         while (k < end && isSeparator(t[k])) {
@@ -280,23 +307,39 @@ void freeValues(const RecordText& rec, int first, int last, std::vector<double>&
         if (k >= end) {
             break;
         }
+        // Each field read once: the number that starts it, which must end
+        // where the field does. The range ends in its last line's '\n', which
+        // ends every number in it.
         const std::size_t a = k;
-        while (k < end && !isSeparator(t[k])) {
-            ++k;
-        }
         double x = 0;
-        bool strict = false;
-        if (!readNumber(t + a, k - a, x, strict) && strict && overflow == std::string::npos) {
+        bool finite = false;
+        k += scanRecordText(t + a, x, finite, shapes ? &shape : nullptr);
+        if (k == a || !isSeparator(t[k])) {
+            while (!isSeparator(t[k])) {
+                ++k;
+            }
+            failNotFinite(rec, a, k);
+        }
+        if (!finite && overflow == std::string::npos) {
             overflow = a;
             overflowEnd = k;
-        }
-        if (!strict) {
-            failNotFinite(rec, a, k);
         }
         values.push_back(x);
         if (pos) {
             pos->push_back(a);
         }
+        if (shapes) {
+            if (count == 0) {
+                shapes->first = shape;
+                shapes->middleAlike = true;
+            } else if (count >= 2) {
+                // The last but one is now one between the first and the last.
+                shapes->middleAlike = shapes->middleAlike && shapes->last == shapes->first;
+            }
+            shapes->last = shape;
+            shapes->lastAt = a;
+        }
+        ++count;
     }
     if (overflow != std::string::npos) {
         failNotFinite(rec, overflow, overflowEnd);

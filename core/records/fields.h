@@ -43,11 +43,34 @@ inline bool isSeparator(char c) { return static_cast<unsigned char>(c) <= ' ' ||
 bool isNumberRow(const char* s, std::size_t n);
 inline bool isNumberRow(const std::string& s) { return isNumberRow(s.data(), s.size()); }
 
+// How a number is written: its decimals (-1 without a point) and the
+// digits of its exponent (-1 without one).
+struct NumberShape {
+    int decimals = -1;
+    int exponentDigits = -1;
+    bool operator==(const NumberShape& o) const
+    {
+        return decimals == o.decimals && exponentDigits == o.exponentDigits;
+    }
+    bool operator!=(const NumberShape& o) const { return !(*this == o); }
+};
+
+// How the numbers of a block are written: the first's shape and the last's
+// (and where the last starts), and whether every one between them is written
+// as the first.
+struct FreeShapes {
+    NumberShape first;
+    NumberShape last;
+    std::size_t lastAt = 0;
+    bool middleAlike = true;
+};
+
 // Every number in lines first..last, free format (blanks, tabs or commas
-// between); pos, where each starts in the text. A field that is not a
-// finite number in the strict syntax raises its line and text.
+// between); pos, where each starts in the text; shapes, how they are
+// written. A field that is not a finite number in the strict syntax raises
+// its line and text. values keeps its capacity (reserve it for the count).
 void freeValues(const RecordText& rec, int first, int last, std::vector<double>& values,
-                std::vector<std::size_t>* pos);
+                std::vector<std::size_t>* pos, FreeShapes* shapes = nullptr);
 
 // n numbers in fixed-width fields, perLine to a line of width columns each,
 // from line first; whole numbers only when integers. Blanks beyond the

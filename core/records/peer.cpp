@@ -93,87 +93,61 @@ RecordSet readPeer(const RecordText& rec)
         rec.fail(i, format("DT %s is not a positive step", quotedText(stepText).c_str()));
     }
     std::vector<double> v;
-    std::vector<std::size_t> pos;
-    freeValues(rec, i + 1, rec.n, v, &pos);
+    // The count the header gives, where the text can hold that many.
+    const std::size_t textEnd = rec.text.size();
+    const std::size_t dataStart = rec.lineStart(i) + rec.lineLength(i);
+    if (n <= static_cast<double>(textEnd - dataStart) / 2 + 1) {
+        v.reserve(static_cast<std::size_t>(n));
+    }
+    FreeShapes shapes;
+    freeValues(rec, i + 1, rec.n, v, nullptr, &shapes);
     if (static_cast<double>(v.size()) != n) {
         rec.fail(0, format("NPTS is %.0f but the file holds %zu samples", n, v.size()));
     }
     // Samples written alike (decimals, exponent digits): a last one written
     // otherwise was cut short (the file cut inside it).
     const std::size_t count = v.size();
-    if (count >= 3) {
-        const auto shape = [&](std::size_t k) {
-            const char* s = rec.text.data() + pos[k];
-            std::size_t q = 0;
-            while (s[q] == '+' || s[q] == '-') {
-                ++q;
-            }
-            while (s[q] >= '0' && s[q] <= '9') {
-                ++q;
-            }
-            int decimals = -1;
-            if (s[q] == '.') {
-                ++q;
-                decimals = 0;
-                while (s[q] >= '0' && s[q] <= '9') {
-                    ++q;
-                    ++decimals;
-                }
-            }
-            int exponent = -1;
-            if (s[q] == 'e' || s[q] == 'E') {
-                ++q;
-                exponent = 0;
-                if (s[q] == '+' || s[q] == '-') {
-                    ++q;
-                }
-                while (s[q] >= '0' && s[q] <= '9') {
-                    ++q;
-                    ++exponent;
-                }
-            }
-            return std::make_pair(decimals, exponent);
-        };
-        const auto s0 = shape(0);
-        bool same = true;
-        for (std::size_t k = 1; same && k + 1 < count; ++k) {
-            same = shape(k) == s0;
+    if (count >= 3 && shapes.middleAlike && shapes.last != shapes.first) {
+        const std::size_t at = shapes.lastAt;
+        std::size_t e = at;
+        while (e < textEnd && static_cast<unsigned char>(rec.text[e]) > ' ' &&
+               rec.text[e] != ',') {
+            ++e;
         }
-        const auto last = shape(count - 1);
-        if (same && last != s0) {
-            std::size_t e = pos[count - 1];
-            while (e < rec.text.size() && static_cast<unsigned char>(rec.text[e]) > ' ' &&
-                   rec.text[e] != ',') {
-                ++e;
-            }
-            rec.fail(rec.lineAt(pos[count - 1]),
-                     format("the last sample, %s, is written unlike the others (%d decimals%s): "
-                            "the file is cut "
-                            "short inside it",
-                            rec.quoted(pos[count - 1], e - pos[count - 1]).c_str(), s0.first,
-                            s0.second >= 0 ? format(", an exponent of %d digits", s0.second).c_str()
-                                           : ""));
-        }
+        const NumberShape s0 = shapes.first;
+        rec.fail(rec.lineAt(at),
+                 format("the last sample, %s, is written unlike the others (%d decimals%s): "
+                        "the file is cut "
+                        "short inside it",
+                        rec.quoted(at, e - at).c_str(), s0.decimals,
+                        s0.exponentDigits >= 0
+                            ? format(", an exponent of %d digits", s0.exponentDigits).c_str()
+                            : ""));
     }
     // A table of times and samples under a PEER-like header is not a PEER
     // record: every line two numbers, every first one on the grid of DT.
     if (count >= 4 && count % 2 == 0) {
-        const int firstLine = rec.lineAt(pos.front());
-        const int lastLine = rec.lineAt(pos.back());
-        if (static_cast<std::size_t>(lastLine - firstLine + 1) == count / 2) {
-            bool grid = true;
-            for (std::size_t k = 0; grid && k < count / 2; ++k) {
-                const double g0 = v[0] + static_cast<double>(k) * dt;
-                grid = std::fabs(v[2 * k] - g0) <= 1e-3 * dt;
-            }
+        bool grid = true;
+        for (std::size_t k = 0; grid && k < count / 2; ++k) {
+            const double g0 = v[0] + static_cast<double>(k) * dt;
+            grid = std::fabs(v[2 * k] - g0) <= 1e-3 * dt;
+        }
+        if (grid) {
+            // Where each sample is (read again: records on the grid are rare).
+            std::vector<double> again;
+            std::vector<std::size_t> pos;
+            freeValues(rec, i + 1, rec.n, again, &pos);
+            const int firstLine = rec.lineAt(pos.front());
+            const int lastLine = rec.lineAt(pos.back());
             int distinct = 0;
             int previous = 0;
-            for (std::size_t k = 0; grid && k < count; ++k) {
+            for (std::size_t k = 0; k < count; ++k) {
                 const int l = rec.lineAt(pos[k]);
                 distinct += l != previous;
                 previous = l;
             }
-            if (grid && static_cast<std::size_t>(distinct) == count / 2) {
+            if (static_cast<std::size_t>(lastLine - firstLine + 1) == count / 2 &&
+                static_cast<std::size_t>(distinct) == count / 2) {
                 rec.fail(
                     i + 1,
                     format(

@@ -205,29 +205,21 @@ RecordText recordTextFromBytes(const std::string& file, std::string raw)
     }
     // One pass: a control character other than tab, line feed, carriage
     // return and form feed (binary, or UTF-16 without a byte-order mark),
-    // and whether there are carriage returns or bytes above 127.
-    // Each byte's kind as a bit: carriage return 1, above 127 2, any other
-    // control character but tab, line feed and form feed 4.
-    static const struct Kinds {
-        unsigned char of[256];
-        Kinds()
-        {
-            for (int c = 0; c < 256; ++c) {
-                of[c] = c >= 128                                   ? 2
-                        : c == 13                                  ? 1
-                        : (c < 32 && c != 9 && c != 10 && c != 12) ? 4
-                                                                   : 0;
-            }
-        }
-    } kinds;
-    unsigned seen = 0;
+    // and whether there are carriage returns or bytes above 127. Plain
+    // compares ORed together, which the compiler turns into vector code.
     const unsigned char* data = reinterpret_cast<const unsigned char*>(raw.data());
+    unsigned char anyCr = 0;
+    unsigned char anyHigh = 0;
+    unsigned char anyControl = 0;
     for (std::size_t k = begin; k < end; ++k) {
-        seen |= kinds.of[data[k]];
+        const unsigned char c = data[k];
+        anyCr |= c == 13;
+        anyHigh |= c >= 128;
+        anyControl |= c < 32 && c != 9 && c != 10 && c != 12 && c != 13;
     }
-    const bool cr = (seen & 1) != 0;
-    const bool high = (seen & 2) != 0;
-    for (std::size_t k = begin; (seen & 4) != 0 && k < end; ++k) {
+    const bool cr = anyCr != 0;
+    const bool high = anyHigh != 0;
+    for (std::size_t k = begin; anyControl != 0 && k < end; ++k) {
         const unsigned char c = byte(k);
         if (c >= 32 && c < 128) {
             continue;
@@ -261,16 +253,15 @@ RecordText recordTextFromBytes(const std::string& file, std::string raw)
         }
         rec.fail(line, format("a binary file, not text: byte 0x%02X at column %zu", c, col));
     }
-    std::string out;
+    // The text in raw's own buffer: what precedes begin and follows end
+    // dropped, line ends made one '\n' each.
     if (!cr) {
         raw.resize(end);
         raw.erase(0, begin);
-        out = std::move(raw);
     } else {
         // CR LF, CR CR LF and a lone CR each end one line: a run of CRs
         // before an LF is one line end, a run before anything else one line
-        // end each.
-        out.resize(end - begin);
+        // end each. The text only shrinks, so it is rewritten where it is.
         std::size_t w = 0;
         for (std::size_t k = begin; k < end; ++k) {
             const char c = raw[k];
@@ -280,35 +271,41 @@ RecordText recordTextFromBytes(const std::string& file, std::string raw)
                     ++j;
                 }
                 if (j < end && raw[j] == '\n') {
-                    out[w++] = '\n';
+                    raw[w++] = '\n';
                     k = j;
                 } else {
                     for (; k < j; ++k) {
-                        out[w++] = '\n';
+                        raw[w++] = '\n';
                     }
                     k = j - 1;
                 }
             } else {
-                out[w++] = c;
+                raw[w++] = c;
             }
         }
-        out.resize(w);
+        raw.resize(w);
     }
-    if (out.back() != '\n') {
-        out += '\n';
+    if (raw.back() != '\n') {
+        raw += '\n';
     }
     if (high) {
-        rec.orig = out;
-        for (char& c : out) {
+        rec.orig = raw;
+        for (char& c : raw) {
             if (static_cast<unsigned char>(c) > 127) {
                 c = '?';
             }
         }
     }
-    rec.text = std::move(out);
-    std::size_t start = 0;
+    rec.text = std::move(raw);
     const char* p = rec.text.data();
     const std::size_t total = rec.text.size();
+    std::size_t lines = 0;
+    for (std::size_t k = 0; k < total; ++k) {
+        lines += p[k] == '\n';
+    }
+    rec.starts.reserve(lines);
+    rec.ends.reserve(lines);
+    std::size_t start = 0;
     for (;;) {
         const void* hit = std::memchr(p + start, '\n', total - start);
         if (!hit) {
