@@ -74,6 +74,7 @@ namespace {
 const double POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+const double SIGNS[] = {1.0, -1.0};
 
 }  // namespace
 
@@ -88,12 +89,10 @@ std::size_t scanWith(const char* s, At at, double& x, bool& finite, NumberShape*
 {
     // On the way, its digits as one whole number (up to 19 of them) and the
     // power of ten of its last.
-    std::size_t k = 0;
-    bool negative = false;
-    if (at(k) == '+' || at(k) == '-') {
-        negative = at(k) == '-';
-        ++k;
-    }
+    // Signs taken without a branch: in a column of samples they alternate
+    // at random.
+    const bool negative = at(0) == '-';
+    std::size_t k = negative || at(0) == '+' ? 1 : 0;
     std::uint64_t mantissa = 0;
     const std::size_t intStart = k;
     while (at(k) == '0') {
@@ -164,7 +163,7 @@ std::size_t scanWith(const char* s, At at, double& x, bool& finite, NumberShape*
     if (significant <= 19 && mantissa <= (std::uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
         const double m = static_cast<double>(mantissa);
         const double v = scale < 0 ? m / POWERS_OF_TEN[-scale] : m * POWERS_OF_TEN[scale];
-        x = negative ? -v : v;
+        x = v * SIGNS[negative];  // exact: v or -v
         finite = true;
         return end;
     }
@@ -172,14 +171,13 @@ std::size_t scanWith(const char* s, At at, double& x, bool& finite, NumberShape*
     return end;
 }
 
-// A record's text from s on, which a character outside the syntax ends.
+}  // namespace
+
 std::size_t scanRecordText(const char* s, double& x, bool& finite, NumberShape* shape)
 {
     return scanWith(
         s, [s](std::size_t k) { return s[k]; }, x, finite, shape);
 }
-
-}  // namespace
 
 std::size_t scanNumber(const char* s, std::size_t n, double& x, bool& finite)
 {
@@ -418,28 +416,29 @@ std::vector<double> fixedValues(const RecordText& rec, int first, long long n, l
     }
     v.resize(static_cast<std::size_t>(n));
     const std::size_t w = static_cast<std::size_t>(width);
-    std::string field;
+    // Where each field's text ends (0 when blank): right-justified fields
+    // all end at one column of their width.
+    std::size_t firstEnd = 0;
+    std::size_t lastEnd = 0;
+    bool endsAlike = true;  // those between the first and the last
     for (long long j = 0; j < n; ++j) {
         const long long k = j / perLine;
         const int i = first + static_cast<int>(k);
         const std::size_t c = static_cast<std::size_t>((j - k * perLine) * width);
         const std::size_t L = rec.lineLength(i);
         const char* s = rec.lineData(i);
-        // The field, blanks past the line's end.
-        field.assign(w, ' ');
-        if (c < L) {
-            field.replace(0, std::min(w, L - c), s + c, std::min(w, L - c));
-        }
-        std::size_t a = 0;
-        std::size_t b = w;
-        while (a < b && field[a] == ' ') {
+        // The field's text in the line, blanks past the line's end and
+        // around it left out.
+        std::size_t a = std::min(c, L);
+        std::size_t b = std::min(c + w, L);
+        while (a < b && s[a] == ' ') {
             ++a;
         }
-        while (b > a && field[b - 1] == ' ') {
+        while (b > a && s[b - 1] == ' ') {
             --b;
         }
-        const bool ok = integers ? isStrictInteger(field.data() + a, b - a)
-                                 : isStrictNumber(field.data() + a, b - a);
+        const bool ok =
+            integers ? isStrictInteger(s + a, b - a) : isStrictNumber(s + a, b - a);
         if (!ok) {
             const std::string line = rec.line(i);
             const std::size_t lineStart = rec.starts[static_cast<std::size_t>(i - 1)];
@@ -460,11 +459,23 @@ std::vector<double> fixedValues(const RecordText& rec, int first, long long n, l
         }
         double x = 0;
         bool strict = false;
-        if (!readNumber(field.data() + a, b - a, x, strict)) {
+        if (!readNumber(s + a, b - a, x, strict)) {
             x = std::numeric_limits<double>::infinity();
         }
         v[static_cast<std::size_t>(j)] = x;
+        const std::size_t e = b - c;
+        if (j == 0) {
+            firstEnd = e;
+        } else if (j < n - 1) {
+            endsAlike = endsAlike && e == firstEnd;
+        }
+        lastEnd = e;
         if (fields) {
+            // The field's full width, blanks past the line's end.
+            std::string field(w, ' ');
+            if (c < L) {
+                field.replace(0, std::min(w, L - c), s + c, std::min(w, L - c));
+            }
             fields->push_back(field);
         }
     }
@@ -489,38 +500,17 @@ std::vector<double> fixedValues(const RecordText& rec, int first, long long n, l
             }
         }
     }
-    // Right-justified fields all end at one column of their width: a last
-    // field that ends before it was cut short (the file cut inside it).
-    if (n >= 2 && fields == nullptr) {
-        const auto endOf = [&](long long j) {
-            const long long k = j / perLine;
-            const int i = first + static_cast<int>(k);
-            const std::size_t c = static_cast<std::size_t>((j - k * perLine) * width);
-            const std::size_t L = rec.lineLength(i);
-            const char* s = rec.lineData(i);
-            std::size_t e = 0;
-            for (std::size_t q = c; q < c + w && q < L; ++q) {
-                if (s[q] != ' ') {
-                    e = q - c + 1;
-                }
-            }
-            return e;
-        };
-        const std::size_t e0 = endOf(0);
-        bool same = true;
-        for (long long j = 1; same && j < n - 1; ++j) {
-            same = endOf(j) == e0;
-        }
-        if (same && endOf(n - 1) < e0) {
-            const long long k = (n - 1) / perLine;
-            const int i = first + static_cast<int>(k);
-            const std::size_t c = static_cast<std::size_t>((n - 1 - k * perLine) * width);
-            rec.fail(i, format("the last of the %lld %s, %s (columns %zu-%zu), is cut short: the "
-                               "others end at "
-                               "column %zu of their %lld",
-                               n, what.c_str(), rec.quoted(rec.lineStart(i) + c, w).c_str(), c + 1,
-                               c + w, e0, width));
-        }
+    // A last field that ends before the others was cut short (the file cut
+    // inside it).
+    if (n >= 2 && fields == nullptr && endsAlike && lastEnd < firstEnd) {
+        const long long k = (n - 1) / perLine;
+        const int i = first + static_cast<int>(k);
+        const std::size_t c = static_cast<std::size_t>((n - 1 - k * perLine) * width);
+        rec.fail(i, format("the last of the %lld %s, %s (columns %zu-%zu), is cut short: the "
+                           "others end at "
+                           "column %zu of their %lld",
+                           n, what.c_str(), rec.quoted(rec.lineStart(i) + c, w).c_str(), c + 1,
+                           c + w, firstEnd, width));
     }
     for (long long j = 0; j < n; ++j) {
         if (!std::isfinite(v[static_cast<std::size_t>(j)])) {

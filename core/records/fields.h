@@ -21,6 +21,21 @@ bool parseNumber(const char* s, std::size_t n, double& x);
 // The length of the longest prefix of s[0..n-1] in the strict syntax (0 if
 // none), its value in x; finite false where it overflows.
 std::size_t scanNumber(const char* s, std::size_t n, double& x, bool& finite);
+// How a number is written: its decimals (-1 without a point) and the
+// digits of its exponent (-1 without one).
+struct NumberShape {
+    int decimals = -1;
+    int exponentDigits = -1;
+    bool operator==(const NumberShape& o) const
+    {
+        return decimals == o.decimals && exponentDigits == o.exponentDigits;
+    }
+    bool operator!=(const NumberShape& o) const { return !(*this == o); }
+};
+// The same as scanNumber on text that a character outside the syntax ends
+// (a record's text, which ends in '\n', from any position on), read without
+// a bound; shape, when given, receives how the number is written.
+std::size_t scanRecordText(const char* s, double& x, bool& finite, NumberShape* shape = nullptr);
 // Both at once: strict tells whether s[0..n-1] is a strict number, and the
 // result whether x then holds its value (false: it overflows).
 bool readNumber(const char* s, std::size_t n, double& x, bool& strict);
@@ -42,18 +57,6 @@ inline bool isSeparator(char c) { return static_cast<unsigned char>(c) <= ' ' ||
 // commas.
 bool isNumberRow(const char* s, std::size_t n);
 inline bool isNumberRow(const std::string& s) { return isNumberRow(s.data(), s.size()); }
-
-// How a number is written: its decimals (-1 without a point) and the
-// digits of its exponent (-1 without one).
-struct NumberShape {
-    int decimals = -1;
-    int exponentDigits = -1;
-    bool operator==(const NumberShape& o) const
-    {
-        return decimals == o.decimals && exponentDigits == o.exponentDigits;
-    }
-    bool operator!=(const NumberShape& o) const { return !(*this == o); }
-};
 
 // How the numbers of a block are written: the first's shape and the last's
 // (and where the last starts), and whether every one between them is written

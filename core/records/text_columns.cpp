@@ -112,8 +112,8 @@ RecordSet readColumns(const RecordText& rec, double step)
             const std::size_t f = k;
             double x = 0;
             bool finite = false;
-            k += scanNumber(t + k, b - k, x, finite);
-            if (k == f || (k < b && !isSeparator(t[k]))) {
+            k += scanRecordText(t + k, x, finite);  // the line's '\n' ends it
+            if (k == f || !isSeparator(t[k])) {
                 while (k < b && !isSeparator(t[k])) {
                     ++k;
                 }
