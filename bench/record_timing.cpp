@@ -4,7 +4,8 @@
 // periods, 5 %) on it; on a two-column text file of 1e6 lines (about
 // 24 MB, written here to a temporary file), fread and the record read. The
 // goals: the PEER read costs no more than the sweep, and the text file
-// reads in at most 10 times its fread.
+// reads in at most 10 times its fread; per sample (the last column), the
+// PEER read at most about 15 ns.
 //   record_timing [DATA_DIR]   (default $OSC_DATA_DIR; the PEER file under peer/)
 #include <chrono>
 #include <cmath>
@@ -68,7 +69,7 @@ int main(int argc, char** argv)
     const char* env = std::getenv("OSC_DATA_DIR");
     const std::string data = argc > 1 ? argv[1] : (env ? env : "");
     const std::string peer = data + "/peer/RSN8883_14383980_13849360.AT2";
-    std::printf("%-44s %10s %8s\n", "", "ms", "ratio");
+    std::printf("%-44s %10s %8s %10s\n", "", "ms", "ratio", "ns/sample");
     std::FILE* probe = std::fopen(peer.c_str(), "rb");
     if (probe) {
         std::fclose(probe);
@@ -84,7 +85,8 @@ int main(int argc, char** argv)
         });
         std::printf("PEER record, %zu samples (RSN8883 ...360.AT2)\n", r.p.size());
         std::printf("  %-42s %10.3f %8.2f\n", "fread of its bytes", 1e3 * tf, tf / ts);
-        std::printf("  %-42s %10.3f %8.2f\n", "readrecord", 1e3 * tr, tr / ts);
+        std::printf("  %-42s %10.3f %8.2f %10.1f\n", "readrecord", 1e3 * tr, tr / ts,
+                    1e9 * tr / static_cast<double>(r.p.size()));
         std::printf("  %-42s %10.3f %8.2f\n", "oscpeaks, 111 periods, 5 % (the unit)", 1e3 * ts,
                     1.0);
     } else {
@@ -107,7 +109,8 @@ int main(int argc, char** argv)
     const double tr = bestOf(5, [&] { readOrSay(text); });
     std::printf("two-column text, 1e6 lines, %.1f MB\n", bytes / 1e6);
     std::printf("  %-42s %10.3f %8.2f\n", "fread of its bytes (the unit)", 1e3 * tf, 1.0);
-    std::printf("  %-42s %10.3f %8.2f\n", "readrecord", 1e3 * tr, tr / tf);
+    // A sample a line (with its time).
+    std::printf("  %-42s %10.3f %8.2f %10.1f\n", "readrecord", 1e3 * tr, tr / tf, 1e9 * tr / 1e6);
     std::remove(text.c_str());
     return 0;
 }

@@ -68,120 +68,9 @@ bool isStrictInteger(const char* s, std::size_t n)
     return true;
 }
 
-namespace {
-
-// 10^0 .. 10^22: each exactly a double.
-const double POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-const double SIGNS[] = {1.0, -1.0};
-
-}  // namespace
-
-namespace {
-
-// The longest prefix in the strict syntax, its value and how it is written.
-// at(k) is the text's k-th character: a bounded text gives '\0' (outside the
-// syntax) past its end, text that ends in a character outside the syntax
-// (a record's, which ends in '\n') is read without a bound.
-template <class At>
-std::size_t scanWith(const char* s, At at, double& x, bool& finite, NumberShape* shape)
-{
-    // On the way, its digits as one whole number (up to 19 of them) and the
-    // power of ten of its last.
-    // Signs taken without a branch: in a column of samples they alternate
-    // at random.
-    const bool negative = at(0) == '-';
-    std::size_t k = negative || at(0) == '+' ? 1 : 0;
-    std::uint64_t mantissa = 0;
-    const std::size_t intStart = k;
-    while (at(k) == '0') {
-        ++k;
-    }
-    const std::size_t sigStart = k;
-    while (isDigit(at(k))) {
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(at(k) - '0');
-        ++k;
-    }
-    std::size_t significant = k - sigStart;
-    std::size_t digits = k - intStart;
-    std::size_t fraction = 0;
-    int decimals = -1;
-    if (at(k) == '.') {
-        ++k;
-        const std::size_t fracStart = k;
-        if (significant == 0) {
-            while (at(k) == '0') {
-                ++k;
-            }
-        }
-        const std::size_t fracSig = k;
-        while (isDigit(at(k))) {
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(at(k) - '0');
-            ++k;
-        }
-        significant += k - fracSig;
-        fraction = k - fracStart;
-        digits += fraction;
-        decimals = static_cast<int>(fraction);
-    }
-    finite = false;
-    if (digits == 0) {
-        return 0;
-    }
-    std::size_t end = k;
-    long long exponent = 0;
-    int exponentDigits = -1;
-    if (at(k) == 'e' || at(k) == 'E') {
-        std::size_t e = k + 1;
-        bool negativeExponent = false;
-        if (at(e) == '+' || at(e) == '-') {
-            negativeExponent = at(e) == '-';
-            ++e;
-        }
-        const std::size_t expStart = e;
-        while (isDigit(at(e))) {
-            if (exponent < 100000) {
-                exponent = exponent * 10 + (at(e) - '0');
-            }
-            ++e;
-        }
-        if (e > expStart) {
-            end = e;
-            exponent = negativeExponent ? -exponent : exponent;
-            exponentDigits = static_cast<int>(e - expStart);
-        } else {
-            exponent = 0;
-        }
-    }
-    if (shape) {
-        *shape = NumberShape{decimals, exponentDigits};
-    }
-    // Exactly representable digits scaled by an exact power of ten: one
-    // correctly rounded operation gives the correctly rounded value.
-    const long long scale = exponent - static_cast<long long>(fraction);
-    if (significant <= 19 && mantissa <= (std::uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
-        const double m = static_cast<double>(mantissa);
-        const double v = scale < 0 ? m / POWERS_OF_TEN[-scale] : m * POWERS_OF_TEN[scale];
-        x = v * SIGNS[negative];  // exact: v or -v
-        finite = true;
-        return end;
-    }
-    finite = parseNumber(s, end, x);
-    return end;
-}
-
-}  // namespace
-
-std::size_t scanRecordText(const char* s, double& x, bool& finite, NumberShape* shape)
-{
-    return scanWith(
-        s, [s](std::size_t k) { return s[k]; }, x, finite, shape);
-}
-
 std::size_t scanNumber(const char* s, std::size_t n, double& x, bool& finite)
 {
-    return scanWith(
+    return scanStrictNumber(
         s, [s, n](std::size_t k) { return k < n ? s[k] : '\0'; }, x, finite, nullptr);
 }
 
@@ -437,8 +326,7 @@ std::vector<double> fixedValues(const RecordText& rec, int first, long long n, l
         while (b > a && s[b - 1] == ' ') {
             --b;
         }
-        const bool ok =
-            integers ? isStrictInteger(s + a, b - a) : isStrictNumber(s + a, b - a);
+        const bool ok = integers ? isStrictInteger(s + a, b - a) : isStrictNumber(s + a, b - a);
         if (!ok) {
             const std::string line = rec.line(i);
             const std::size_t lineStart = rec.starts[static_cast<std::size_t>(i - 1)];

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "record_text.h"
+#include "strict_number.h"
 
 // True when s[0..n-1] is wholly [+-]digits[.digits][e[+-]digits] (or
 // [+-].digits...): no Inf, NaN, hexadecimal, 'd' exponent or blanks.
@@ -15,27 +16,9 @@ inline bool isStrictNumber(const std::string& s) { return isStrictNumber(s.data(
 // True when s[0..n-1] is wholly [+-]digits.
 bool isStrictInteger(const char* s, std::size_t n);
 
-// The correctly rounded double of a strict number (not checked); false when
-// it overflows.
-bool parseNumber(const char* s, std::size_t n, double& x);
 // The length of the longest prefix of s[0..n-1] in the strict syntax (0 if
 // none), its value in x; finite false where it overflows.
 std::size_t scanNumber(const char* s, std::size_t n, double& x, bool& finite);
-// How a number is written: its decimals (-1 without a point) and the
-// digits of its exponent (-1 without one).
-struct NumberShape {
-    int decimals = -1;
-    int exponentDigits = -1;
-    bool operator==(const NumberShape& o) const
-    {
-        return decimals == o.decimals && exponentDigits == o.exponentDigits;
-    }
-    bool operator!=(const NumberShape& o) const { return !(*this == o); }
-};
-// The same as scanNumber on text that a character outside the syntax ends
-// (a record's text, which ends in '\n', from any position on), read without
-// a bound; shape, when given, receives how the number is written.
-std::size_t scanRecordText(const char* s, double& x, bool& finite, NumberShape* shape = nullptr);
 // Both at once: strict tells whether s[0..n-1] is a strict number, and the
 // result whether x then holds its value (false: it overflows).
 bool readNumber(const char* s, std::size_t n, double& x, bool& strict);

@@ -110,8 +110,7 @@ RecordSet readPeer(const RecordText& rec)
     if (count >= 3 && shapes.middleAlike && shapes.last != shapes.first) {
         const std::size_t at = shapes.lastAt;
         std::size_t e = at;
-        while (e < textEnd && static_cast<unsigned char>(rec.text[e]) > ' ' &&
-               rec.text[e] != ',') {
+        while (e<textEnd&& static_cast<unsigned char>(rec.text[e])> ' ' && rec.text[e] != ',') {
             ++e;
         }
         const NumberShape s0 = shapes.first;

@@ -211,11 +211,13 @@ RecordText recordTextFromBytes(const std::string& file, std::string raw)
     unsigned char anyCr = 0;
     unsigned char anyHigh = 0;
     unsigned char anyControl = 0;
+    std::size_t lineEnds = 0;  // at most this many lines, each CR or LF one
     for (std::size_t k = begin; k < end; ++k) {
         const unsigned char c = data[k];
         anyCr |= c == 13;
         anyHigh |= c >= 128;
         anyControl |= c < 32 && c != 9 && c != 10 && c != 12 && c != 13;
+        lineEnds += c == 10 || c == 13;
     }
     const bool cr = anyCr != 0;
     const bool high = anyHigh != 0;
@@ -299,12 +301,8 @@ RecordText recordTextFromBytes(const std::string& file, std::string raw)
     rec.text = std::move(raw);
     const char* p = rec.text.data();
     const std::size_t total = rec.text.size();
-    std::size_t lines = 0;
-    for (std::size_t k = 0; k < total; ++k) {
-        lines += p[k] == '\n';
-    }
-    rec.starts.reserve(lines);
-    rec.ends.reserve(lines);
+    rec.starts.reserve(lineEnds + 1);
+    rec.ends.reserve(lineEnds + 1);
     std::size_t start = 0;
     for (;;) {
         const void* hit = std::memchr(p + start, '\n', total - start);

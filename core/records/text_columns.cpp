@@ -89,6 +89,7 @@ RecordSet readColumns(const RecordText& rec, double step)
             from = firstRow;
         }
     }
+    dataLines.reserve(static_cast<std::size_t>(rec.n - from + 1));
     for (int i = from; i <= rec.n; ++i) {
         const std::size_t a = rec.starts[static_cast<std::size_t>(i - 1)];
         const std::size_t b = rec.ends[static_cast<std::size_t>(i - 1)];
@@ -201,16 +202,16 @@ RecordSet readColumns(const RecordText& rec, double step)
         c.p = std::move(values);
         c.dt = step;
     } else {
+        // The samples apart, the times closed up where they are (the k-th
+        // moves from 2k, read before it is written over).
         const std::size_t n = values.size() / 2;
-        std::vector<double> times(n);
         c.p.resize(n);
         for (std::size_t k = 0; k < n; ++k) {
-            times[k] = values[2 * k];
             c.p[k] = values[2 * k + 1];
+            values[k] = values[2 * k];
         }
-        values.clear();
-        values.shrink_to_fit();
-        c.dt = evenly(rec, times, dataLines);
+        values.resize(n);
+        c.dt = evenly(rec, values, dataLines);
     }
     RecordSet r;
     r.format = "text";

@@ -1,0 +1,321 @@
+// The readers' shared pieces (core/records/): the strict number scanner
+// against the syntax checked on its own and the C library's correctly
+// rounded strtod, bit for bit; free-format fields read once, with their
+// refusals and shapes; a record's text with its line ends made one '\n'.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "records/fields.h"
+#include "records/record_text.h"
+
+namespace {
+
+std::uint64_t bits(double x)
+{
+    std::uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+// What the scanner must give for s, found another way: the longest prefix
+// the syntax check accepts, its value by strtod (correctly rounded, ERANGE
+// beyond the doubles), and how it is written counted from its text.
+struct Expected {
+    std::size_t length = 0;
+    bool finite = false;
+    double value = 0;
+    NumberShape shape;
+};
+
+Expected expected(const std::string& s)
+{
+    Expected e;
+    for (std::size_t n = s.size(); n > 0; --n) {
+        if (isStrictNumber(s.data(), n)) {
+            e.length = n;
+            break;
+        }
+    }
+    if (e.length == 0) {
+        return e;
+    }
+    const std::string text = s.substr(0, e.length);
+    e.value = std::strtod(text.c_str(), nullptr);
+    e.finite = std::isfinite(e.value);
+    const std::size_t dot = text.find('.');
+    const std::size_t exp = text.find_first_of("eE");
+    const std::size_t mantissaEnd = exp == std::string::npos ? text.size() : exp;
+    if (dot != std::string::npos) {
+        e.shape.decimals = static_cast<int>(mantissaEnd - dot - 1);
+    }
+    if (exp != std::string::npos) {
+        const std::size_t digits = text.find_first_of("0123456789", exp);
+        e.shape.exponentDigits = static_cast<int>(text.size() - digits);
+    }
+    return e;
+}
+
+void expectScan(const std::string& s)
+{
+    const Expected e = expected(s);
+    double x = 0;
+    bool finite = false;
+    const std::size_t n = scanNumber(s.data(), s.size(), x, finite);
+    ASSERT_EQ(n, e.length) << '"' << s << '"';
+    if (n == 0) {
+        return;
+    }
+    ASSERT_EQ(finite, e.finite) << '"' << s << '"';
+    if (finite) {
+        ASSERT_EQ(bits(x), bits(e.value))
+            << '"' << s << "\": got " << std::hexfloat << x << ", want " << e.value;
+    }
+    // The same without a bound, where the text ends in a line feed.
+    const std::string line = s + "\n";
+    double y = 0;
+    bool finiteY = false;
+    NumberShape shape;
+    ASSERT_EQ(scanRecordText(line.c_str(), y, finiteY, &shape), n) << '"' << s << '"';
+    ASSERT_EQ(finiteY, finite);
+    if (finite) {
+        ASSERT_EQ(bits(y), bits(x)) << '"' << s << '"';
+    }
+    ASSERT_EQ(shape.decimals, e.shape.decimals) << '"' << s << '"';
+    ASSERT_EQ(shape.exponentDigits, e.shape.exponentDigits) << '"' << s << '"';
+}
+
+RecordText textOf(const std::string& bytes) { return recordTextFromBytes("t.txt", bytes); }
+
+std::string refusal(const std::string& bytes)
+{
+    const RecordText rec = textOf(bytes);
+    std::vector<double> v;
+    try {
+        freeValues(rec, 1, rec.n, v, nullptr);
+    } catch (const RecordError& e) {
+        return e.text();
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(StrictNumber, EdgesOfTheExactPathAndOfTheDoubles)
+{
+    // Around each bound of the one-operation path (19 digits, 2^53, 10^22),
+    // signs and zeros, subnormals and overflow, and prefixes that stop
+    // before a letter, a second point or an exponent without digits.
+    const char* const CASES[] = {"0",
+                                 "-0",
+                                 "+0.0",
+                                 "-0.000",
+                                 ".5",
+                                 "5.",
+                                 "-.5e-3",
+                                 "+7",
+                                 "-",
+                                 "+",
+                                 ".",
+                                 "-.",
+                                 "e5",
+                                 "1e",
+                                 "1e+",
+                                 "1E-",
+                                 "1.e5",
+                                 "1.5.3",
+                                 "1.5e3.2",
+                                 "12abc",
+                                 "1,5",
+                                 "1d5",
+                                 "0x10",
+                                 "inf",
+                                 "9007199254740992",
+                                 "9007199254740993",
+                                 "-9007199254740993",
+                                 "9007199254740992e1",
+                                 "18446744073709551615",
+                                 "18446744073709551616",
+                                 "1234567890123456789",
+                                 "12345678901234567890",
+                                 "9999999999999999999",
+                                 "99999999999999999999",
+                                 "0.000000000000000000000000000001234567890123456789",
+                                 "00000000000000000000000000001",
+                                 "00000000000000000000000.000000000000000000000012345",
+                                 "1e22",
+                                 "1e23",
+                                 "1e-22",
+                                 "1e-23",
+                                 "123456789e-22",
+                                 "123456789e-23",
+                                 "4.9e-324",
+                                 "2.4703282292062328e-324",
+                                 "2.4703282292062327e-324",
+                                 "1e-400",
+                                 "-1e-400",
+                                 "1.7976931348623157e308",
+                                 "1.7976931348623158e308",
+                                 "1.7976931348623159e308",
+                                 "1e400",
+                                 "-1e400",
+                                 "1e99999999999999999999",
+                                 "0e99999999999",
+                                 "0.0e-99999999999",
+                                 "-4.2537755E-07",
+                                 "7.2000E+00",
+                                 "3.14159265358979323846264338327950288"};
+    for (const char* s : CASES) {
+        expectScan(s);
+    }
+}
+
+TEST(StrictNumber, RandomTextsAgreeWithStrtodAndTheSyntax)
+{
+    // Numbers of every length and exponent, often followed by more text.
+    std::mt19937_64 rng(20261225);
+    const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const char TAIL[] = " \t,.eE+-0123456789x";
+    for (int t = 0; t < 200000; ++t) {
+        std::string s;
+        if (pick(3) == 0) {
+            s += "+-"[pick(2)];
+        }
+        const int whole = pick(4) == 0 ? pick(25) : pick(4);
+        for (int k = 0; k < whole; ++k) {
+            s += static_cast<char>('0' + (pick(3) == 0 ? 0 : pick(10)));
+        }
+        if (pick(4) != 0) {
+            s += '.';
+            const int fraction = pick(4) == 0 ? pick(30) : pick(13);
+            for (int k = 0; k < fraction; ++k) {
+                s += static_cast<char>('0' + pick(10));
+            }
+        }
+        if (pick(2) == 0) {
+            s += "eE"[pick(2)];
+            if (pick(2) == 0) {
+                s += "+-"[pick(2)];
+            }
+            s += std::to_string(pick(3) == 0 ? pick(400) : pick(30));
+        }
+        if (pick(2) == 0) {
+            s += TAIL[pick(static_cast<int>(sizeof TAIL) - 1)];
+        }
+        expectScan(s);
+    }
+}
+
+TEST(FreeValues, EachFieldOnceWithItsShapes)
+{
+    // Three lines; the range of the first two ends at the second's line
+    // feed, so the third is not read.
+    const RecordText rec = textOf(" 1.50E-01 -2.25E+00,3.00E+00\n\t-0.5E-01\n9 9\n");
+    std::vector<double> v;
+    std::vector<std::size_t> pos;
+    FreeShapes shapes;
+    freeValues(rec, 1, 2, v, &pos, &shapes);
+    const std::vector<double> want = {0.15, -2.25, 3.0, -0.05};
+    ASSERT_EQ(v.size(), want.size());
+    for (std::size_t k = 0; k < want.size(); ++k) {
+        EXPECT_EQ(bits(v[k]), bits(want[k])) << k;
+    }
+    EXPECT_EQ(pos, (std::vector<std::size_t>{1, 10, 20, 30}));
+    EXPECT_EQ(shapes.first, (NumberShape{2, 2}));
+    EXPECT_EQ(shapes.last, (NumberShape{1, 2}));
+    EXPECT_EQ(shapes.lastAt, 30u);
+    EXPECT_TRUE(shapes.middleAlike);
+    freeValues(rec, 1, 3, v, nullptr, &shapes);
+    EXPECT_EQ(v.size(), 6u);
+    EXPECT_FALSE(shapes.middleAlike);  // the fourth, -0.5E-01, between the first and the last
+    EXPECT_EQ(shapes.last, (NumberShape{-1, -1}));
+}
+
+TEST(FreeValues, Refusals)
+{
+    // The first field that is not a number is refused, even after one that
+    // overflows; otherwise the first that overflows.
+    const struct {
+        const char* text;
+        const char* message;
+    } CASES[] = {
+        {"1 2 x3\n", "readrecord: t.txt, line 1: \"x3\" is not a finite number."},
+        {"1 2\n3 1.5e\n", "readrecord: t.txt, line 2: \"1.5e\" is not a finite number."},
+        {"1 2\n3 +.\n", "readrecord: t.txt, line 2: \"+.\" is not a finite number."},
+        {"1e400 2\n3 4.5.6\n", "readrecord: t.txt, line 2: \"4.5.6\" is not a finite number."},
+        {"1 -1e400\n1e999 2\n", "readrecord: t.txt, line 1: \"-1e400\" is not a finite number."},
+        {"1 2\n3 4", ""},
+    };
+    for (const auto& c : CASES) {
+        EXPECT_EQ(refusal(c.text), c.message) << c.text;
+    }
+}
+
+TEST(RecordText, LineEndsMarksAndPadding)
+{
+    // CR LF, CR CR LF and a lone CR each end one line; a run of CRs before
+    // anything but LF one line each; a byte-order mark and Ctrl-Z padding
+    // dropped; a last line without its end given one.
+    const struct {
+        const char* bytes;
+        std::vector<std::string> lines;
+    } CASES[] = {
+        {"a\r\nb", {"a", "b"}},       {"a\r\r\nb\rc\n", {"a", "b", "c"}},
+        {"a\r\rb\r", {"a", "", "b"}}, {"\xEF\xBB\xBFx y\n", {"x y"}},
+        {"x\n\x1A\x1A", {"x"}},       {"\n\n", {"", ""}},
+    };
+    for (const auto& c : CASES) {
+        const RecordText rec = textOf(c.bytes);
+        ASSERT_EQ(rec.n, static_cast<int>(c.lines.size())) << c.bytes;
+        for (int i = 1; i <= rec.n; ++i) {
+            EXPECT_EQ(rec.line(i), c.lines[static_cast<std::size_t>(i - 1)]) << c.bytes;
+            EXPECT_EQ(rec.text[rec.ends[static_cast<std::size_t>(i - 1)]], '\n');
+        }
+        EXPECT_EQ(rec.text.back(), '\n');
+    }
+    // Bytes above 127 are matched as '?', quoted as they were.
+    const RecordText high = textOf("St\xE9 1\r\n");
+    EXPECT_EQ(high.line(1), "St? 1");
+    EXPECT_EQ(high.quoted(0, 5), "\"St\\xE9 1\"");
+}
+
+TEST(RecordText, Refusals)
+{
+    const struct {
+        std::string bytes;
+        const char* message;
+    } CASES[] = {
+        {"", "readrecord: t.txt: the file is empty."},
+        {"\x1A\x1A", "readrecord: t.txt: the file holds nothing but padding."},
+        {"1 2\n3\x01 4\n",
+         "readrecord: t.txt, line 2: a binary file, not text: byte 0x01 at "
+         "column 2."},
+        {std::string("1\0"
+                     "2\0"
+                     "3\0"
+                     "4\0",
+                     8),
+         "readrecord: t.txt, line 1: UTF-16 text (every other byte is zero); save it as ASCII or "
+         "UTF-8."},
+        {"\xFF\xFE"
+         "1",
+         "readrecord: t.txt, line 1: UTF-16 text (it starts with the byte-order "
+         "mark FF FE); save it as ASCII or UTF-8."},
+    };
+    for (const auto& c : CASES) {
+        std::string got;
+        try {
+            textOf(c.bytes);
+        } catch (const RecordError& e) {
+            got = e.text();
+        }
+        EXPECT_EQ(got, c.message);
+    }
+}
