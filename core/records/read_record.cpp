@@ -215,6 +215,12 @@ RecordRead readRecord(const std::string& file, const RecordOptions& options,
 RecordRead readRecordText(RecordText rec, const RecordOptions& options,
                           std::vector<RecordWarning>* warnings)
 {
+    // The text's buffers go to the next read, whether this one ends in a
+    // record or a refusal.
+    struct Recycle {
+        RecordText& rec;
+        ~Recycle() { recycleRecordText(rec); }
+    } recycle{rec};
     try {
         const RecordFormat* kind = recogniseRecord(rec);
         if (options.step > 0 && kind) {

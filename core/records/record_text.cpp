@@ -136,6 +136,31 @@ struct Closer {
 
 }  // namespace
 
+namespace {
+
+// The buffers of the last record text this thread is done with, kept for
+// the next: a set of records read one after another then reuses the same
+// memory rather than asking the system for fresh pages (and taking a page
+// fault on each) for every file. Kept only up to a size records have.
+struct SpareBuffers {
+    std::string text;
+    std::vector<std::size_t> starts;
+    std::vector<std::size_t> ends;
+};
+thread_local SpareBuffers spare;
+const std::size_t SPARE_LIMIT = 16u << 20;  // bytes of text
+
+}  // namespace
+
+void recycleRecordText(RecordText& rec)
+{
+    if (rec.text.capacity() <= SPARE_LIMIT) {
+        spare.text.swap(rec.text);
+        spare.starts.swap(rec.starts);
+        spare.ends.swap(rec.ends);
+    }
+}
+
 RecordText loadRecordText(const std::string& file)
 {
     RecordText rec;
@@ -164,7 +189,8 @@ RecordText loadRecordText(const std::string& file)
                            static_cast<int>(READ_LIMIT / 1048576.0)));
     }
     const std::size_t size = static_cast<std::size_t>(bytes);
-    std::string raw(size + 1, '\0');
+    std::string raw = std::move(spare.text);
+    raw.assign(size + 1, '\0');
     const std::size_t got = std::fread(&raw[0], 1, size + 1, f);
     if (got > size) {
         rec.fail(0, "not a regular file: it reads on past its size");
@@ -301,6 +327,10 @@ RecordText recordTextFromBytes(const std::string& file, std::string raw)
     rec.text = std::move(raw);
     const char* p = rec.text.data();
     const std::size_t total = rec.text.size();
+    rec.starts.swap(spare.starts);
+    rec.ends.swap(spare.ends);
+    rec.starts.clear();
+    rec.ends.clear();
     rec.starts.reserve(lineEnds + 1);
     rec.ends.reserve(lineEnds + 1);
     std::size_t start = 0;

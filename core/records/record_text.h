@@ -50,6 +50,9 @@ struct RecordText {
     std::string quoted(std::size_t at, std::size_t count) const;
 };
 
+// Gives rec's buffers to the next record text read on this thread (rec's
+// text and line index are left empty).
+void recycleRecordText(RecordText& rec);
 // Reads file as a record's text, or raises the reason it is none.
 RecordText loadRecordText(const std::string& file);
 // The same checks on bytes already read (file names them in messages).

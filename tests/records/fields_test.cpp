@@ -9,11 +9,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "records/fields.h"
+#include "records/read_record.h"
 #include "records/record_text.h"
 
 namespace {
@@ -318,4 +321,53 @@ TEST(RecordText, Refusals)
         }
         EXPECT_EQ(got, c.message);
     }
+}
+
+TEST(RecordText, FilesReadOneAfterAnotherHoldOnlyTheirOwnText)
+{
+    // Each read reuses the buffers of the one before on its thread: a long
+    // file, then short ones, one with CR LF ends, then a refused one, then
+    // the long one again, each read from its file as from its bytes.
+    std::string longText;
+    for (int k = 0; k < 5000; ++k) {
+        longText += std::to_string(k * 0.01) + " " + std::to_string((k % 17) - 8) + "e-3\n";
+    }
+    const std::string texts[] = {longText,       "0 5\n0.01 6\n", "0 1\r\n0.5 2\r\n1 3",
+                                 "0 1\n0.5 x\n", "0 7\n1 8\n",    longText};
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("record_fields_test_" + std::to_string(std::random_device()()));
+    std::filesystem::create_directories(folder);
+    int k = 0;
+    for (const std::string& bytes : texts) {
+        const std::string file = (folder / ("r" + std::to_string(k++) + ".txt")).string();
+        std::ofstream(file, std::ios::binary) << bytes;
+        const RecordText fromBytes = recordTextFromBytes(file, bytes);
+        const RecordText fromFile = loadRecordText(file);
+        EXPECT_EQ(fromFile.text, fromBytes.text) << file;
+        EXPECT_EQ(fromFile.starts, fromBytes.starts) << file;
+        EXPECT_EQ(fromFile.ends, fromBytes.ends) << file;
+        std::string want;
+        std::string got;
+        try {
+            const RecordRead r = readRecordText(recordTextFromBytes(file, bytes), RecordOptions());
+            want = std::to_string(r.p.size()) + " " + std::to_string(r.dt);
+            for (const double x : r.p) {
+                want += " " + std::to_string(bits(x));
+            }
+        } catch (const RecordError& e) {
+            want = e.text();
+        }
+        try {
+            const RecordRead r = readRecord(file, RecordOptions());
+            got = std::to_string(r.p.size()) + " " + std::to_string(r.dt);
+            for (const double x : r.p) {
+                got += " " + std::to_string(bits(x));
+            }
+        } catch (const RecordError& e) {
+            got = e.text();
+        }
+        EXPECT_EQ(got, want) << file;
+    }
+    std::filesystem::remove_all(folder);
 }
