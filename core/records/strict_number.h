@@ -33,6 +33,17 @@ inline constexpr double POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1
                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 inline constexpr double SIGNS[] = {1.0, -1.0};
 
+// The digits of s[0..n-1] (digits and at most one point) from the first
+// that is not 0 on.
+inline std::size_t significantDigits(const char* s, std::size_t n)
+{
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        count += isDigit(s[k]) && (count > 0 || s[k] != '0');
+    }
+    return count;
+}
+
 }  // namespace strict_number
 
 // The longest prefix in the strict syntax, its value and how it is written.
@@ -43,23 +54,17 @@ template <class At>
 inline std::size_t scanStrictNumber(const char* s, At at, double& x, bool& finite,
                                     NumberShape* shape)
 {
-    // On the way, its digits as one whole number (exact up to 19 significant
-    // ones) and the power of ten of its last. Leading zeros add nothing to
-    // it and are only not counted as significant, so that each run of
-    // digits is one loop whose length does not depend on the value: the
-    // sign, too, is taken without a branch, as in a column of samples signs
-    // and leading zeros vary at random.
+    // On the way, its digits as one whole number and the power of ten of its
+    // last. Leading zeros add nothing to it, so each run of digits is one
+    // loop whose length does not depend on the value: the sign, too, is
+    // taken without a branch, as in a column of samples signs and leading
+    // zeros vary at random.
     const bool negative = at(0) == '-';
     std::size_t k = negative || at(0) == '+' ? 1 : 0;
     std::uint64_t mantissa = 0;
-    std::size_t significant = 0;  // digits from the first that is not 0 on
-    bool nonzero = false;         // (the whole number wraps round past 19)
     const std::size_t intStart = k;
     while (strict_number::isDigit(at(k))) {
-        const char d = at(k);
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(d - '0');
-        nonzero = nonzero || d != '0';
-        significant += nonzero;
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(at(k) - '0');
         ++k;
     }
     std::size_t digits = k - intStart;
@@ -69,10 +74,7 @@ inline std::size_t scanStrictNumber(const char* s, At at, double& x, bool& finit
         ++k;
         const std::size_t fracStart = k;
         while (strict_number::isDigit(at(k))) {
-            const char d = at(k);
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(d - '0');
-            nonzero = nonzero || d != '0';
-            significant += nonzero;
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(at(k) - '0');
             ++k;
         }
         fraction = k - fracStart;
@@ -114,7 +116,12 @@ inline std::size_t scanStrictNumber(const char* s, At at, double& x, bool& finit
     // Exactly representable digits scaled by an exact power of ten: one
     // correctly rounded operation gives the correctly rounded value.
     const long long scale = exponent - static_cast<long long>(fraction);
-    if (significant <= 19 && mantissa <= (std::uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
+    // The whole number is exact up to 19 digits from the first that is not
+    // 0 (beyond, it may have wrapped round): surely so where there are no
+    // more than 19 digits in all.
+    const bool exact =
+        digits <= 19 || strict_number::significantDigits(s + intStart, k - intStart) <= 19;
+    if (exact && mantissa <= (std::uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
         const double m = static_cast<double>(mantissa);
         const double v = scale < 0 ? m / strict_number::POWERS_OF_TEN[-scale]
                                    : m * strict_number::POWERS_OF_TEN[scale];
