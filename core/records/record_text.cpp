@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -237,7 +238,10 @@ RecordText recordTextFromBytes(const std::string& file, std::string raw)
     unsigned char anyCr = 0;
     unsigned char anyHigh = 0;
     unsigned char anyControl = 0;
-    std::size_t lineEnds = 0;  // at most this many lines, each CR or LF one
+    // At most this many lines, each CR or LF one: the line index's size
+    // reserved (32 bits, which the compiler sums faster; past 4 G line ends
+    // the index would only grow as it goes).
+    std::uint32_t lineEnds = 0;
     for (std::size_t k = begin; k < end; ++k) {
         const unsigned char c = data[k];
         anyCr |= c == 13;
@@ -331,8 +335,8 @@ RecordText recordTextFromBytes(const std::string& file, std::string raw)
     rec.ends.swap(spare.ends);
     rec.starts.clear();
     rec.ends.clear();
-    rec.starts.reserve(lineEnds + 1);
-    rec.ends.reserve(lineEnds + 1);
+    rec.starts.reserve(std::size_t{lineEnds} + 1);
+    rec.ends.reserve(std::size_t{lineEnds} + 1);
     std::size_t start = 0;
     for (;;) {
         const void* hit = std::memchr(p + start, '\n', total - start);
