@@ -24,7 +24,10 @@ RecordSet readColumns(const RecordText& rec, double step)
     const long long columns = stepGiven ? 1 : 2;
     Channel c;
     const char* t = rec.text.data();
+    // The samples; where the step is not given, the times (each data line's
+    // first field) apart.
     std::vector<double> values;
+    std::vector<double> times;
     values.reserve(rec.text.size() / 8 + 1);
     std::vector<int> dataLines;  // the lines that hold fields
     long long wrongLine = 0;     // the first that holds the wrong count
@@ -90,6 +93,9 @@ RecordSet readColumns(const RecordText& rec, double step)
         }
     }
     dataLines.reserve(static_cast<std::size_t>(rec.n - from + 1));
+    if (!stepGiven) {
+        times.reserve(static_cast<std::size_t>(rec.n - from + 1));
+    }
     for (int i = from; i <= rec.n; ++i) {
         const std::size_t a = rec.starts[static_cast<std::size_t>(i - 1)];
         const std::size_t b = rec.ends[static_cast<std::size_t>(i - 1)];
@@ -126,8 +132,8 @@ RecordSet readColumns(const RecordText& rec, double step)
                 overAt = f;
                 overEnd = k;
             }
+            (count == 0 && !stepGiven ? times : values).push_back(x);
             ++count;
-            values.push_back(x);
         }
         if (count > 0) {
             dataLines.push_back(i);
@@ -198,21 +204,8 @@ RecordSet readColumns(const RecordText& rec, double step)
         failNotFinite(rec, overAt, overEnd);
     }
     c.line = first;
-    if (stepGiven) {
-        c.p = std::move(values);
-        c.dt = step;
-    } else {
-        // The samples apart, the times closed up where they are (the k-th
-        // moves from 2k, read before it is written over).
-        const std::size_t n = values.size() / 2;
-        c.p.resize(n);
-        for (std::size_t k = 0; k < n; ++k) {
-            c.p[k] = values[2 * k + 1];
-            values[k] = values[2 * k];
-        }
-        values.resize(n);
-        c.dt = evenly(rec, values, dataLines);
-    }
+    c.dt = stepGiven ? step : evenly(rec, times, dataLines);
+    c.p = std::move(values);
     RecordSet r;
     r.format = "text";
     // The unit the column titles name (for the acceleration column: the
