@@ -186,6 +186,7 @@ void freeValues(const RecordText& rec, int first, int last, std::vector<double>&
     std::size_t overflowEnd = 0;
     std::size_t count = 0;
     NumberShape shape;
+    FreeShapes run;
     std::size_t k = begin;
     for (;;) {
         while (k < end && isSeparator(t[k])) {
@@ -200,7 +201,7 @@ void freeValues(const RecordText& rec, int first, int last, std::vector<double>&
         const std::size_t a = k;
         double x = 0;
         bool finite = false;
-        k += scanRecordText(t + a, x, finite, shapes ? &shape : nullptr);
+        k += scanRecordText(t + a, x, finite, &shape);
         if (k == a || !isSeparator(t[k])) {
             while (!isSeparator(t[k])) {
                 ++k;
@@ -215,18 +216,19 @@ void freeValues(const RecordText& rec, int first, int last, std::vector<double>&
         if (pos) {
             pos->push_back(a);
         }
-        if (shapes) {
-            if (count == 0) {
-                shapes->first = shape;
-                shapes->middleAlike = true;
-            } else if (count >= 2) {
-                // The last but one is now one between the first and the last.
-                shapes->middleAlike = shapes->middleAlike && shapes->last == shapes->first;
-            }
-            shapes->last = shape;
-            shapes->lastAt = a;
+        // Kept here, not through shapes, so that they stay in registers.
+        if (count == 0) {
+            run.first = shape;
+        } else if (count >= 2) {
+            // The last but one is now one between the first and the last.
+            run.middleAlike = run.middleAlike && run.last == run.first;
         }
+        run.last = shape;
+        run.lastAt = a;
         ++count;
+    }
+    if (shapes) {
+        *shapes = run;
     }
     if (overflow != std::string::npos) {
         failNotFinite(rec, overflow, overflowEnd);
