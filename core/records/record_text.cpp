@@ -148,17 +148,30 @@ struct SpareBuffers {
     std::vector<std::size_t> starts;
     std::vector<std::size_t> ends;
 };
-thread_local SpareBuffers spare;
-const std::size_t SPARE_LIMIT = 16u << 20;  // bytes of text
+const std::size_t SPARE_LIMIT = 8u << 20;  // bytes of text
+
+// This thread's spare buffers; none on Windows, where a plug-in's DLL may be
+// unloaded (clear mex) while the host's threads live on, and a thread_local
+// with a destructor would then leave code that is gone to run at their exit.
+SpareBuffers* spareBuffers()
+{
+#if defined(_WIN32)
+    return nullptr;
+#else
+    thread_local SpareBuffers spare;
+    return &spare;
+#endif
+}
 
 }  // namespace
 
 void recycleRecordText(RecordText& rec)
 {
-    if (rec.text.capacity() <= SPARE_LIMIT) {
-        spare.text.swap(rec.text);
-        spare.starts.swap(rec.starts);
-        spare.ends.swap(rec.ends);
+    SpareBuffers* spare = spareBuffers();
+    if (spare && rec.text.capacity() <= SPARE_LIMIT) {
+        spare->text.swap(rec.text);
+        spare->starts.swap(rec.starts);
+        spare->ends.swap(rec.ends);
     }
 }
 
@@ -190,7 +203,8 @@ RecordText loadRecordText(const std::string& file)
                            static_cast<int>(READ_LIMIT / 1048576.0)));
     }
     const std::size_t size = static_cast<std::size_t>(bytes);
-    std::string raw = std::move(spare.text);
+    SpareBuffers* spare = spareBuffers();
+    std::string raw = spare ? std::move(spare->text) : std::string();
     raw.assign(size + 1, '\0');
     const std::size_t got = std::fread(&raw[0], 1, size + 1, f);
     if (got > size) {
@@ -331,8 +345,10 @@ RecordText recordTextFromBytes(const std::string& file, std::string raw)
     rec.text = std::move(raw);
     const char* p = rec.text.data();
     const std::size_t total = rec.text.size();
-    rec.starts.swap(spare.starts);
-    rec.ends.swap(spare.ends);
+    if (SpareBuffers* spare = spareBuffers()) {
+        rec.starts.swap(spare->starts);
+        rec.ends.swap(spare->ends);
+    }
     rec.starts.clear();
     rec.ends.clear();
     rec.starts.reserve(std::size_t{lineEnds} + 1);

@@ -51,7 +51,8 @@ struct RecordText {
 };
 
 // Gives rec's buffers to the next record text read on this thread (rec's
-// text and line index are left empty).
+// text and line index may be left empty); texts of up to 8 MB, and not on
+// Windows, whose plug-ins may be unloaded while the host's threads live on.
 void recycleRecordText(RecordText& rec);
 // Reads file as a record's text, or raises the reason it is none.
 RecordText loadRecordText(const std::string& file);
