@@ -1,7 +1,7 @@
-// responseSpectra (oscspectra's five spectra) against peakResponseSweep
+// responseSpectra (responsepeaks's five spectra) against peakResponseSweep
 // (oscpeaks) on the sweep's jobs, on every path this processor has, timed in
 // one run with the standard clock: the best of several turns each, and their
-// ratio, the figure oscspectra is held to (at most 2 on the typical and PEER
+// ratio, the figure responsepeaks is held to (at most 2 on the typical and PEER
 // jobs). Also checks that each PSA table is the sweep's bit for bit.
 //   response_peaks_timing [REPS]   (default 9)
 #include <chrono>
@@ -30,7 +30,7 @@ int main(int argc, char** argv)
 {
     const int reps = argc > 1 ? std::atoi(argv[1]) : 9;
     int status = 0;
-    std::printf("%-13s %-7s %12s %12s %7s\n", "job", "path", "oscpeaks ms", "oscspectra ms",
+    std::printf("%-13s %-7s %12s %12s %7s\n", "job", "path", "oscpeaks ms", "responsepeaks ms",
                 "ratio");
     for (const SweepJob& job : sweepJobs()) {
         const int nd = static_cast<int>(job.zetas.size());

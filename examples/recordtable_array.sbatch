@@ -11,11 +11,11 @@
 # Outside Slurm, a fourth argument gives K (recordtable_parallel.sh does).
 #
 # The work is oscspectra-table's (no Octave on the nodes): set
-# OSCSPECTRA_TABLE to the program (build/bin/oscspectra-table of a build)
+# RESPONSEPEAKS_TABLE to the program (build/bin/oscspectra-table of a build)
 # where it is not on the PATH (cmake --install puts it in PREFIX/bin).
 # sbatch passes the submitting shell's environment on. With
 # --cpus-per-task=C, each task computes on C threads. Extra options for
-# every task (--periods, --damping, --units, ...) go in OSCSPECTRA_OPTIONS.
+# every task (--periods, --damping, --units, ...) go in RESPONSEPEAKS_OPTIONS.
 # N and K are whole numbers (03 is 3). Records that fail are listed in the
 # shard's errors file and the task still succeeds (status 0), so that the
 # merge runs; a SIGTERM (a time limit, scancel) stops the task, leaving no
@@ -48,10 +48,10 @@ if [ "$RT_K" -gt "$RT_N" ]; then
   exit 2
 fi
 shard=${2%.csv}.shard-$RT_K-of-$RT_N.csv
-# OSCSPECTRA_OPTIONS split at blanks into words (never expanded as patterns).
-read -r -a options <<<"${OSCSPECTRA_OPTIONS:-}"
+# RESPONSEPEAKS_OPTIONS split at blanks into words (never expanded as patterns).
+read -r -a options <<<"${RESPONSEPEAKS_OPTIONS:-}"
 # (After --, a name that begins with - is a name.)
-"${OSCSPECTRA_TABLE:-oscspectra-table}" --shard "$RT_K/$RT_N" --workers "${SLURM_CPUS_PER_TASK:-1}" \
+"${RESPONSEPEAKS_TABLE:-oscspectra-table}" --shard "$RT_K/$RT_N" --workers "${SLURM_CPUS_PER_TASK:-1}" \
   ${options[@]+"${options[@]}"} -- "$1" "$shard" &
 task=$!
 # A signal to this script is the program's too (it stops cleanly on either).

@@ -7,7 +7,7 @@
 # OUT.errors.csv, byte for byte what one run over the whole list writes,
 # and refuses if a shard is missing or damaged. The shard files are left in
 # place. N is a whole number (03 is 3), as recordtable_array.sbatch takes it;
-# the merge is oscspectra-table's (OSCSPECTRA_TABLE, as there). Records that
+# the merge is oscspectra-table's (RESPONSEPEAKS_TABLE, as there). Records that
 # failed do not fail the job: they are in OUT.errors.csv.
 #SBATCH --job-name=recordtable-merge
 #SBATCH --cpus-per-task=1
@@ -36,7 +36,7 @@ for ((k = 1; k <= RT_N; k++)); do
   shards+=("${1%.csv}.shard-$k-of-$RT_N.csv")
 done
 status=0
-"${OSCSPECTRA_TABLE:-oscspectra-table}" merge -- "$1" "${shards[@]}" || status=$?
+"${RESPONSEPEAKS_TABLE:-oscspectra-table}" merge -- "$1" "${shards[@]}" || status=$?
 # 1: merged, some records failed (they are in the errors file).
 [ "$status" -eq 1 ] && status=0
 exit "$status"

@@ -6,7 +6,7 @@
 #
 # Writes the shard files beside OUT, then OUT and OUT.errors.csv: the same
 # bytes as one recordtable run over the whole list (oscspectra-table's; set
-# OSCSPECTRA_TABLE to the program where it is not on the PATH). A shard that
+# RESPONSEPEAKS_TABLE to the program where it is not on the PATH). A shard that
 # fails stops the run before the merge (its message is on standard error);
 # records that fail are listed in OUT.errors.csv and stop nothing.
 set -euo pipefail

@@ -12,7 +12,7 @@
 %   Prints each record's factor and error and the suite factor, and draws
 %   the picture to png (default 'scaling_demo.png').
 %
-%   See also DESIGNSPECTRUM, SCALERECORDS, RECORDTABLE.
+%   See also DESIGNTARGET, SCALERECORDS, RECORDTABLE.
 
 function scaling_demo (folder, png)
   if (nargin < 2 || isempty (png))
@@ -42,7 +42,7 @@ function scaling_demo (folder, png)
   table = fullfile (work, 'spectra.csv');
   evalc ('recordtable (list, table, ''Workers'', 1);');
 
-  target = designspectrum ('ASCE7', 'SDS', 1.0, 'SD1', 0.4, 'TL', 8);
+  target = designtarget ('ASCE7', 'SDS', 1.0, 'SD1', 0.4, 'TL', 8);
   evalc ('r = scalerecords (table, target, ''Range'', [0.1 1], ''Plot'', png);');
   fprintf ('Target: %s\n', target.description);
   fprintf ('RotD100 at 5 %% damping over 0.1 s to 1 s, %d records:\n', numel (r.record));

@@ -32,7 +32,7 @@
 %   script is for building inside the host.  MATLAB needs a C++ compiler
 %   chosen with mex -setup C++.
 %
-%   See also OSCSTEP, OSCPEAKS, OSCSPECTRA, ROTDPEAKS, MOTIONMEASURES.
+%   See also OSCSTEP, OSCPEAKS, RESPONSEPEAKS, ROTDPEAKS, MOTIONMEASURES.
 
 function build_plugins ()
   here = fileparts (mfilename ('fullpath'));

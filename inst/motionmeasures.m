@@ -136,8 +136,8 @@
 %     m = motionmeasures (dt, p1, p2, [50, 100]);
 %     m.PGA        % [RotD50, RotD100] of the peak acceleration
 %
-%   See also OSCSTEP, OSCPEAKS, OSCSPECTRA, ROTDPEAKS, NGAPERIODS,
-%   READRECORD, RECORDTABLE, RECORDTABLE_MERGE, DESIGNSPECTRUM,
+%   See also OSCSTEP, OSCPEAKS, RESPONSEPEAKS, ROTDPEAKS, NGAPERIODS,
+%   READRECORD, RECORDTABLE, RECORDTABLE_MERGE, DESIGNTARGET,
 %   SCALERECORDS.
 
 % This file holds the help text of the compiled plug-in of the same name,

@@ -10,8 +10,8 @@
 %       S = oscpeaks (dt, 0.05, ngaperiods (), p);
 %       R = rotdpeaks (dt, 0.05, ngaperiods (), p1, p2, [50 100]);
 %
-%   See also OSCSTEP, OSCPEAKS, OSCSPECTRA, ROTDPEAKS, MOTIONMEASURES,
-%   READRECORD, RECORDTABLE, RECORDTABLE_MERGE, DESIGNSPECTRUM,
+%   See also OSCSTEP, OSCPEAKS, RESPONSEPEAKS, ROTDPEAKS, MOTIONMEASURES,
+%   READRECORD, RECORDTABLE, RECORDTABLE_MERGE, DESIGNTARGET,
 %   SCALERECORDS.
 
 function varargout = ngaperiods (varargin)

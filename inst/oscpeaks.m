@@ -24,7 +24,7 @@
 %   over the substep ends.
 %   For a ground acceleration ag pass p = -ag (or ag: the sign of x
 %   flips, the table does not); x is the displacement relative to the
-%   ground.  oscspectra gives this table together with the displacement,
+%   ground.  responsepeaks gives this table together with the displacement,
 %   velocity and total-acceleration spectra.
 %
 %   Accuracy: against the exact response to the piecewise-linear record,
@@ -103,8 +103,8 @@
 %     S = oscpeaks (dt, [0.02, 0.05, 0.10], periods, p);
 %     semilogx (periods, S)
 %
-%   See also OSCSTEP, OSCSPECTRA, ROTDPEAKS, MOTIONMEASURES, NGAPERIODS,
-%   READRECORD, RECORDTABLE, RECORDTABLE_MERGE, DESIGNSPECTRUM,
+%   See also OSCSTEP, RESPONSEPEAKS, ROTDPEAKS, MOTIONMEASURES, NGAPERIODS,
+%   READRECORD, RECORDTABLE, RECORDTABLE_MERGE, DESIGNTARGET,
 %   SCALERECORDS.
 
 % This file holds the help text of the compiled plug-in of the same name,

@@ -26,7 +26,7 @@
 %   velocity and a = u'' the RELATIVE acceleration, not the total one.  For
 %   a ground acceleration ag pass p = -ag; the total (absolute)
 %   acceleration is then a - p (= a + ag = -(2*zeta*w*v + w^2*u)).
-%   Passing ag itself only flips the signs of u, v and a.  oscspectra gives
+%   Passing ag itself only flips the signs of u, v and a.  responsepeaks gives
 %   the peaks of |u|, |v| and of the total acceleration for many
 %   oscillators at once.
 %
@@ -76,9 +76,9 @@
 %     [u, v, a] = oscstep (dt, 0.05, 1.0, p);
 %     plot (t, u)
 %
-%   See also OSCPEAKS, OSCSPECTRA, ROTDPEAKS, MOTIONMEASURES,
+%   See also OSCPEAKS, RESPONSEPEAKS, ROTDPEAKS, MOTIONMEASURES,
 %   NGAPERIODS, READRECORD, RECORDTABLE, RECORDTABLE_MERGE,
-%   DESIGNSPECTRUM, SCALERECORDS.
+%   DESIGNTARGET, SCALERECORDS.
 
 % This file holds the help text of the compiled plug-in of the same name,
 % which the host calls in its place when the two share a folder.

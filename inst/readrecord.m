@@ -94,8 +94,8 @@
 %     [~, ~, info] = readrecord ('20180212_211557_WPWS_20.V2A', 'Channel', 1);
 %     h1 = readrecord ('20180212_211557_WPWS_20.V2A', 'Channel', info.horizontal(1));
 %
-%   See also OSCSTEP, OSCPEAKS, OSCSPECTRA, ROTDPEAKS, MOTIONMEASURES,
-%   NGAPERIODS, RECORDTABLE, RECORDTABLE_MERGE, DESIGNSPECTRUM,
+%   See also OSCSTEP, OSCPEAKS, RESPONSEPEAKS, ROTDPEAKS, MOTIONMEASURES,
+%   NGAPERIODS, RECORDTABLE, RECORDTABLE_MERGE, DESIGNTARGET,
 %   SCALERECORDS.
 
 % This file holds the help text of the compiled plug-in of the same name,

@@ -129,8 +129,8 @@
 %     %                "my records/station 12 EW.AT2"
 %     failed = recordtable ('records.txt', 'spectra.csv', 'Damping', [0.02 0.05]);
 %
-%   See also OSCSTEP, OSCPEAKS, OSCSPECTRA, ROTDPEAKS, MOTIONMEASURES,
-%   NGAPERIODS, READRECORD, RECORDTABLE_MERGE, DESIGNSPECTRUM,
+%   See also OSCSTEP, OSCPEAKS, RESPONSEPEAKS, ROTDPEAKS, MOTIONMEASURES,
+%   NGAPERIODS, READRECORD, RECORDTABLE_MERGE, DESIGNTARGET,
 %   SCALERECORDS.
 
 function varargout = recordtable (varargin)

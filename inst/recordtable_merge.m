@@ -59,8 +59,8 @@
 %     end
 %     recordtable_merge ('spectra.csv', 'part1.csv', 'part2.csv', 'part3.csv');
 %
-%   See also OSCSTEP, OSCPEAKS, OSCSPECTRA, ROTDPEAKS, MOTIONMEASURES,
-%   NGAPERIODS, READRECORD, RECORDTABLE, DESIGNSPECTRUM, SCALERECORDS.
+%   See also OSCSTEP, OSCPEAKS, RESPONSEPEAKS, ROTDPEAKS, MOTIONMEASURES,
+%   NGAPERIODS, READRECORD, RECORDTABLE, DESIGNTARGET, SCALERECORDS.
 
 
 function varargout = recordtable_merge (varargin)

@@ -77,8 +77,8 @@
 %     S = rotdpeaks (dt, 0.05, periods, p1, p2, [50, 100]);
 %     semilogx (periods, S(:, 1, 1), periods, S(:, 1, 2))
 %
-%   See also OSCSTEP, OSCPEAKS, OSCSPECTRA, MOTIONMEASURES, NGAPERIODS,
-%   READRECORD, RECORDTABLE, RECORDTABLE_MERGE, DESIGNSPECTRUM,
+%   See also OSCSTEP, OSCPEAKS, RESPONSEPEAKS, MOTIONMEASURES, NGAPERIODS,
+%   READRECORD, RECORDTABLE, RECORDTABLE_MERGE, DESIGNTARGET,
 %   SCALERECORDS.
 
 % This file holds the help text of the compiled plug-in of the same name,

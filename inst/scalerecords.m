@@ -12,7 +12,7 @@
 %   per record of the table, to a CSV file, and returns it as a struct.
 %   Prints a one-line summary.
 %
-%   target is a struct with fields periods and psa (as DESIGNSPECTRUM
+%   target is a struct with fields periods and psa (as DESIGNTARGET
 %   returns it), or a two-column matrix [T Sa]: periods in seconds and
 %   pseudo-accelerations in g.  Its pseudo-accelerations must be positive;
 %   points at T = 0 are left out.  Between its points the target is taken
@@ -124,14 +124,14 @@
 %
 %   Example:
 %     recordtable ('records.txt', 'spectra.csv');
-%     target = designspectrum ('ASCE7', 'SDS', 1.0, 'SD1', 0.6, 'TL', 8);
+%     target = designtarget ('ASCE7', 'SDS', 1.0, 'SD1', 0.6, 'TL', 8);
 %     r = scalerecords ('spectra.csv', target, 'Range', [0.2 3], ...
 %                       'Count', 11, 'Plot', 'suite.png');
 %     applied = r.factor(r.kept) * r.suite_factor;
 %
-%   See also OSCSTEP, OSCPEAKS, OSCSPECTRA, ROTDPEAKS, MOTIONMEASURES,
+%   See also OSCSTEP, OSCPEAKS, RESPONSEPEAKS, ROTDPEAKS, MOTIONMEASURES,
 %   NGAPERIODS, READRECORD, RECORDTABLE, RECORDTABLE_MERGE,
-%   DESIGNSPECTRUM.
+%   DESIGNTARGET.
 
 function result = scalerecords (tablefile, target, varargin)
   if (nargin < 2 || ~ischar (tablefile))
@@ -258,7 +258,7 @@ function [T, Sa] = targetPoints (target)
     T = target(:, 1);
     Sa = target(:, 2);
   else
-    error ('scalerecords: the target must be a spectrum of DESIGNSPECTRUM (fields periods and psa) or a two-column matrix [T Sa].');
+    error ('scalerecords: the target must be a spectrum of DESIGNTARGET (fields periods and psa) or a two-column matrix [T Sa].');
   end
   if (~(isnumeric (T) && isnumeric (Sa) && isreal (T) && isreal (Sa) && numel (T) == numel (Sa)))
     error ('scalerecords: the target''s periods and pseudo-accelerations must be real and of one length.');

@@ -35,7 +35,7 @@ int checkedVectorLength(const mxArray* a, int position);
 bool outputFits(long long rows, long long columns);
 
 // The arguments (dt, zetas, periods, p) of a plug-in of one table-sized
-// output (oscpeaks, oscspectra), checked in the order every such plug-in
+// output (oscpeaks, responsepeaks), checked in the order every such plug-in
 // checks them: four inputs, one output, dt a real double scalar, each list
 // by checkedListLength, the np-by-nd table addressable (outputFits), every
 // period's substep count within 32 bits when there is a damping ratio; then

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs the benchmarks (none of them runs under ctest):
 # the roof, the sweep on each path and the time history (Google Benchmark),
-# rotdpeaks against oscpeaks on the PEER pair, oscspectra against oscpeaks,
+# rotdpeaks against oscpeaks on the PEER pair, responsepeaks against oscpeaks,
 # the plug-ins and readrecord through Octave, and, where the 32-bit Windows
 # cross build and Wine are there, the sweep of the Windows build. The sweep
 # benchmarks end with the table docs/speed.md shows. Extra
@@ -21,7 +21,7 @@ echo "== rotdpeaks against one-component oscpeaks on the PEER pair"
 "$build/bench/rotd_timing" "$root/../shared/data" || echo "(skipped: no PEER pair)"
 
 echo
-echo "== oscspectra's five spectra against oscpeaks, every job and path"
+echo "== responsepeaks's five spectra against oscpeaks, every job and path"
 "$build/bench/response_peaks_timing"
 
 echo

@@ -9,7 +9,7 @@
 # 512-bit register. Each kernel file exports its table of operations
 # (SWEEP_*_KERNELS, ROTD_*_OPS, MEASURES_*_OPS, instruction_sets.h), the
 # operations themselves of internal linkage; the
-# check fails if it finds no table, or no spectra kernel (oscspectra's, the
+# check fails if it finds no table, or no spectra kernel (responsepeaks's, the
 # sweep's kernel templates with SPECTRA true) in the sweep's kernel files.
 #   cmake -DNM=nm [-DOBJDUMP=objdump] -DLIBRARY=libosccore.a -P kernel_symbols.cmake
 execute_process(COMMAND ${NM} -A --defined-only ${LIBRARY}

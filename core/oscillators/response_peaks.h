@@ -1,5 +1,5 @@
 // The five response spectra of a record over damping ratios and periods
-// (oscspectra's numerics), on the fastest path this processor has.
+// (responsepeaks's numerics), on the fastest path this processor has.
 #pragma once
 
 #include "stop_check.h"

@@ -29,7 +29,7 @@ constexpr double WORK_LIMIT = 2e5;
 
 MexFunction oscstepGateway = nullptr;
 MexFunction oscpeaksGateway = nullptr;
-MexFunction oscspectraGateway = nullptr;
+MexFunction responsepeaksGateway = nullptr;
 MexFunction rotdpeaksGateway = nullptr;
 MexFunction motionmeasuresGateway = nullptr;
 
@@ -455,7 +455,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     oscstepGateway = load(OSC_STANDIN_DIR "/oscstep.so");
     oscpeaksGateway = load(OSC_STANDIN_DIR "/oscpeaks.so");
-    oscspectraGateway = load(OSC_STANDIN_DIR "/oscspectra.so");
+    responsepeaksGateway = load(OSC_STANDIN_DIR "/responsepeaks.so");
     rotdpeaksGateway = load(OSC_STANDIN_DIR "/rotdpeaks.so");
     motionmeasuresGateway = load(OSC_STANDIN_DIR "/motionmeasures.so");
     return 0;
@@ -505,27 +505,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkOutputs(peaks, prhs, got.outputs);
     }
     if (peaks) {
-        // oscspectra on the same inputs: oscpeaks's refusal, or a 1-by-1
+        // responsepeaks on the same inputs: oscpeaks's refusal, or a 1-by-1
         // struct of five tables of its table's size, PSA its table bit for bit.
         const std::vector<const mxArray*> same(prhs.begin(), prhs.end());
-        const standin::Outcome spectra = standin::call(oscspectraGateway, nlhs, same);
+        const standin::Outcome spectra = standin::call(responsepeaksGateway, nlhs, same);
         require(spectra.raised == got.raised && (!got.raised || spectra.message == got.message),
-                "oscspectra refuses as oscpeaks does");
+                "responsepeaks refuses as oscpeaks does");
         if (!spectra.raised) {
             const mxArray* S = spectra.outputs[0];
             require(S && standinClassOf(S) == STANDIN_STRUCT && mxGetM(S) == 1 && mxGetN(S) == 1 &&
                         standinFieldCount(S) == 5 &&
                         std::strcmp(standinFieldName(S, 2), "PSA") == 0,
-                    "oscspectra gives a 1-by-1 struct of five fields");
+                    "responsepeaks gives a 1-by-1 struct of five fields");
             const mxArray* table = got.outputs[0];
             for (int f = 0; f < 5; ++f) {
                 const mxArray* T = standinFieldValue(S, 0, f);
                 require(T && mxGetM(T) == mxGetM(table) && mxGetN(T) == mxGetN(table),
-                        "each oscspectra table is oscpeaks's size");
+                        "each responsepeaks table is oscpeaks's size");
             }
             const mxArray* psa = standinFieldValue(S, 0, 2);
             require(sameBits(realData(psa), realData(table), standinStoredCount(table)),
-                    "oscspectra's PSA = oscpeaks's table");
+                    "responsepeaks's PSA = oscpeaks's table");
         }
         for (mxArray* a : spectra.outputs) {
             if (a) {

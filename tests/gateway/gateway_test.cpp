@@ -37,7 +37,7 @@ MexFunction gateway(const char* name)
 const MexFunction oscstepGateway = gateway("oscstep");
 const MexFunction oscpeaksGateway = gateway("oscpeaks");
 const MexFunction rotdpeaksGateway = gateway("rotdpeaks");
-const MexFunction oscspectraGateway = gateway("oscspectra");
+const MexFunction responsepeaksGateway = gateway("responsepeaks");
 
 // One call of a gateway: the raised message, or "" when it returned.
 struct Call {
@@ -131,7 +131,7 @@ TEST(Gateways, ListsBeyondThirtyTwoBitsOfColumnsAreRefused)
     };
     for (const Case& k : cases) {
         for (int position = 1; position <= 3; ++position) {
-            for (const MexFunction f : {oscpeaksGateway, oscspectraGateway}) {
+            for (const MexFunction f : {oscpeaksGateway, responsepeaksGateway}) {
                 std::vector<mxArray*> in = {scalar(0.01), row({0.05}), row({1.0}), row({0.0, 1.0})};
                 standinDestroy(in[static_cast<std::size_t>(position)]);
                 in[static_cast<std::size_t>(position)] = claimed(k.dims);
@@ -475,14 +475,14 @@ TEST(Gateways, TheHostsInterruptEndsALongCallAndOtherSignalsChangeNothing)
 
 }  // namespace
 
-TEST(Gateways, OscspectraGivesAStructOfTheFiveCoreTables)
+TEST(Gateways, ResponsepeaksGivesAStructOfTheFiveCoreTables)
 {
     // Periods as an N-d array, damping ratios as a row: five 4-by-2 tables,
     // the core's bit for bit, in fields named in its order.
     const std::vector<double> p = {0.0, 0.3, -0.2, 0.9, 0.1, -0.7};
     const std::vector<double> zetas = {0.02, 0.05}, periods = {0.05, 0.2, 0.5, 1.0};
-    Call c =
-        call(oscspectraGateway, 1, {scalar(0.01), row(zetas), filled({1, 2, 2}, periods), row(p)});
+    Call c = call(responsepeaksGateway, 1,
+                  {scalar(0.01), row(zetas), filled({1, 2, 2}, periods), row(p)});
     ASSERT_EQ(c.refused, "");
     mxArray* s = c.outputs[0];
     ASSERT_EQ(standinClassOf(s), STANDIN_STRUCT);
@@ -507,7 +507,7 @@ TEST(Gateways, OscspectraGivesAStructOfTheFiveCoreTables)
     EXPECT_EQ(standinLiveArrays(), 0) << "the struct's tables outlived it";
 
     // 2^31 - 1 damping ratios and no period: five 0-by-(2^31 - 1) tables.
-    c = call(oscspectraGateway, 1,
+    c = call(responsepeaksGateway, 1,
              {scalar(0.01), claimed({1, INT_MAX_COLUMNS}, 1), row({}), row({1.0})});
     ASSERT_EQ(c.refused, "");
     EXPECT_EQ(dims(standinFieldValue(c.outputs[0], 0, 4)),
@@ -515,14 +515,15 @@ TEST(Gateways, OscspectraGivesAStructOfTheFiveCoreTables)
     release(c);
 
     // The latest refusals come before any array is made (call() checks).
-    c = call(oscspectraGateway, 1, {scalar(1.0), row({0.05}), row({1.0, 1e-12}), row({0.0, 1.0})});
+    c = call(responsepeaksGateway, 1,
+             {scalar(1.0), row({0.05}), row({1.0, 1e-12}), row({0.0, 1.0})});
     EXPECT_EQ(c.refused, "Period too short for the sampling step: over 2147483647 substeps.");
-    c = call(oscspectraGateway, 2, {scalar(0.01), row({0.05}), row({1.0}), row({0.0, 1.0})});
+    c = call(responsepeaksGateway, 2, {scalar(0.01), row({0.05}), row({1.0}), row({0.0, 1.0})});
     EXPECT_EQ(c.refused, "One output required.");
 
     // The host's interrupt during the work frees the struct and its tables.
     standinSignalAfter(1, true);
-    c = call(oscspectraGateway, 1,
+    c = call(responsepeaksGateway, 1,
              {scalar(1.0), row({0.05}), row({1e-8}), row({0.0, 1.0, 0.0, 1.0})});
     EXPECT_EQ(c.refused, "(interrupted)");
     EXPECT_EQ(standinLiveArrays(), 0) << "the interrupted call left an array behind";

@@ -22,7 +22,7 @@ function status = bad_input_suite ()
   [step_before{:}] = oscstep (step_probe{:});
   peaks_before = oscpeaks (peaks_probe{:});
   rotd_before = rotdpeaks (rotd_probe{:});
-  spectra_before = oscspectra (peaks_probe{:});
+  spectra_before = responsepeaks (peaks_probe{:});
   measures_before = motionmeasures (measures_probe{:});
 
   failed = 0;
@@ -37,7 +37,7 @@ function status = bad_input_suite ()
     if (! isequal (bits (after), bits (step_before))
         || ! isequal (bits ({oscpeaks(peaks_probe{:})}), bits ({peaks_before}))
         || ! isequal (bits ({rotdpeaks(rotd_probe{:})}), bits ({rotd_before}))
-        || ! isequal (bits ({oscspectra(peaks_probe{:}).SA}), bits ({spectra_before.SA}))
+        || ! isequal (bits ({responsepeaks(peaks_probe{:}).SA}), bits ({spectra_before.SA}))
         || ! isequal (bits (struct2cell (motionmeasures (measures_probe{:}))),
                       bits (struct2cell (measures_before))))
       problem = [problem " | a good call changed afterwards"];
@@ -492,7 +492,7 @@ function problem = judge_result (c, outs, msg)
     problem = judge_rotd (outs{1}, c.read);
   elseif (strcmp (c.fn, "motionmeasures"))
     problem = judge_measures (outs{1}, c.read);
-  elseif (strcmp (c.fn, "oscspectra"))
+  elseif (strcmp (c.fn, "responsepeaks"))
     [problem, outs] = judge_spectra (outs{1}, c.read);
   else
     problem = judge_peaks (outs{1}, c.read);
@@ -570,14 +570,14 @@ function problem = judge_peaks (S, read)
   endif
 endfunction
 
-## oscspectra: every case of oscpeaks made without a written-out call, to
+## responsepeaks: every case of oscpeaks made without a written-out call, to
 ## the same outcome: oscpeaks's checks, messages and warnings.
 function twins = spectra_cases (cases)
   twins = {};
   for k = 1:numel (cases)
     c = cases{k};
     if (strcmp (c.fn, "oscpeaks") && isempty (c.thunk))
-      c.fn = "oscspectra";
+      c.fn = "responsepeaks";
       twins{end+1} = c;
     endif
   endfor

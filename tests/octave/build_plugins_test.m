@@ -63,7 +63,7 @@
 %!    periods = [logspace(-2, 1, 40), 0, -1, 1e-3, 2e6 * dt];
 %!    out{end+1} = oscpeaks (dt, [0, 0.02, 0.05, 0.2, 1, 1.5], periods, p);
 %!    out{end+1} = rotdpeaks (dt, [0, 0.05, 1], periods, p, 0.3 * p(end:-1:1), [0, 37.5, 50, 100]);
-%!    S = oscspectra (dt, [0, 0.02, 0.05, 0.2, 1, 1.5], periods, p);
+%!    S = responsepeaks (dt, [0, 0.02, 0.05, 0.2, 1, 1.5], periods, p);
 %!    out{end+1} = [S.SD, S.PSV, S.PSA, S.SV, S.SA];
 %!    m = motionmeasures (dt, p, 0.3 * p(end:-1:1), [0, 37.5, 50, 100], 'Units', 'gal');
 %!    out{end+1} = [m.PGA, m.PGV, m.PGD, m.CAV, m.AI, m.D5_75, m.D5_95, ...
@@ -122,7 +122,7 @@
 %! assert (which ("oscstep"), fullfile (plugins, "oscstep.mex"));
 %! assert (which ("oscpeaks"), fullfile (plugins, "oscpeaks.mex"));
 %! assert (which ("rotdpeaks"), fullfile (plugins, "rotdpeaks.mex"));
-%! assert (which ("oscspectra"), fullfile (plugins, "oscspectra.mex"));
+%! assert (which ("responsepeaks"), fullfile (plugins, "responsepeaks.mex"));
 %! want = runCases (records);
 %! addpath (fullfile (root, "inst"), "-begin");
 %! unwind_protect
@@ -130,7 +130,7 @@
 %!   assert (which ("oscstep"), fullfile (root, "inst", "oscstep.mex"));
 %!   assert (which ("oscpeaks"), fullfile (root, "inst", "oscpeaks.mex"));
 %!   assert (which ("rotdpeaks"), fullfile (root, "inst", "rotdpeaks.mex"));
-%!   assert (which ("oscspectra"), fullfile (root, "inst", "oscspectra.mex"));
+%!   assert (which ("responsepeaks"), fullfile (root, "inst", "responsepeaks.mex"));
 %!   got = runCases (records);
 %! unwind_protect_cleanup
 %!   rmpath (fullfile (root, "inst"));

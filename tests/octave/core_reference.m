@@ -3,7 +3,7 @@
 ##   [u, v, a] = core_reference ("step", dt, zeta, T, p)
 ##   S = core_reference ("peaks", dt, zetas, periods, p)
 ##   S = core_reference ("peaks-scalar", dt, zetas, periods, p)   (the plain loop)
-##   S = core_reference ("spectra", dt, zetas, periods, p)   (a struct as oscspectra's)
+##   S = core_reference ("spectra", dt, zetas, periods, p)   (a struct as responsepeaks's)
 ##   S = core_reference ("spectra-scalar", dt, zetas, periods, p)   (the plain loop)
 ##   S = core_reference ("rotd", dt, zetas, periods, p1, p2, percentiles)
 ##   M = core_reference ("measures", dt, g, p)   (a 1-by-7 row: PGA PGV PGD CAV AI D5_75 D5_95)

@@ -1,4 +1,4 @@
-## Tests of designspectrum: ASCE 7 and EC8 spectra against values worked
+## Tests of designtarget: ASCE 7 and EC8 spectra against values worked
 ## out by hand from the standards' expressions and tables, at the corner
 ## periods and between them; user tables from vectors and files; refusals.
 
@@ -21,7 +21,7 @@
 %! };
 %! for i = 1:rows (cases)
 %!   [o, T, want] = cases{i, :};
-%!   S = designspectrum ("ASCE7", o{:}, "Periods", T);
+%!   S = designtarget ("ASCE7", o{:}, "Periods", T);
 %!   assert (S.periods, T);
 %!   assert (S.psa, want, 4 * eps * max (want));
 %!   assert (S.description, sprintf ("ASCE 7 design spectrum: SDS = %g g, SD1 = %g g, TL = %g s", o{[2 4 6]}));
@@ -58,7 +58,7 @@
 %!     T = [0, TB/2, TB, (TB + TC)/2, TC, sqrt(TC * TD), TD, 2 * TD];
 %!     want = [ag * S, ag * S * (1 + (2.5 * eta - 1) / 2), plateau, plateau, plateau, ...
 %!             plateau * sqrt(TC / TD), plateau * TC / TD, plateau * TC / (4 * TD)];
-%!     got = designspectrum ("EC8", "Type", type, "Ground", ground, "ag", ag, ...
+%!     got = designtarget ("EC8", "Type", type, "Ground", ground, "ag", ag, ...
 %!                           "Damping", xi, "Periods", T);
 %!     err = max (abs (got.psa - want) ./ want);
 %!     assert (err <= 8 * eps, "Type %d, ground %s, %g %%: got %s, want %s", ...
@@ -74,23 +74,23 @@
 %! ## (plateau 0.71875 g); Type 2 ground D, ag = 0.1 g, 30 % (eta held at
 %! ## 0.55: plateau 0.2475 g); a lowercase ground type; the defaults
 %! ## (Type 1, 5 %, the NGA-West2 periods); a national annex's TC.
-%! S = designspectrum ("EC8", "Ground", "C", "ag", 0.25, "Periods", [0.1 0.2 0.6 1.2 2 4]);
+%! S = designtarget ("EC8", "Ground", "C", "ag", 0.25, "Periods", [0.1 0.2 0.6 1.2 2 4]);
 %! assert (S.psa, [0.503125 0.71875 0.71875 0.359375 0.215625 0.05390625], 1e-15);
-%! S = designspectrum ("ec8", "Type", 2, "Ground", "d", "ag", 0.1, "Damping", 30, ...
+%! S = designtarget ("ec8", "Type", 2, "Ground", "d", "ag", 0.1, "Damping", 30, ...
 %!                     "Periods", [0.05 0.3 0.6 2.4]);
 %! assert (S.psa, [0.21375 0.2475 0.12375 0.01546875], 1e-15);
-%! S = designspectrum ("EC8", "Ground", "B", "ag", 0.2);
+%! S = designtarget ("EC8", "Ground", "B", "ag", 0.2);
 %! assert (S.periods, ngaperiods ());
 %! assert (S.psa(S.periods == 0.3), 0.2 * 1.2 * 2.5, 1e-15);
-%! S = designspectrum ("EC8", "Ground", "B", "ag", 0.2, "TC", 0.7, "Periods", 0.7);
+%! S = designtarget ("EC8", "Ground", "B", "ag", 0.2, "TC", 0.7, "Periods", 0.7);
 %! assert (S.psa, 0.6, 1e-15);
 %! assert (! isempty (strfind (S.description, "TC = 0.7 s")));
 %! ## A damping ratio where the percentage belongs: computed as given, with
 %! ## a warning.
 %! lastwarn ("");
-%! S = designspectrum ("EC8", "Ground", "A", "ag", 0.2, "Damping", 0.05, "Periods", 0.3);
+%! S = designtarget ("EC8", "Ground", "A", "ag", 0.2, "Damping", 0.05, "Periods", 0.3);
 %! [msg, id] = lastwarn ();
-%! assert (id, "designspectrum:dampingPercent");
+%! assert (id, "designtarget:dampingPercent");
 %! assert (msg, "Damping is in percent: 0.05 means 0.05 %, not 5 %.");
 %! assert (S.psa, 0.2 * 2.5 * sqrt (10 / 5.05), 1e-15);
 
@@ -100,15 +100,15 @@
 %! ## periods, the geometric mean of their values).
 %! T = [2 0.1 0.5 1];
 %! Sa = [0.2 0.4 1.0 0.6];
-%! S = designspectrum ("Table", T, Sa);
+%! S = designtarget ("Table", T, Sa);
 %! assert (S.periods, [0.1 0.5 1 2]);
 %! assert (S.psa, [0.4 1.0 0.6 0.2]);
 %! assert (S.description, "Target spectrum of 4 points");
-%! S = designspectrum ("Table", T, Sa, "Periods", [sqrt(0.05) sqrt(0.5) sqrt(2) 2 0.1]);
+%! S = designtarget ("Table", T, Sa, "Periods", [sqrt(0.05) sqrt(0.5) sqrt(2) 2 0.1]);
 %! assert (S.psa, [sqrt(0.4) sqrt(0.6) sqrt(0.12) 0.2 0.4], 4 * eps);
 %! ## A power law between two points is reproduced everywhere between them.
 %! T = ngaperiods ();
-%! S = designspectrum ("Table", [0.1 10], [3 * 0.1^-0.7, 3 * 10^-0.7], "Periods", T(T >= 0.1 & T <= 10));
+%! S = designtarget ("Table", [0.1 10], [3 * 0.1^-0.7, 3 * 10^-0.7], "Periods", T(T >= 0.1 & T <= 10));
 %! want = 3 * S.periods .^ -0.7;
 %! assert (max (abs (S.psa - want) ./ want) < 1e-14);
 
@@ -120,24 +120,24 @@
 %! cleanup = onCleanup (@() remove_tree (d));
 %! file = fixture (d, "site.csv", ["T (s), Sa (g)\r\n# site-specific, 2475 years\r\n" ...
 %!                                 "0.1, 0.4\r\n0.5  1.0\r\n\r\n%% plateau ends\r\n1\t0.6\r\n2,0.2\r\n"]);
-%! S = designspectrum ("Table", file);
+%! S = designtarget ("Table", file);
 %! assert (S.periods, [0.1 0.5 1 2]);
 %! assert (S.psa, [0.4 1.0 0.6 0.2]);
 %! assert (S.description, "Target spectrum of 4 points from site.csv");
-%! S = designspectrum ("Table", file, "Periods", sqrt (2));
+%! S = designtarget ("Table", file, "Periods", sqrt (2));
 %! assert (S.psa, sqrt (0.12), 4 * eps);
 %! ## A line that is not two numbers is refused with its line number.
 %! bad = fixture (d, "bad.txt", "0.1 0.4\n0.5 1.0 7\n");
 %! try
-%!   designspectrum ("Table", bad);
+%!   designtarget ("Table", bad);
 %!   error ("not refused");
 %! catch err
-%!   assert (err.message, sprintf (["designspectrum: %s, line 2: expected two numbers " ...
+%!   assert (err.message, sprintf (["designtarget: %s, line 2: expected two numbers " ...
 %!           "(period, pseudo-acceleration), found \"0.5 1.0 7\"."], bad));
 %! end_try_catch
 %! bad = fixture (d, "words.txt", "0.1 0.4\nT Sa\n1 0.6\n");
 %! try
-%!   designspectrum ("Table", bad);
+%!   designtarget ("Table", bad);
 %!   error ("not refused");
 %! catch err
 %!   assert (! isempty (strfind (err.message, "words.txt, line 2: expected two numbers")), err.message);
@@ -178,10 +178,10 @@
 %! };
 %! for i = 1:rows (cases)
 %!   try
-%!     designspectrum (cases{i, 1}{:});
+%!     designtarget (cases{i, 1}{:});
 %!     error ("case %d was not refused", i);
 %!   catch err
-%!     assert (strncmp (err.message, "designspectrum: ", 16), err.message);
+%!     assert (strncmp (err.message, "designtarget: ", 14), err.message);
 %!     assert (! isempty (strfind (err.message, cases{i, 2})), "case %d: %s", i, err.message);
 %!   end_try_catch
 %! endfor

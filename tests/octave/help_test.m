@@ -49,7 +49,7 @@
 %! ## Each call form is the first thing under the title.
 %! assert (! isempty (strfind (helpOf ("oscstep"), "[u, v, a] = oscstep (dt, zeta, T, p)")));
 %! assert (! isempty (strfind (helpOf ("oscpeaks"), "S = oscpeaks (dt, zetas, periods, p)")));
-%! assert (! isempty (strfind (helpOf ("oscspectra"), "S = oscspectra (dt, zetas, periods, p)")));
+%! assert (! isempty (strfind (helpOf ("responsepeaks"), "S = responsepeaks (dt, zetas, periods, p)")));
 %! assert (! isempty (strfind (helpOf ("rotdpeaks"), "S = rotdpeaks (dt, zetas, periods, p1, p2, percentiles)")));
 %! assert (! isempty (strfind (helpOf ("readrecord"), "[p, dt] = readrecord (file)")));
 %! assert (! isempty (strfind (helpOf ("motionmeasures"), "m = motionmeasures (dt, p)")));
@@ -75,12 +75,12 @@
 %!   "oscpeaks", @() oscpeaks (1, 2, zeros (0, 2), r),  1
 %!   "oscpeaks", @() oscpeaks (1, 2, 3, zeros (0, 2)),  1
 %!   "oscpeaks", @() oscpeaks (1, 0.05, 1e-12, r),      1
-%!   "oscspectra", @() oscspectra (1, 2, 3),            1
-%!   "oscspectra", @() oscspectra (1, 2, 3, r),         0
-%!   "oscspectra", @() oscspectra ([], 2, 3, r),        1
-%!   "oscspectra", @() oscspectra (1, int8 (2), 3, r),  1
-%!   "oscspectra", @() oscspectra (1, 2, zeros (0, 2), r), 1
-%!   "oscspectra", @() oscspectra (1, 0.05, 1e-12, r),  1
+%!   "responsepeaks", @() responsepeaks (1, 2, 3),            1
+%!   "responsepeaks", @() responsepeaks (1, 2, 3, r),         0
+%!   "responsepeaks", @() responsepeaks ([], 2, 3, r),        1
+%!   "responsepeaks", @() responsepeaks (1, int8 (2), 3, r),  1
+%!   "responsepeaks", @() responsepeaks (1, 2, zeros (0, 2), r), 1
+%!   "responsepeaks", @() responsepeaks (1, 0.05, 1e-12, r),  1
 %!   "rotdpeaks", @() rotdpeaks (1, 2, 3, r),           1
 %!   "rotdpeaks", @() rotdpeaks (1, 2, 3, r, r),        0
 %!   "rotdpeaks", @() rotdpeaks ([], 2, 3, r, r),       1
@@ -121,7 +121,7 @@
 %! ## The message beyond 2^31 columns is documented for each list too.
 %! assert (! isempty (strfind (helpOf ("oscstep"), "Fourth input argument has more than 2147483647 columns.")));
 %! assert (! isempty (strfind (helpOf ("oscpeaks"), "Second/Third/Fourth input argument has more than 2147483647 columns.")));
-%! assert (! isempty (strfind (helpOf ("oscspectra"), "Second/Third/Fourth input argument has more than 2147483647 columns.")));
+%! assert (! isempty (strfind (helpOf ("responsepeaks"), "Second/Third/Fourth input argument has more than 2147483647 columns.")));
 
 %!test
 %! ## Where a help file is found without its plug-in (a folder earlier on the
@@ -183,35 +183,35 @@
 %!test
 %! ## The sign conventions, said where users look: oscstep's a is the
 %! ## relative acceleration, p is minus the ground acceleration, and the
-%! ## total acceleration is a - p; oscspectra says what each spectrum is.
+%! ## total acceleration is a - p; responsepeaks says what each spectrum is.
 %! step = regexprep (helpOf ("oscstep"), '\s+', " ");
 %! for words = {"u'' + 2*zeta*w*u' + w^2*u = p(t)", "a = u'' the RELATIVE acceleration", ...
 %!              "pass p = -ag", "acceleration is then a - p", "only flips the signs of u, v and a"}
 %!   assert (! isempty (strfind (step, words{1})), "help oscstep does not say: %s", words{1});
 %! endfor
-%! spectra = regexprep (helpOf ("oscspectra"), '\s+', " ");
+%! spectra = regexprep (helpOf ("responsepeaks"), '\s+', " ");
 %! for words = {"u'' + 2*zeta*w*u' + w^2*u = p(t)", "pass p = -ag", "S.SD displacement spectrum, max|u|", ...
 %!              "S.PSV pseudo-velocity, SD*w", "S.PSA pseudo-acceleration, (SD*w)*w", ...
 %!              "S.SV relative-velocity spectrum, max|v|", "S.SA absolute (total) acceleration spectrum"}
-%!   assert (! isempty (strfind (spectra, words{1})), "help oscspectra does not say: %s", words{1});
+%!   assert (! isempty (strfind (spectra, words{1})), "help responsepeaks does not say: %s", words{1});
 %! endfor
 
 %!test
-%! ## The operation order help oscspectra states for SA is the plug-in's:
+%! ## The operation order help responsepeaks states for SA is the plug-in's:
 %! ## over one record interval of one substep (periods of ten steps or more)
 %! ## under a rising ramp from rest, x and v of the only substep end are
 %! ## positive, so SD and SV are them; the stated expression of them gives SA
 %! ## bit for bit. Another grouping (w^2 formed first) gives other bits for
 %! ## some of the cases, so the comparison can tell the orders apart.
-%! text = helpOf ("oscspectra");
+%! text = helpOf ("responsepeaks");
 %! expr = regexp (text, 'peak of\s+\|([^|]+)\|\s+formed in that order', "tokens", "once");
-%! assert (! isempty (expr), "help oscspectra states no expression for SA");
+%! assert (! isempty (expr), "help responsepeaks states no expression for SA");
 %! stated = str2func (["@(u, v, w, zeta) " strrep(strrep (expr{1}, "*", ".*"), " ", "")]);
 %! other = @(u, v, w, zeta) (w .* w) .* u + ((2 * zeta) .* w) .* v;
 %! rand ("seed", 3);
 %! zetas = [0, 0.01, 0.05, 0.1, 0.2, 0.37, 0.7, 0.9];
 %! periods = 0.1 * (1 + 20 * rand (1, 40));
-%! S = oscspectra (0.01, zetas, periods, [0, 1]);
+%! S = responsepeaks (0.01, zetas, periods, [0, 1]);
 %! w = 6.283185308 ./ periods(:);
 %! assert (all (S.SD(:) > 0 & S.SV(:) > 0));
 %! want = abs (stated (S.SD, S.SV, w, zetas));

@@ -118,7 +118,7 @@
 %! u = zeros (size (P));
 %! u(inRange) = [1 -1 1 -1 1 -1];
 %! law = @(T) 0.8 * T .^ -0.6;
-%! target = designspectrum ("Table", [0.05 10], law ([0.05 10]));
+%! target = designtarget ("Table", [0.05 10], law ([0.05 10]));
 %! spectrum = @(c, delta) c * law (P) .* exp (delta * u);
 %! nan3 = spectrum (1, 0);  nan3(P == 0.3) = NaN;
 %! neg = spectrum (1, 0);  neg(P == 0.5) = -0.1;  neg(P == 1) = 0;  neg(P == 2) = 0;
@@ -408,8 +408,8 @@
 %!   {badNumber, flat},                      "badnum.csv, line 2: the record number \"one\" is no number"
 %!   {table, [0.1 1; 1 -1]},                 "pseudo-accelerations must be positive"
 %!   {table, [0.1 1; 1 NaN]},                "pseudo-accelerations must be positive"
-%!   {table, [0.1 1 1]},                     "the target must be a spectrum of DESIGNSPECTRUM"
-%!   {table, struct("periods", 1)},          "the target must be a spectrum of DESIGNSPECTRUM"
+%!   {table, [0.1 1 1]},                     "the target must be a spectrum of DESIGNTARGET"
+%!   {table, struct("periods", 1)},          "the target must be a spectrum of DESIGNTARGET"
 %!   {table, [0 1]},                         "the target has no point at a positive period"
 %!   {table, [-1 1; 1 1]},                   "periods must be finite and not negative"
 %!   {table, [1 1; 1 2]},                    "the target gives a period twice"
@@ -489,7 +489,7 @@
 %!   cd (hostile);
 %!   for k = 1:numel (names)
 %!     file = fixture (hostile, names{k}, sprintf ("%.17g %.17g\n", [[0.05 10]; law([0.05 10])]));
-%!     t = designspectrum ("Table", file);
+%!     t = designtarget ("Table", file);
 %!     png = fullfile (hostile, sprintf ("pic%d'; system 'touch PWNED5'; '.png", k));
 %!     quietly (table, t, "Range", [0.1 2], "Plot", png, "Output", fullfile (d, "hostile.csv"));
 %!     info = imfinfo (png);
@@ -538,7 +538,7 @@
 %! fid = fopen (table, "a");
 %! fprintf (fid, "%s\n", strjoin (f, ","));
 %! fclose (fid);
-%! target = designspectrum ("ASCE7", "SDS", 0.4, "SD1", 0.25, "TL", 8);
+%! target = designtarget ("ASCE7", "SDS", 0.4, "SD1", 0.25, "TL", 8);
 %! range = [0.1 3];
 %! png = fullfile (folder, "suite.png");
 %! r = quietly (table, target, "Range", range, "Plot", png);

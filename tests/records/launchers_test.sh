@@ -8,14 +8,14 @@
 #                                in a temporary folder), the job array and the
 #                                dependent merge submitted with sbatch
 #
-# Environment: OSCSPECTRA_TABLE (the built program), OSC_SOURCE_DIR. Exits 77
+# Environment: RESPONSEPEAKS_TABLE (the built program), OSC_SOURCE_DIR. Exits 77
 # (skipped) where a tool is missing or, for slurm, where the daemons cannot
 # start (not root). The daemons are always stopped.
 set -euo pipefail
 mode=${1:?usage: $0 parallel|slurm}
 examples=${OSC_SOURCE_DIR:?}/examples
-: "${OSCSPECTRA_TABLE:?}"
-export OSCSPECTRA_TABLE
+: "${RESPONSEPEAKS_TABLE:?}"
+export RESPONSEPEAKS_TABLE
 skip() { echo "skipped: $*"; exit 77; }
 
 for tool in parallel awk; do
@@ -86,7 +86,7 @@ peer() {  # NAME SAMPLES STEP FREQUENCY PHASE
   printf 'missing.AT2\n"rec 01_1.AT2" "rec 02_1.AT2"\n'
 } >list.txt
 status=0
-"$OSCSPECTRA_TABLE" --workers 1 -- "$work/records/list.txt" ../one.csv || status=$?
+"$RESPONSEPEAKS_TABLE" --workers 1 -- "$work/records/list.txt" ../one.csv || status=$?
 [ "$status" -eq 1 ] || { echo "the whole run ended $status, not 1 (some records fail)"; exit 1; }
 
 n=3

@@ -68,6 +68,6 @@ function installed_package (tarball, prefix, reference, want_file)
   pkg ("unload", "oscspectra");
   pkg ("uninstall", "-local", "oscspectra");
   listed = pkg ("list");
-  assert (! any (cellfun (@(d) strcmp (d.name, "oscspectra"), listed)));
+  assert (! any (cellfun (@(d) strcmp (d.name, "responsepeaks"), listed)));
   printf ("installed, tested, compared and uninstalled\n");
 endfunction

@@ -1,4 +1,4 @@
-## The oscstep, oscpeaks, oscspectra, rotdpeaks and motionmeasures on the path (the Windows
+## The oscstep, oscpeaks, responsepeaks, rotdpeaks and motionmeasures on the path (the Windows
 ## plug-ins through the stand-in host, or the native ones built against our
 ## host declarations)
 ## against the native core run without any host (core_reference, the Linux
@@ -132,9 +132,9 @@
 %!     worst = max (worst, max (d));
 %!     differing += nnz (d);
 %!     total += numel (d);
-%!     ## The five spectra of oscspectra: PSA its own platform's oscpeaks bit
+%!     ## The five spectra of responsepeaks: PSA its own platform's oscpeaks bit
 %!     ## for bit, each table within the same tolerance of Linux.
-%!     F = oscspectra (r.dt, zetas, periods, r.p);
+%!     F = responsepeaks (r.dt, zetas, periods, r.p);
 %!     Fref = core_reference ("spectra", r.dt, zetas, periods, r.p);
 %!     assert (isequal (typecast (F.PSA(:), "uint64"), typecast (S(:), "uint64")), r.name);
 %!     for name = {"SD", "PSV", "SV", "SA"}

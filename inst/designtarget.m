@@ -1,10 +1,10 @@
-%DESIGNSPECTRUM  A design or target spectrum of pseudo-accelerations, in g.
+%DESIGNTARGET  A design or target spectrum of pseudo-accelerations, in g.
 %
-%   S = designspectrum ('ASCE7', 'SDS', SDS, 'SD1', SD1, 'TL', TL)
-%   S = designspectrum ('EC8', 'Ground', G, 'ag', ag, Name, Value, ...)
-%   S = designspectrum ('Table', T, Sa)
-%   S = designspectrum ('Table', file)
-%   S = designspectrum (..., 'Periods', periods)
+%   S = designtarget ('ASCE7', 'SDS', SDS, 'SD1', SD1, 'TL', TL)
+%   S = designtarget ('EC8', 'Ground', G, 'ag', ag, Name, Value, ...)
+%   S = designtarget ('Table', T, Sa)
+%   S = designtarget ('Table', file)
+%   S = designtarget (..., 'Periods', periods)
 %
 %   Returns a struct with the fields
 %     periods      the periods, in seconds, as a row
@@ -33,7 +33,7 @@
 %                surface-wave magnitude above 5.5 (1) or not (2)
 %     'Damping'  viscous damping in percent (default 5), giving the
 %                correction eta = sqrt(10/(5 + Damping)), at least 0.55;
-%                a value between 0 and 1 warns (designspectrum:dampingPercent),
+%                a value between 0 and 1 warns (designtarget:dampingPercent),
 %                as it is likely a ratio
 %     'S', 'TB', 'TC', 'TD'   the soil factor and corner periods (s) where
 %                a national annex sets its own; by default the
@@ -69,18 +69,18 @@
 %   0.4*SDS or ag*S); otherwise they must be positive and finite.
 %
 %   Examples:
-%     S = designspectrum ('ASCE7', 'SDS', 1.0, 'SD1', 0.6, 'TL', 8);
-%     S = designspectrum ('EC8', 'Type', 1, 'Ground', 'C', 'ag', 0.25);
-%     S = designspectrum ('Table', [0.1 0.5 1 2 4], [0.5 1.1 0.7 0.33 0.12]);
+%     S = designtarget ('ASCE7', 'SDS', 1.0, 'SD1', 0.6, 'TL', 8);
+%     S = designtarget ('EC8', 'Type', 1, 'Ground', 'C', 'ag', 0.25);
+%     S = designtarget ('Table', [0.1 0.5 1 2 4], [0.5 1.1 0.7 0.33 0.12]);
 %     loglog (S.periods, S.psa);  title (S.description);
 %
-%   See also OSCSTEP, OSCPEAKS, OSCSPECTRA, ROTDPEAKS, MOTIONMEASURES,
+%   See also OSCSTEP, OSCPEAKS, RESPONSEPEAKS, ROTDPEAKS, MOTIONMEASURES,
 %   NGAPERIODS, READRECORD, RECORDTABLE, RECORDTABLE_MERGE,
 %   SCALERECORDS.
 
-function S = designspectrum (kind, varargin)
+function S = designtarget (kind, varargin)
   if (nargin < 1 || ~ischar (kind))
-    error ('designspectrum: the first argument is the kind of spectrum: ''ASCE7'', ''EC8'' or ''Table''.');
+    error ('designtarget: the first argument is the kind of spectrum: ''ASCE7'', ''EC8'' or ''Table''.');
   end
   switch (upper (kind))
     case 'ASCE7'
@@ -94,7 +94,7 @@ function S = designspectrum (kind, varargin)
       opts = options (rest, {'Periods'});
       S = userTable (T, Sa, source, opts);
     otherwise
-      error ('designspectrum: unknown kind of spectrum "%s" (ASCE7, EC8, Table).', kind);
+      error ('designtarget: unknown kind of spectrum "%s" (ASCE7, EC8, Table).', kind);
   end
 end
 
@@ -106,16 +106,16 @@ function opts = options (args, allowed)
     opts.(allowed{k}) = [];
   end
   if (mod (numel (args), 2) ~= 0)
-    error ('designspectrum: options come in pairs: a name, then its value.');
+    error ('designtarget: options come in pairs: a name, then its value.');
   end
   for i = 1:2:numel (args)
     name = args{i};
     if (~ischar (name))
-      error ('designspectrum: option names must be text.');
+      error ('designtarget: option names must be text.');
     end
     k = find (strcmpi (name, allowed));
     if (isempty (k))
-      error ('designspectrum: unknown option "%s" for this kind (%s).', name, strjoin (allowed, ', '));
+      error ('designtarget: unknown option "%s" for this kind (%s).', name, strjoin (allowed, ', '));
     end
     opts.(allowed{k}) = args{i + 1};
   end
@@ -124,7 +124,7 @@ function opts = options (args, allowed)
   else
     p = opts.Periods;
     if (~(isnumeric (p) && isreal (p) && isvector (p) && all (isfinite (p)) && all (p >= 0)))
-      error ('designspectrum: Periods must be a vector of periods, finite and not negative.');
+      error ('designtarget: Periods must be a vector of periods, finite and not negative.');
     end
     opts.Periods = double (p(:).');
   end
@@ -135,12 +135,12 @@ function x = positive (opts, name, default)
   x = opts.(name);
   if (isempty (x))
     if (nargin < 3)
-      error ('designspectrum: %s is required.', name);
+      error ('designtarget: %s is required.', name);
     end
     x = default;
   end
   if (~(isnumeric (x) && isreal (x) && isscalar (x) && isfinite (x) && x > 0))
-    error ('designspectrum: %s must be a positive number.', name);
+    error ('designtarget: %s must be a positive number.', name);
   end
   x = double (x);
 end
@@ -159,7 +159,7 @@ function S = asce7 (opts)
   T0 = 0.2 * SD1 / SDS;
   TS = SD1 / SDS;
   if (TL < TS)
-    error ('designspectrum: TL (%g s) must be at least TS = SD1/SDS (%g s).', TL, TS);
+    error ('designtarget: TL (%g s) must be at least TS = SD1/SDS (%g s).', TL, TS);
   end
   T = periodsOf (opts);
   Sa = zeros (size (T));
@@ -186,15 +186,15 @@ function S = ec8 (opts)
     type = 1;
   end
   if (~(isnumeric (type) && isscalar (type) && (type == 1 || type == 2)))
-    error ('designspectrum: Type must be 1 or 2.');
+    error ('designtarget: Type must be 1 or 2.');
   end
   ground = opts.Ground;
   grounds = 'ABCDE';
   if (isempty (ground))
-    error ('designspectrum: Ground is required (a ground type, ''A'' to ''E'').');
+    error ('designtarget: Ground is required (a ground type, ''A'' to ''E'').');
   end
   if (~ischar (ground) || numel (ground) ~= 1 || ~any (upper (ground) == grounds))
-    error ('designspectrum: Ground must be a ground type, ''A'' to ''E'' (for S1 and S2 give the site''s own spectrum as a ''Table'').');
+    error ('designtarget: Ground must be a ground type, ''A'' to ''E'' (for S1 and S2 give the site''s own spectrum as a ''Table'').');
   end
   ground = upper (ground);
   ag = positive (opts, 'ag');
@@ -203,13 +203,13 @@ function S = ec8 (opts)
     xi = 5;
   end
   if (~(isnumeric (xi) && isreal (xi) && isscalar (xi) && isfinite (xi) && xi >= 0))
-    error ('designspectrum: Damping must be a damping in percent, at least 0.');
+    error ('designtarget: Damping must be a damping in percent, at least 0.');
   end
   xi = double (xi);
   if (xi > 0 && xi < 1)
     % A damping ratio given where a percentage is asked for would raise
     % the spectrum by up to 41 % without a word.
-    warning ('designspectrum:dampingPercent', ...
+    warning ('designtarget:dampingPercent', ...
              'Damping is in percent: %g means %g %%, not %g %%.', xi, xi, 100 * xi);
   end
   % EN 1998-1, Tables 3.2 (Type 1) and 3.3 (Type 2): S, TB, TC, TD for
@@ -233,7 +233,7 @@ function S = ec8 (opts)
   TC = positive (opts, 'TC', row(3));
   TD = positive (opts, 'TD', row(4));
   if (~(TB <= TC && TC <= TD))
-    error ('designspectrum: the corner periods must be in order, TB <= TC <= TD (here %g, %g, %g s).', TB, TC, TD);
+    error ('designtarget: the corner periods must be in order, TB <= TC <= TD (here %g, %g, %g s).', TB, TC, TD);
   end
   eta = max (sqrt (10 / (5 + xi)), 0.55);
   plateau = ag * soil * 2.5 * eta;
@@ -262,7 +262,7 @@ end
 % the options after them.
 function [T, Sa, source, rest] = tablePoints (args)
   if (isempty (args))
-    error ('designspectrum: a ''Table'' needs its periods and pseudo-accelerations, or a file of them.');
+    error ('designtarget: a ''Table'' needs its periods and pseudo-accelerations, or a file of them.');
   end
   if (ischar (args{1}))
     [T, Sa] = readTable (args{1});
@@ -271,13 +271,13 @@ function [T, Sa, source, rest] = tablePoints (args)
     rest = args(2:end);
   else
     if (numel (args) < 2)
-      error ('designspectrum: a ''Table'' of vectors needs both, the periods and the pseudo-accelerations.');
+      error ('designtarget: a ''Table'' of vectors needs both, the periods and the pseudo-accelerations.');
     end
     T = args{1};
     Sa = args{2};
     ok = @(v) isnumeric (v) && isreal (v) && isvector (v);
     if (~(ok (T) && ok (Sa) && numel (T) == numel (Sa)))
-      error ('designspectrum: the table''s periods and pseudo-accelerations must be real vectors of one length.');
+      error ('designtarget: the table''s periods and pseudo-accelerations must be real vectors of one length.');
     end
     T = double (T(:).');
     Sa = double (Sa(:).');
@@ -285,19 +285,19 @@ function [T, Sa, source, rest] = tablePoints (args)
     rest = args(3:end);
   end
   if (numel (T) < 2)
-    error ('designspectrum: a table needs at least two points (it has %d).', numel (T));
+    error ('designtarget: a table needs at least two points (it has %d).', numel (T));
   end
   if (~all (isfinite (T) & T > 0))
-    error ('designspectrum: the table''s periods must be positive and finite.');
+    error ('designtarget: the table''s periods must be positive and finite.');
   end
   if (~all (isfinite (Sa) & Sa > 0))
-    error ('designspectrum: the table''s pseudo-accelerations must be positive and finite (they are interpolated in log Sa).');
+    error ('designtarget: the table''s pseudo-accelerations must be positive and finite (they are interpolated in log Sa).');
   end
   [T, order] = sort (T);
   Sa = Sa(order);
   twice = find (diff (T) == 0, 1);
   if (~isempty (twice))
-    error ('designspectrum: the table gives the period %g s twice.', T(twice));
+    error ('designtarget: the table gives the period %g s twice.', T(twice));
   end
 end
 
@@ -305,7 +305,7 @@ end
 function [T, Sa] = readTable (file)
   fid = fopen (file, 'r');
   if (fid < 0)
-    error ('designspectrum: cannot open the table %s.', file);
+    error ('designtarget: cannot open the table %s.', file);
   end
   text = fread (fid, Inf, '*char').';
   fclose (fid);
@@ -325,7 +325,7 @@ function [T, Sa] = readTable (file)
         seen = true;
         continue;
       end
-      error ('designspectrum: %s, line %d: expected two numbers (period, pseudo-acceleration), found "%s".', ...
+      error ('designtarget: %s, line %d: expected two numbers (period, pseudo-acceleration), found "%s".', ...
              file, k, line);
     end
     seen = true;
@@ -342,11 +342,11 @@ function S = userTable (T, Sa, source, opts)
     periods = T;
   end
   if (any (periods <= 0))
-    error ('designspectrum: the periods of a ''Table'' must be positive (it is interpolated in log T).');
+    error ('designtarget: the periods of a ''Table'' must be positive (it is interpolated in log T).');
   end
   [psa, outside] = loglog_interp (T, Sa, periods);
   if (any (outside))
-    error ('designspectrum: the period %g s lies outside the table (%g s to %g s).', ...
+    error ('designtarget: the period %g s lies outside the table (%g s to %g s).', ...
            periods(find (outside, 1)), T(1), T(end));
   end
   S.periods = periods;
@@ -356,20 +356,20 @@ end
 
 %!test
 %! % ASCE 7, SDS = 1, SD1 = 0.6, TL = 8: T0 = 0.12 s, TS = 0.6 s.
-%! S = designspectrum ('ASCE7', 'SDS', 1, 'SD1', 0.6, 'TL', 8, 'Periods', [0 0.06 0.12 0.6 1.2 8 16]);
+%! S = designtarget ('ASCE7', 'SDS', 1, 'SD1', 0.6, 'TL', 8, 'Periods', [0 0.06 0.12 0.6 1.2 8 16]);
 %! assert (S.psa, [0.4 0.7 1 1 0.5 0.075 0.01875], 1e-15);
 %! assert (S.periods, [0 0.06 0.12 0.6 1.2 8 16]);
-%! S = designspectrum ('asce7', 'SDS', 1, 'SD1', 0.6, 'TL', 8);
+%! S = designtarget ('asce7', 'SDS', 1, 'SD1', 0.6, 'TL', 8);
 %! assert (S.periods, ngaperiods ());
 %!test
 %! % EC8 Type 1, ground C, ag = 0.25 g: S = 1.15, TB = 0.2, TC = 0.6, TD = 2.
-%! S = designspectrum ('EC8', 'Ground', 'C', 'ag', 0.25, 'Periods', [0 0.1 0.2 0.6 1.2 2 4]);
+%! S = designtarget ('EC8', 'Ground', 'C', 'ag', 0.25, 'Periods', [0 0.1 0.2 0.6 1.2 2 4]);
 %! assert (S.psa, 0.25 * 1.15 * [1 1.75 2.5 2.5 1.25 0.75 0.1875], 1e-15);
 %!test
-%! S = designspectrum ('Table', [1 0.1 10], [1 0.5 0.1], 'Periods', [0.1 sqrt(0.1) 1 sqrt(10)]);
+%! S = designtarget ('Table', [1 0.1 10], [1 0.5 0.1], 'Periods', [0.1 sqrt(0.1) 1 sqrt(10)]);
 %! assert (S.psa, [0.5 sqrt(0.5) 1 sqrt(0.1)], 1e-15);
-%!error <outside the table> designspectrum ('Table', [0.1 1], [1 1], 'Periods', 2)
-%!error <Ground must be> designspectrum ('EC8', 'Ground', 'S1', 'ag', 0.2)
-%!error <TL \(1 s\) must be at least TS> designspectrum ('ASCE7', 'SDS', 0.5, 'SD1', 1, 'TL', 1)
-%!error <SDS must be a positive number> designspectrum ('ASCE7', 'SDS', 0, 'SD1', 1, 'TL', 8)
-%!error <unknown kind> designspectrum ('NZS1170')
+%!error <outside the table> designtarget ('Table', [0.1 1], [1 1], 'Periods', 2)
+%!error <Ground must be> designtarget ('EC8', 'Ground', 'S1', 'ag', 0.2)
+%!error <TL \(1 s\) must be at least TS> designtarget ('ASCE7', 'SDS', 0.5, 'SD1', 1, 'TL', 1)
+%!error <SDS must be a positive number> designtarget ('ASCE7', 'SDS', 0, 'SD1', 1, 'TL', 8)
+%!error <unknown kind> designtarget ('NZS1170')

@@ -1,4 +1,4 @@
-// S = oscspectra(dt, zetas, periods, p): the displacement, pseudo-velocity,
+// S = responsepeaks(dt, zetas, periods, p): the displacement, pseudo-velocity,
 // pseudo-acceleration, relative-velocity and total-acceleration spectra.
 #include "host_arrays.h"
 #include "oscillators/response_peaks.h"

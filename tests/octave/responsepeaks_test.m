@@ -1,4 +1,4 @@
-## Tests of the oscspectra plug-in in a real Octave.
+## Tests of the responsepeaks plug-in in a real Octave.
 
 %!shared dt, p, zetas, periods, bits, names, tables
 %! dt = 0.01;
@@ -14,14 +14,14 @@
 %!test
 %! ## Identical to the core run without the host, edges included, and its
 %! ## PSA to oscpeaks on the same arguments, bit for bit.
-%! S = oscspectra (dt, zetas, periods, p);
+%! S = responsepeaks (dt, zetas, periods, p);
 %! assert (bits (tables (S)), bits (tables (core_reference ("spectra", dt, zetas, periods, p))));
 %! assert (bits (S.PSA), bits (oscpeaks (dt, zetas, periods, p)));
 %! edges = [0, -0.5, 2e4, 1e-3, 0.1, 0.0999, NaN, Inf, 5e-324];
 %! zs = [0.05, 1, 1.5, -1, NaN, 0];
 %! q = p; q(400) = NaN;
 %! for r = {p, q, [], 2.5, [2.5, -1], p * 1e300}
-%!   S = oscspectra (dt, zs, edges, r{1});
+%!   S = responsepeaks (dt, zs, edges, r{1});
 %!   assert (bits (tables (S)), bits (tables (core_reference ("spectra", dt, zs, edges, r{1}))));
 %!   assert (bits (S.PSA), bits (oscpeaks (dt, zs, edges, r{1})));
 %! endfor
@@ -36,7 +36,7 @@
 %!     q = (rand (1, 300) - 0.5) .* (1 + 10 * rand ());
 %!     zs = zpool(1:nd);
 %!     ps = 0.004 * 10 .^ (3 * rand (1, np));
-%!     S = oscspectra (dt, zs, ps, q);
+%!     S = responsepeaks (dt, zs, ps, q);
 %!     assert (bits (tables (S)), bits (tables (core_reference ("spectra-scalar", dt, zs, ps, q))));
 %!   endfor
 %! endfor
@@ -44,39 +44,39 @@
 %!test
 %! ## A 1-by-1 struct of five np-by-nd tables, in this order; the record's
 %! ## sign changes none of them.
-%! S = oscspectra (dt, zetas, periods, p);
+%! S = responsepeaks (dt, zetas, periods, p);
 %! assert (size (S), [1, 1]);
 %! assert (fieldnames (S), names);
 %! for k = 1:5
 %!   assert (size (S.(names{k})), [31, 4]);
 %!   assert (all (S.(names{k})(:) > 0));
 %! endfor
-%! assert (bits (tables (oscspectra (dt, zetas, periods, -p))), bits (tables (S)));
+%! assert (bits (tables (responsepeaks (dt, zetas, periods, -p))), bits (tables (S)));
 %! ## PSV and PSA from SD as stated; undamped, SA is PSA exactly.
 %! w = 6.283185308 ./ periods(:);
 %! assert (bits (S.PSV), bits (S.SD .* w));
 %! assert (bits (S.PSA), bits ((S.SD .* w) .* w));
 %! assert (bits (S.SA(:, 1)), bits (S.PSA(:, 1)));
 %! ## One row per period, one column per damping ratio.
-%! one = oscspectra (dt, zetas(3), periods(7), p);
+%! one = responsepeaks (dt, zetas(3), periods(7), p);
 %! assert (tables (one), [S.SD(7, 3), S.PSV(7, 3), S.PSA(7, 3), S.SV(7, 3), S.SA(7, 3)]);
 
 %!test
 %! ## Empty lists give empty tables of the right shape; column lists count
 %! ## as one element.
-%! S = oscspectra (dt, [], periods, p);
+%! S = responsepeaks (dt, [], periods, p);
 %! assert (cellfun (@(k) size (S.(k)), names, "UniformOutput", false), repmat ({[31, 0]}, 5, 1));
-%! S = oscspectra (dt, zetas, [], p);
+%! S = responsepeaks (dt, zetas, [], p);
 %! assert (size (S.SA), [0, 4]);
-%! S = oscspectra (dt, zetas, periods, []);
+%! S = responsepeaks (dt, zetas, periods, []);
 %! assert (tables (S), zeros (31, 20));
-%! S = oscspectra (dt, zetas(:), periods, p);
+%! S = responsepeaks (dt, zetas(:), periods, p);
 %! assert (size (S.SV), [31, 1]);
 
 %!test
 %! ## oscpeaks's outcomes in every table: a zero period NaN; a negative or
 %! ## very long period, a damping ratio of one or more, 0.
-%! S = oscspectra (dt, [0.05, 1, 2], [0, -1, 1e5, 0.5], p);
+%! S = responsepeaks (dt, [0.05, 1, 2], [0, -1, 1e5, 0.5], p);
 %! for k = 1:5
 %!   T = S.(names{k});
 %!   assert (all (isnan (T(1, :))), names{k});
@@ -98,7 +98,7 @@
 %!   t = 0:h:6;
 %!   q = f (t);
 %!   [u, v, a] = oscstep (h, z, T, q);
-%!   S = oscspectra (h, z, T, q);
+%!   S = responsepeaks (h, z, T, q);
 %!   diffs(:, k) = abs ([S.SD - max(abs (u)); S.SV - max(abs (v)); S.SA - max(abs (a - q))]) ...
 %!                 ./ [S.SD; S.SV; S.SA];
 %! endfor
@@ -109,26 +109,26 @@
 %!test
 %! ## A period far shorter than the step is refused before any work.
 %! try
-%!   S = oscspectra (1, 0.05, [1, 1e-12], p);
+%!   S = responsepeaks (1, 0.05, [1, 1e-12], p);
 %!   error ("not refused");
 %! catch err
-%!   assert (err.message, "oscspectra: Period too short for the sampling step: over 2147483647 substeps.");
+%!   assert (err.message, "responsepeaks: Period too short for the sampling step: over 2147483647 substeps.");
 %! end_try_catch
-%! assert (size (oscspectra (1, [], [1, 1e-12], p).SD), [2, 0]);
+%! assert (size (responsepeaks (1, [], [1, 1e-12], p).SD), [2, 0]);
 
 ## The checks in their order, with their exact messages.
-%!error <Four inputs required\.> S = oscspectra ()
-%!error <Four inputs required\.> S = oscspectra (0.01, 0.05, 1)
-%!error <Four inputs required\.> S = oscspectra (0.01, 0.05, 1, [1 2], 5)
-%!error <One output required\.> oscspectra (0.01, 0.05, 1, [1 2])
-%!error <One output required\.> [S, T] = oscspectra (0.01, 0.05, 1, [1 2])
-%!error <First input argument must be a scalar\.> S = oscspectra (1i, 0.05, 1, [1 2])
-%!error <First input argument must be a scalar\.> S = oscspectra ([], 0.05, 1, [1 2])
-%!error <First input argument must be a scalar\.> S = oscspectra (sparse (641, 6700417), 0.05, 1, [1 2])
-%!error <Second input argument must be a real double array\.> S = oscspectra (0.01, single (0.05), 1, [1 2])
-%!error <Third input argument must be a real double array\.> S = oscspectra (0.01, 0.05, sparse ([1 0 2]), [1 2])
-%!error <Fourth input argument must be a real double array\.> S = oscspectra (0.01, 0.05, 1, {1, 2})
-%!error <Fourth input argument must be a real double array\.> S = oscspectra (0.01, 0.05, 1, struct ("a", 1))
-%!error <Second input argument has columns but no rows\.> S = oscspectra (0.01, zeros (0, 2), 1, [1 2])
-%!error <Fourth input argument has columns but no rows\.> S = oscspectra (0.01, 0.05, 1, zeros (0, 4))
-%!error <Period too short for the sampling step: over 2147483647 substeps\.> S = oscspectra (1, 0.05, 1e-12, [1 2])
+%!error <Four inputs required\.> S = responsepeaks ()
+%!error <Four inputs required\.> S = responsepeaks (0.01, 0.05, 1)
+%!error <Four inputs required\.> S = responsepeaks (0.01, 0.05, 1, [1 2], 5)
+%!error <One output required\.> responsepeaks (0.01, 0.05, 1, [1 2])
+%!error <One output required\.> [S, T] = responsepeaks (0.01, 0.05, 1, [1 2])
+%!error <First input argument must be a scalar\.> S = responsepeaks (1i, 0.05, 1, [1 2])
+%!error <First input argument must be a scalar\.> S = responsepeaks ([], 0.05, 1, [1 2])
+%!error <First input argument must be a scalar\.> S = responsepeaks (sparse (641, 6700417), 0.05, 1, [1 2])
+%!error <Second input argument must be a real double array\.> S = responsepeaks (0.01, single (0.05), 1, [1 2])
+%!error <Third input argument must be a real double array\.> S = responsepeaks (0.01, 0.05, sparse ([1 0 2]), [1 2])
+%!error <Fourth input argument must be a real double array\.> S = responsepeaks (0.01, 0.05, 1, {1, 2})
+%!error <Fourth input argument must be a real double array\.> S = responsepeaks (0.01, 0.05, 1, struct ("a", 1))
+%!error <Second input argument has columns but no rows\.> S = responsepeaks (0.01, zeros (0, 2), 1, [1 2])
+%!error <Fourth input argument has columns but no rows\.> S = responsepeaks (0.01, 0.05, 1, zeros (0, 4))
+%!error <Period too short for the sampling step: over 2147483647 substeps\.> S = responsepeaks (1, 0.05, 1e-12, [1 2])

@@ -1,6 +1,6 @@
-%OSCSPECTRA  Displacement, velocity and acceleration response spectra of a record.
+%RESPONSEPEAKS  Displacement, velocity and acceleration response spectra of a record.
 %
-%   S = oscspectra (dt, zetas, periods, p)
+%   S = responsepeaks (dt, zetas, periods, p)
 %
 %   Give zetas, periods and p as ROW vectors: each is counted by its
 %   columns, as in oscpeaks (a column vector counts as its first value
@@ -93,18 +93,18 @@
 %   [ag, dt] = readrecord (file)).
 %     dt = 0.01;  t = (0:2999) * dt;
 %     ag = 0.3 * sin (2*pi*1.5*t) .* t .* exp (-0.5*t);
-%     S = oscspectra (dt, 0.05, ngaperiods (), -ag);
+%     S = responsepeaks (dt, 0.05, ngaperiods (), -ag);
 %     loglog (ngaperiods (), [S.PSA, S.SA])
 %     loglog (ngaperiods (), [S.PSV, S.SV])
 %
 %   See also OSCSTEP, OSCPEAKS, ROTDPEAKS, MOTIONMEASURES, NGAPERIODS,
-%   READRECORD, RECORDTABLE, RECORDTABLE_MERGE, DESIGNSPECTRUM,
+%   READRECORD, RECORDTABLE, RECORDTABLE_MERGE, DESIGNTARGET,
 %   SCALERECORDS.
 
 % This file holds the help text of the compiled plug-in of the same name,
 % which the host calls in its place when the two share a folder.
-function varargout = oscspectra (varargin)
-  error ('oscspectra:notBuilt', ['oscspectra: the compiled plug-in is not on the path; ' ...
+function varargout = responsepeaks (varargin)
+  error ('oscspectra:notBuilt', ['responsepeaks: the compiled plug-in is not on the path; ' ...
          'this file only holds its help.  Build it with build_plugins in the inst ' ...
          'folder (or bash scripts/build.sh, which writes build/octave).']);
 end
@@ -115,7 +115,7 @@ end
 %! ## w^2*x = 1 - cos(w*t): SD = 2/w^2, SV = 1/w, SA = 2, reached on the
 %! ## grid (the period a whole number of steps), so within 1e-9.
 %! T = 0.5;  dt = T / 200;  w = 6.283185308 / T;
-%! S = oscspectra (dt, 0, T, ones (1, 401));
+%! S = responsepeaks (dt, 0, T, ones (1, 401));
 %! assert ([S.SD, S.SV, S.SA], [2/w^2, 1/w, 2], -1e-9);
 %! assert (S.PSA, oscpeaks (dt, 0, T, ones (1, 401)));
 
@@ -123,13 +123,13 @@ end
 %! ## The five fields, each np-by-nd; PSA is oscpeaks's table.
 %! dt = 0.01;  t = (0:799) * dt;
 %! p = exp (-0.3 * t) .* (sin (7 * t) + 0.5 * sin (23 * t + 1));
-%! S = oscspectra (dt, [0, 0.05, 0.2], [0.05, 0.3, 1.5, 4], p);
+%! S = responsepeaks (dt, [0, 0.05, 0.2], [0.05, 0.3, 1.5, 4], p);
 %! assert (fieldnames (S), {'SD'; 'PSV'; 'PSA'; 'SV'; 'SA'});
 %! assert (size (S.SV), [4, 3]);
 %! assert (isequal (S.PSA, oscpeaks (dt, [0, 0.05, 0.2], [0.05, 0.3, 1.5, 4], p)));
 
-%!error <Four inputs required> S = oscspectra (0.01, 0.05, 1)
-%!error <One output required> [S, T] = oscspectra (0.01, 0.05, 1, [0, 1])
-%!error <First input argument must be a scalar> S = oscspectra ([0.01, 0.02], 0.05, 1, [0, 1])
-%!error <Third input argument must be a real double array> S = oscspectra (0.01, 0.05, {1}, [0, 1])
-%!error <Period too short for the sampling step> S = oscspectra (1, 0.05, 1e-12, [0, 1])
+%!error <Four inputs required> S = responsepeaks (0.01, 0.05, 1)
+%!error <One output required> [S, T] = responsepeaks (0.01, 0.05, 1, [0, 1])
+%!error <First input argument must be a scalar> S = responsepeaks ([0.01, 0.02], 0.05, 1, [0, 1])
+%!error <Third input argument must be a real double array> S = responsepeaks (0.01, 0.05, {1}, [0, 1])
+%!error <Period too short for the sampling step> S = responsepeaks (1, 0.05, 1e-12, [0, 1])
