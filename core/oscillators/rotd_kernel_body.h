@@ -366,6 +366,14 @@ inline int scanBody(const double* reaches, int count, double disc, double outer,
     return lefts;
 }
 
+// Bits 0, 2, 4 and 6 of x as bits 0 .. 3.
+inline int evenBits(int x)
+{
+    x &= 0x55;
+    x = (x | (x >> 1)) & 0x33;
+    return (x | (x >> 2)) & 0x0f;
+}
+
 inline int siftBody(const double* pts, int pitch, int n, const double* bounds, double* out,
                     int kept)
 {
@@ -373,22 +381,20 @@ inline int siftBody(const double* pts, int pitch, int n, const double* bounds, d
     int i = 0;
     for (; i + LANES <= n; i += LANES) {
         Vec x1, x2;
-        const int bits = harmlessLanes(loadPoints(pts + pitch * i, pitch),
-                                       loadPoints(pts + pitch * (i + PER), pitch), bounds, x1, x2);
+        const Vec a = loadPoints(pts + pitch * i, pitch);
+        const Vec b = loadPoints(pts + pitch * (i + PER), pitch);
+        const int bits = harmlessLanes(a, b, bounds, x1, x2);
         if (bits == (1 << LANES) - 1) {
             continue;
         }
-        alignas(32) double c1[LANES], c2[LANES];
-        store(c1, x1);
-        store(c2, x2);
-        // Without a branch on the lanes, which follow no pattern: each
-        // point is written where the next kept one goes, and counted only
-        // when kept (the slot is at most the point's own, already read).
-        for (int l = 0; l < LANES; ++l) {
-            out[2 * kept] = c1[l];
-            out[2 * kept + 1] = c2[l];
-            kept += ((bits >> l) & 1) ^ 1;
-        }
+        // Lane 2j of the test is point j of a, lane 2j + 1 point j of b
+        // (evenLanes). Each vector's kept points are written in order where
+        // the next kept one goes, whole vectors, without a branch on the
+        // points, which follow no pattern: the slots written are at most
+        // those of the points just read, so out may be pts.
+        const int keep = ~bits & ((1 << LANES) - 1);
+        kept += storeKeptPairs(a, evenBits(keep), out + 2 * kept);
+        kept += storeKeptPairs(b, evenBits(keep >> 1), out + 2 * kept);
     }
     // The rest one at a time, by the same test.
     return rotdSiftScalar(pts + pitch * i, pitch, n - i, bounds, out, kept);

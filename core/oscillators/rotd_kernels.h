@@ -95,9 +95,10 @@ inline bool rotdHarmless(double x1, double x2, const double* bounds)
 // Appends to out[2*kept ..] the points (x1, x2) = (pts[pitch*i],
 // pts[pitch*i+1]), i = 0 .. n-1, that the bounds (ROTD_BOUND a sector, then
 // the same by column, as RotdPeaks holds them, rotd_bounds.h) do not prove
-// harmless by rotdHarmless's test, and returns the new count (bounds
-// 32-byte aligned). out may be pts when kept is 0 (the slot after
-// the last kept point is written to even when the point is not kept).
+// harmless by rotdHarmless's test, in order, and returns the new count
+// (bounds 32-byte aligned). out may be pts when kept is 0: the slots after
+// the last kept point are written to even where no point is kept, but none
+// beyond those of the points read, none at or past out[2*(kept + n)].
 typedef int (*RotdSift)(const double* pts, int pitch, int n, const double* bounds, double* out,
                         int kept);
 

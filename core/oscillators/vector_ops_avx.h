@@ -123,4 +123,15 @@ inline void sectorBounds(const double* bounds, Vec f, Vec& a, Vec& b, Vec& c, Ve
     gatherRows(bounds, sector, a, b, c, d);
 }
 
+// The points (pairs of lanes) j of a whose bit j of keep (0 .. 3) is set,
+// stored at out in order: the first at out, the second after it where the
+// first is kept, else over it; four doubles are written. Returns how many
+// were kept.
+inline int storeKeptPairs(Vec a, int keep, double* out)
+{
+    _mm_storeu_pd(out, _mm256_castpd256_pd128(a));
+    _mm_storeu_pd(out + 2 * (keep & 1), _mm256_extractf128_pd(a, 1));
+    return (keep & 1) + (keep >> 1);
+}
+
 }  // namespace

@@ -171,4 +171,34 @@ inline void sectorBounds(const double* bounds, Vec f, Vec& a, Vec& b, Vec& c, Ve
     }
 }
 
+// The points (pairs of lanes) j of a whose bit j of keep (0 .. 15) is set,
+// stored at out in order, by one permutation; the whole vector is written.
+// Returns how many were kept.
+inline int storeKeptPairs(Vec a, int keep, double* out)
+{
+    // For each keep, the lanes of its points first (the rest filled with
+    // lane 0), and how many they are.
+    struct Picks {
+        alignas(64) long long lanes[16][8];
+        int count[16];
+    };
+    static constexpr Picks PICKS = [] {
+        Picks p{};
+        for (int m = 0; m < 16; ++m) {
+            int t = 0;
+            for (int j = 0; j < 4; ++j) {
+                if ((m >> j) & 1) {
+                    p.lanes[m][2 * t] = 2 * j;
+                    p.lanes[m][2 * t + 1] = 2 * j + 1;
+                    ++t;
+                }
+            }
+            p.count[m] = t;
+        }
+        return p;
+    }();
+    _mm512_storeu_pd(out, lanesOf(a, PICKS.lanes[keep]));
+    return PICKS.count[keep];
+}
+
 }  // namespace

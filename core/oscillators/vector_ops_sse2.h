@@ -107,4 +107,12 @@ inline void sectorBounds(const double* bounds, Vec f, Vec& a, Vec& b, Vec& c, Ve
     gatherRows(bounds, sector, a, b, c, d);
 }
 
+// The point a (one pair of lanes) stored at out; returns 1 where keep (0 or
+// 1) keeps it, else 0.
+inline int storeKeptPairs(Vec a, int keep, double* out)
+{
+    _mm_storeu_pd(out, a);
+    return keep;
+}
+
 }  // namespace

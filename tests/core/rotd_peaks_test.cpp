@@ -442,6 +442,80 @@ TEST_P(RotdPathTest, SectorBoundsFollowThePlainRule)
     }
 }
 
+TEST_P(RotdPathTest, SiftKeepsThePointsOfThePlainTestInOrder)
+{
+    // A path's sift against the plain one on the same bounds: the same
+    // points kept, bit for bit and in the same order, appended after those
+    // kept before, at the path's pitch and at 2 (the kept points sifted
+    // again, in place), on counts around the points a vector holds; points
+    // on both sides of a long polygon's edge, at the origin, NaN, infinite,
+    // tiny and huge; and nothing written at or past 2n.
+    const RotdOps& ops = rotdOpsFor(GetParam());
+    const RotdDirections& d = rotdDirections();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::mt19937_64 g(41);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::uniform_int_distribution<int> pick(0, 15);
+    const double turn = 2.0 * PI;
+    const auto orbit = [](double t, double r, double* q) {
+        q[0] = r * (3.0 * std::cos(t) + 0.4 * std::sin(t));
+        q[1] = r * 1.2 * std::sin(t);
+    };
+    RotdPeaks p;
+    rotdPeaksAtRest(&p);
+    std::vector<double> hull(2 * 512);
+    for (std::size_t i = 0; i < 512; ++i) {
+        orbit(u(g) * turn, 1.0, &hull[2 * i]);
+    }
+    ops.raise(p.peak, d.c, d.s, hull.data(), 512);
+    rotdBoundsOf(ops, d, &p);
+    const double special[] = {0.0, -0.0, nan, inf, -inf, 0x1p-600, 0x1p600};
+    for (int n : {0, 1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 24, 31, 33, 200, 4096}) {
+        for (int pitch : {ops.pitch, 2}) {
+            for (int before : {0, 3}) {
+                const std::size_t count = static_cast<std::size_t>(n);
+                const std::size_t step = static_cast<std::size_t>(pitch);
+                const std::size_t first = 2 * static_cast<std::size_t>(before);
+                std::vector<double> pts(step * count + 2, -5.0);
+                for (std::size_t i = 0; i < count; ++i) {
+                    double* q = &pts[step * i];
+                    orbit(u(g) * turn, 0.9 + 0.15 * u(g), q);
+                    const int k = pick(g);
+                    if (k < 7) {
+                        q[i % 2] = special[k];
+                    }
+                }
+                const std::size_t room = first + 2 * count;
+                std::vector<double> got(room + 16, 7.0), want(room + 16, 7.0);
+                const int kept = ops.sift(pts.data(), pitch, n, p.bound, got.data(), before);
+                const int wanted =
+                    rotdSiftScalar(pts.data(), pitch, n, p.bound, want.data(), before);
+                ASSERT_EQ(kept, wanted) << n << " points at pitch " << pitch;
+                for (std::size_t i = first; i < 2 * static_cast<std::size_t>(kept); ++i) {
+                    ASSERT_EQ(bitsOf(got[i]), bitsOf(want[i]))
+                        << n << " points at pitch " << pitch << ", entry " << i;
+                }
+                for (std::size_t i = 0; i < first; ++i) {
+                    ASSERT_EQ(got[i], 7.0) << "an entry before those appended written";
+                }
+                for (std::size_t i = room; i < got.size(); ++i) {
+                    ASSERT_EQ(got[i], 7.0) << n << " points at pitch " << pitch << ": entry " << i
+                                           << " past the room written";
+                }
+                if (pitch == 2 && before == 0) {
+                    // In place, as the rounds sift the kept points again.
+                    const int again = ops.sift(pts.data(), 2, n, p.bound, pts.data(), 0);
+                    ASSERT_EQ(again, wanted) << n << " points in place";
+                    for (std::size_t i = 0; i < 2 * static_cast<std::size_t>(again); ++i) {
+                        ASSERT_EQ(bitsOf(pts[i]), bitsOf(want[i])) << n << " points in place";
+                    }
+                }
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, RotdPathTest, ::testing::ValuesIn(PATHS));
 
 TEST(RotdPeaks, OneComponentZeroGivesThatComponentsSpectrumScaledBySortedCosines)
