@@ -178,6 +178,12 @@ int advanceRotdMixed(const double* coef, const double* counts, double* x, double
         ns[c] = load(counts + LANES * c);
     }
     beginPairInterval<N>(p1, p2, k, m, ns, q, da, mv, as);
+    // The next interval's start, quotients and first excitation, formed an
+    // interval ahead so that its divisions are not waited for.
+    Vec qn, dan[N], asn[N], mn;
+    if (k + 1 < intervals) {
+        beginPairInterval<N>(p1, p2, k + 1, 0, ns, qn, dan, mn, asn);
+    }
     int s = 0;
     bool more = true;
     for (int from = 0; more && from < limit; from += ROTD_BLOCK) {
@@ -201,7 +207,16 @@ int advanceRotdMixed(const double* coef, const double* counts, double* x, double
                 m = 0;
                 more = ++k < intervals;
                 if (more) {
-                    beginPairInterval<N>(p1, p2, k, m, ns, q, da, mv, as);
+                    q = qn;
+                    mv = mn;
+#pragma GCC unroll 4
+                    for (int c = 0; c < N; ++c) {
+                        da[c] = dan[c];
+                        as[c] = asn[c];
+                    }
+                    if (k + 1 < intervals) {
+                        beginPairInterval<N>(p1, p2, k + 1, 0, ns, qn, dan, mn, asn);
+                    }
                 }
             }
         }
