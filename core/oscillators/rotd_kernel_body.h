@@ -655,6 +655,92 @@ inline void sectorsBody(const double* rho, const double* through, const double* 
     *outer = extremeLane(most, true);
 }
 
+// The order statistics' passes (RotdRange, RotdCount, RotdPick): whole
+// vectors of peaks, then, where the width does not divide them, the rest
+// one at a time.
+constexpr int WHOLE_ANGLES = ROTD_ANGLES - ROTD_ANGLES % LANES;
+
+inline void rangeBody(const double* peak, double* least, double* most)
+{
+    // Two chains each, so that no comparison waits on the one before; the
+    // last vector may end at the last angle and take some peaks again,
+    // which changes no least or largest.
+    Vec lo0 = loadAnywhere(peak), hi0 = lo0;
+    Vec lo1 = loadAnywhere(peak + ROTD_ANGLES - LANES), hi1 = lo1;
+    int k = LANES;
+    for (; k + 2 * LANES <= ROTD_ANGLES; k += 2 * LANES) {
+        const Vec a = loadAnywhere(peak + k), b = loadAnywhere(peak + k + LANES);
+        lo0 = smaller(a, lo0);
+        hi0 = larger(a, hi0);
+        lo1 = smaller(b, lo1);
+        hi1 = larger(b, hi1);
+    }
+    for (; k + LANES <= ROTD_ANGLES; k += LANES) {
+        const Vec a = loadAnywhere(peak + k);
+        lo0 = smaller(a, lo0);
+        hi0 = larger(a, hi0);
+    }
+    *least = smallestLane(smaller(lo0, lo1));
+    *most = extremeLane(larger(hi0, hi1), true);
+}
+
+inline void countBody(const double* peak, const double* pivot, int* counts)
+{
+    // Each pivot's count kept in a vector, as doubles (exact), one added
+    // in each lane whose peak is below it.
+    const Vec one = broadcast(1.0), zero = broadcast(0.0);
+    Vec p[ROTD_PIVOTS], n[ROTD_PIVOTS];
+#pragma GCC unroll 8
+    for (int i = 0; i < ROTD_PIVOTS; ++i) {
+        p[i] = broadcast(pivot[i]);
+        n[i] = zero;
+    }
+    for (int k = 0; k < WHOLE_ANGLES; k += LANES) {
+        const Vec v = loadAnywhere(peak + k);
+#pragma GCC unroll 8
+        for (int i = 0; i < ROTD_PIVOTS; ++i) {
+            n[i] = add(n[i], select(below(v, p[i]), one, zero));
+        }
+    }
+    for (int i = 0; i < ROTD_PIVOTS; ++i) {
+        alignas(64) double l[LANES];
+        store(l, n[i]);
+        double sum = 0.0;
+        for (int j = 0; j < LANES; ++j) {
+            sum += l[j];
+        }
+        int count = static_cast<int>(sum);
+        for (int k = WHOLE_ANGLES; k < ROTD_ANGLES; ++k) {
+            count += peak[k] < pivot[i] ? 1 : 0;
+        }
+        counts[i] = count;
+    }
+}
+
+inline int pickBody(const double* peak, double a, double b, double* out)
+{
+    const Vec lo = broadcast(a), hi = broadcast(b);
+    int m = 0;
+    for (int k = 0; k < WHOLE_ANGLES; k += LANES) {
+        // Outside where below a or above b (there is no NaN).
+        const int outside =
+            laneBits(either(below(loadAnywhere(peak + k), lo), below(hi, loadAnywhere(peak + k))));
+        if (outside != (1 << LANES) - 1) {
+            // The few vectors with some inside, without a branch on their
+            // lanes: each peak written where the next picked one goes.
+            for (int l = 0; l < LANES; ++l) {
+                out[m] = peak[k + l];
+                m += ((outside >> l) & 1) ^ 1;
+            }
+        }
+    }
+    for (int k = WHOLE_ANGLES; k < ROTD_ANGLES; ++k) {
+        out[m] = peak[k];
+        m += peak[k] < a || b < peak[k] ? 0 : 1;
+    }
+    return m;
+}
+
 // The table of this instruction set's operations (rotd_kernels.h), with
 // CHAINS vectors in flight in the kernel of one count and MIXED_CHAINS in
 // that of mixed counts; the excitation is the SSE2 one on every vector path
@@ -672,6 +758,9 @@ constexpr RotdOps rotdOps()
             raiseBody,
             boundsBody,
             sectorsBody,
+            rangeBody,
+            countBody,
+            pickBody,
             rotdExcitationSse2,
             rotdMixedKernel<MIXED_CHAINS>,
             LANES / 2 * MIXED_CHAINS};

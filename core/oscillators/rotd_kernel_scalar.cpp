@@ -160,6 +160,38 @@ void rotdBoundsScalar(const double* heights, double least, const double* secants
     }
 }
 
+void rotdRangeScalar(const double* peak, double* least, double* most)
+{
+    double lo = peak[0], hi = peak[0];
+    for (int k = 1; k < ROTD_ANGLES; ++k) {
+        lo = peak[k] < lo ? peak[k] : lo;
+        hi = peak[k] > hi ? peak[k] : hi;
+    }
+    *least = lo;
+    *most = hi;
+}
+
+void rotdCountScalar(const double* peak, const double* pivot, int* below)
+{
+    for (int i = 0; i < ROTD_PIVOTS; ++i) {
+        int count = 0;
+        for (int k = 0; k < ROTD_ANGLES; ++k) {
+            count += peak[k] < pivot[i] ? 1 : 0;
+        }
+        below[i] = count;
+    }
+}
+
+int rotdPickScalar(const double* peak, double a, double b, double* out)
+{
+    int m = 0;
+    for (int k = 0; k < ROTD_ANGLES; ++k) {
+        out[m] = peak[k];
+        m += peak[k] < a || b < peak[k] ? 0 : 1;
+    }
+    return m;
+}
+
 int rotdExcitationScalar(const double* p1, const double* p2, int intervals, int n, int* k, int* m,
                          int limit, double* out)
 {
@@ -216,9 +248,18 @@ int rotdExcitationScalar(const double* p1, const double* p2, int intervals, int 
 
 }  // namespace
 
-const RotdOps ROTD_SCALAR_OPS = {rotdKernelScalar,  2,
-                                 rotdScanScalar,    rotdSiftScalar,
-                                 rotdBoxesScalar,   rotdFurthestScalar,
-                                 rotdRaiseScalar,   rotdBoundsScalar,
-                                 rotdSectorsScalar, rotdExcitationScalar,
-                                 nullptr,           0};
+const RotdOps ROTD_SCALAR_OPS = {rotdKernelScalar,
+                                 2,
+                                 rotdScanScalar,
+                                 rotdSiftScalar,
+                                 rotdBoxesScalar,
+                                 rotdFurthestScalar,
+                                 rotdRaiseScalar,
+                                 rotdBoundsScalar,
+                                 rotdSectorsScalar,
+                                 rotdRangeScalar,
+                                 rotdCountScalar,
+                                 rotdPickScalar,
+                                 rotdExcitationScalar,
+                                 nullptr,
+                                 0};

@@ -188,6 +188,16 @@ typedef void (*RotdBounds)(const double* heights, double least, const double* se
 typedef void (*RotdSectors)(const double* rho, const double* through, const double* e1,
                             const double* e2, double* bounds, double* disc, double* outer);
 
+// The passes over an oscillator's ROTD_ANGLES peaks that its order
+// statistics take (rotdPlaceOrderStatistics, rotd_percentiles.h); no peak is
+// NaN. RotdRange puts the least peak in *least and the largest in *most.
+// RotdCount sets below[i] to how many peaks are below pivot[i], i = 0 ..
+// ROTD_PIVOTS-1. RotdPick copies the peaks v with a <= v <= b to out (room
+// for ROTD_ANGLES), in no particular order, and returns how many.
+typedef void (*RotdRange)(const double* peak, double* least, double* most);
+typedef void (*RotdCount)(const double* peak, const double* pivot, int* below);
+typedef int (*RotdPick)(const double* peak, double a, double b, double* out);
+
 // Writes the excitation ends of the next substeps of both components, from
 // substep m of interval k on (both counted from 0), n substeps per interval:
 // out[4s] = as of p1, out[4s+1] = as of p2, out[4s+2] and out[4s+3] the ae,
@@ -215,9 +225,9 @@ typedef int (*RotdMixedKernel)(const double* coef, const double* counts, double*
 
 // The operations of one path: its kernel and its pitch, the lanes it steps
 // at a time and writes points at (2 for the plain loop and SSE2, 4 for AVX,
-// 8 for AVX-512), the filter's and the bounds', the excitation's, the kernel
-// of mixed counts (none on the plain path) and the oscillators a batch of
-// it holds: one unit of its vectors in flight.
+// 8 for AVX-512), the filter's and the bounds', the order statistics', the
+// excitation's, the kernel of mixed counts (none on the plain path) and the
+// oscillators a batch of it holds: one unit of its vectors in flight.
 struct RotdOps {
     RotdKernel kernel;
     int pitch;
@@ -228,6 +238,9 @@ struct RotdOps {
     RotdRaise raise;
     RotdBounds bounds;
     RotdSectors sectors;
+    RotdRange range;
+    RotdCount count;
+    RotdPick pick;
     RotdExcitation excitation;
     RotdMixedKernel mixed;
     int mixedUnit;

@@ -163,7 +163,7 @@ bool runBatch(const RotdOps& ops, Batch* b, const Job& job)
     }
     for (int o = 0; o < osc->count; ++o) {
         double* peaks = b->peaks[o].peak;
-        rotdPlaceOrderStatistics(peaks, job.percentiles, job.nq);
+        rotdPlaceOrderStatistics(ops, peaks, job.percentiles, job.nq);
         const double omega = TWO_PI / job.periods[osc->periodAt[o]];
         for (int q = 0; q < job.nq; ++q) {
             writeEntry(job, osc->zetaAt[o], osc->periodAt[o], q,

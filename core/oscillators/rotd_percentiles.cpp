@@ -1,5 +1,6 @@
 // The percentile rule over the 180 rotated peaks, and the few order
-// statistics it reads, found by a sampled bracket and nth_element.
+// statistics it reads, found by counting the peaks below pivots in vector
+// compares, and nth_element over the few left.
 #include "rotd_percentiles.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "rotd_kernels.h"
 #include "rotd_peaks.h"
 #include "rotd_tuning.h"
 
@@ -55,7 +57,8 @@ double rotdPercentile(const double* sorted, double nn)
 namespace {
 
 // The bits of a double; for doubles of one sign (here +0 to +infinity) they
-// are ordered as the doubles are.
+// are ordered as the doubles are, and every value between two such doubles'
+// bits is the bits of a double between them.
 std::uint64_t bitsOf(double v)
 {
     std::uint64_t b;
@@ -63,67 +66,79 @@ std::uint64_t bitsOf(double v)
     return b;
 }
 
+double fromBits(std::uint64_t b)
+{
+    double v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+
 // The values the sorted order of peaks[0..ROTD_ANGLES-1] (never NaN or
 // negative; lo the least of them and hi the largest) has at positions at
-// and, when two, at + 1, into out. The peaks' bits, less lo's, shifted so
-// that hi's fit ROTD_ORDER_BUCKETS, count the peaks in each bucket, which
-// are ordered as the peaks are: the buckets of the two positions are found
-// by summing the counts, their peaks gathered (a few) and ordered, and the
-// values read there. No step branches on the peaks but the sum's stop and
+// and, when two, at + 1, into out. The positions lie among the peaks whose
+// bits are in [from, to), those below `from` numbering under at and those
+// below `to` over the last position: at first from lo's bits to one past
+// hi's. Each pass counts the peaks below ROTD_PIVOTS bits spread evenly
+// over the span, in vector compares (RotdCount), and keeps the part the
+// positions lie in; once at most ROTD_PICKED are left there (or after
+// ROTD_PASSES, or when the span is too short to cut), they are picked out
+// (RotdPick) and ordered by nth_element. No step branches on the peaks but
 // the ordering of the few.
-void orderValues(const double* peaks, double lo, double hi, int at, int two, double* out)
+void orderValues(const RotdOps& ops, const double* peaks, double lo, double hi, int at, int two,
+                 double* out)
 {
     if (!(lo < hi)) {
         out[0] = out[1] = lo;
         return;
     }
-    constexpr int BUCKETS = ROTD_ORDER_BUCKETS;
-    const std::uint64_t base = bitsOf(lo), span = bitsOf(hi) - base;
-    int shift = 0;
-    for (int step = 32; step > 0; step /= 2) {
-        shift += (span >> (shift + step)) >= BUCKETS ? step : 0;
-    }
-    shift += (span >> shift) >= BUCKETS ? 1 : 0;
-    // Two tallies, the even and the odd angles, so that neighbouring peaks
-    // in one bucket do not wait on each other's count.
-    int tally[2][BUCKETS] = {};
-    for (int k = 0; k < ROTD_ANGLES; k += 2) {
-        ++tally[0][(bitsOf(peaks[k]) - base) >> shift];
-        ++tally[1][(bitsOf(peaks[k + 1]) - base) >> shift];
-    }
+    constexpr int PARTS = ROTD_PIVOTS + 1;
     const int last = at + (two ? 1 : 0);
-    int first = 0, below = 0;
-    while (below + tally[0][first] + tally[1][first] <= at) {
-        below += tally[0][first] + tally[1][first];
-        ++first;
+    std::uint64_t from = bitsOf(lo), to = bitsOf(hi) + 1;
+    int under = 0, upTo = ROTD_ANGLES;
+    for (int pass = 0; pass < ROTD_PASSES && upTo - under > ROTD_PICKED; ++pass) {
+        const std::uint64_t part = (to - from) / PARTS;
+        if (part == 0) {
+            break;
+        }
+        // Pivots strictly between from and to, so no further than hi.
+        double pivot[ROTD_PIVOTS];
+        for (int i = 0; i < ROTD_PIVOTS; ++i) {
+            pivot[i] = fromBits(from + part * static_cast<std::uint64_t>(i + 1));
+        }
+        int below[ROTD_PIVOTS];
+        ops.count(peaks, pivot, below);
+        // The last pivot with no more than `at` below it, the first with
+        // more than `last`: the counts grow with the pivots.
+        std::uint64_t nextFrom = from, nextTo = to;
+        int nextUnder = under, nextUpTo = upTo;
+        for (int i = 0; i < ROTD_PIVOTS; ++i) {
+            const std::uint64_t bits = from + part * static_cast<std::uint64_t>(i + 1);
+            const bool low = below[i] <= at;
+            nextFrom = low ? bits : nextFrom;
+            nextUnder = low ? below[i] : nextUnder;
+            const int j = ROTD_PIVOTS - 1 - i;
+            const std::uint64_t high = from + part * static_cast<std::uint64_t>(j + 1);
+            const bool above = below[j] > last;
+            nextTo = above ? high : nextTo;
+            nextUpTo = above ? below[j] : nextUpTo;
+        }
+        from = nextFrom;
+        to = nextTo;
+        under = nextUnder;
+        upTo = nextUpTo;
     }
-    int end = first, upTo = below;
-    while (upTo + tally[0][end] + tally[1][end] <= last) {
-        upTo += tally[0][end] + tally[1][end];
-        ++end;
-    }
-    // The peaks of buckets first .. end, at positions below and after: the
-    // bits from base + first * 2^shift to below base + (end + 1) * 2^shift
-    // (at most 2^63 above base, which is below 2^63).
     double part[ROTD_ANGLES];
-    int m = 0;
-    const std::uint64_t from = base + (static_cast<std::uint64_t>(first) << shift);
-    const std::uint64_t to = base + (static_cast<std::uint64_t>(end + 1) << shift);
-    for (int k = 0; k < ROTD_ANGLES; ++k) {
-        const std::uint64_t b = bitsOf(peaks[k]);
-        part[m] = peaks[k];
-        m += static_cast<int>(b >= from) & static_cast<int>(b < to);
-    }
-    std::nth_element(part, part + (at - below), part + m);
-    out[0] = part[at - below];
+    const int m = ops.pick(peaks, fromBits(from), fromBits(to - 1), part);
+    std::nth_element(part, part + (at - under), part + m);
+    out[0] = part[at - under];
     if (two) {
-        out[1] = *std::min_element(part + (at - below) + 1, part + m);
+        out[1] = *std::min_element(part + (at - under) + 1, part + m);
     }
 }
 
 }  // namespace
 
-void rotdPlaceOrderStatistics(double* peaks, const double* percentiles, int nq)
+void rotdPlaceOrderStatistics(const RotdOps& ops, double* peaks, const double* percentiles, int nq)
 {
     constexpr int FEW = ROTD_FEW_PERCENTILES;
     int at[2 * FEW];
@@ -145,26 +160,8 @@ void rotdPlaceOrderStatistics(double* peaks, const double* percentiles, int nq)
     }
     std::sort(at, at + m);
     m = static_cast<int>(std::unique(at, at + m) - at);
-    // The least and the largest, in four interleaved runs so that no
-    // comparison waits on the one before (there is no NaN, and no -0: a peak
-    // is +0 or a magnitude that replaced it, so any order gives them).
-    static_assert(ROTD_ANGLES % 4 == 0, "whole runs of four");
-    double lows[4], highs[4];
-    for (int i = 0; i < 4; ++i) {
-        lows[i] = highs[i] = peaks[i];
-    }
-    for (int k = 4; k < ROTD_ANGLES; k += 4) {
-        for (int i = 0; i < 4; ++i) {
-            const double v = peaks[k + i];
-            lows[i] = v < lows[i] ? v : lows[i];
-            highs[i] = v > highs[i] ? v : highs[i];
-        }
-    }
-    double lo = lows[0], hi = highs[0];
-    for (int i = 1; i < 4; ++i) {
-        lo = lows[i] < lo ? lows[i] : lo;
-        hi = highs[i] > hi ? highs[i] : hi;
-    }
+    double lo = 0.0, hi = 0.0;
+    ops.range(peaks, &lo, &hi);
     double value[2 * FEW];
     for (int i = 0; i < m;) {
         if (at[i] == 0 || at[i] == ROTD_ANGLES - 1) {
@@ -172,7 +169,7 @@ void rotdPlaceOrderStatistics(double* peaks, const double* percentiles, int nq)
             ++i;
         } else {
             const bool two = i + 1 < m && at[i + 1] == at[i] + 1;
-            orderValues(peaks, lo, hi, at[i], two, value + i);
+            orderValues(ops, peaks, lo, hi, at[i], two, value + i);
             i += two ? 2 : 1;
         }
     }

@@ -74,11 +74,15 @@ constexpr int ROTD_MIDDLE_ANGLES = 60;
 
 // --- How the percentiles are read ------------------------------------------
 //
-// ROTD_ORDER_BUCKETS: the buckets the peaks are counted in, by their bits,
-// to find those an order statistic lies among (two or three a bucket);
-// ROTD_FEW_PERCENTILES: percentiles beyond which the 180 peaks are sorted
-// whole instead.
-constexpr int ROTD_ORDER_BUCKETS = 64;
+// ROTD_PIVOTS: the pivots each pass of the order statistics counts the
+// peaks below, in a vector compare each, cutting the span of bits the wanted
+// positions lie in into ROTD_PIVOTS + 1 parts; ROTD_PICKED: peaks left in
+// that span at most before they are picked out and ordered; ROTD_PASSES:
+// passes at most before that, whatever is left (ties). ROTD_FEW_PERCENTILES:
+// percentiles beyond which the 180 peaks are sorted whole instead.
+constexpr int ROTD_PIVOTS = 7;
+constexpr int ROTD_PICKED = 16;
+constexpr int ROTD_PASSES = 4;
 constexpr int ROTD_FEW_PERCENTILES = 8;
 
 static_assert(ROTD_SEGMENT % ROTD_CHUNK == 0 && ROTD_CHUNK % ROTD_BLOCK == 0,

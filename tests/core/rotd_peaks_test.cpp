@@ -139,13 +139,16 @@ TEST(RotdPercentile, InterpolatesAtPositionNnTimes1Point8PlusAHalf)
     EXPECT_EQ(rotdPercentile(sorted, 100.0 * 178.5 / 180.0), 179.0);
 }
 
-TEST(RotdPercentile, OrderStatisticsPlacedAsAWholeSortPlacesThem)
+TEST_P(RotdPathTest, OrderStatisticsPlacedAsAWholeSortPlacesThem)
 {
-    // The positions the percentiles read, placed without a sort, against a
-    // sort of the peaks: peaks of one value, of two, with many ties, zeros
-    // and infinities, spread over many binades and packed in a few units of
-    // the last place, one outlier far above the rest; the percentiles at the
-    // ends, between, on both sides of a bucket, many, and a NaN among them.
+    // The positions the percentiles read, placed without a sort by the
+    // path's passes, against a sort of the peaks: peaks of one value, of
+    // two, with many ties, zeros and infinities, spread over many binades
+    // and packed in a few units of the last place (too few to cut by the
+    // pivots, and just enough), one outlier far above the rest, half of them
+    // one value in the middle of the rest; the percentiles at the ends,
+    // between, on both sides of a pivot, many, and a NaN among them.
+    const RotdOps& ops = rotdOpsFor(GetParam());
     std::mt19937_64 g(50);
     std::uniform_real_distribution<double> u(0.0, 1.0);
     const double inf = std::numeric_limits<double>::infinity();
@@ -155,7 +158,7 @@ TEST(RotdPercentile, OrderStatisticsPlacedAsAWholeSortPlacesThem)
         {37.3, 84.0, 0.2},
         {99.9, 0.5, 50.0, std::nan("")},
         {1.0, 5.0, 10.0, 20.0, 30.0, 40.0, 60.0, 70.0, 80.0, 90.0}};
-    for (int kind = 0; kind < 8; ++kind) {
+    for (int kind = 0; kind < 10; ++kind) {
         for (int trial = 0; trial < 25; ++trial) {
             double peaks[ROTD_ANGLES];
             for (int k = 0; k < ROTD_ANGLES; ++k) {
@@ -169,7 +172,9 @@ TEST(RotdPercentile, OrderStatisticsPlacedAsAWholeSortPlacesThem)
                                     std::ldexp(1.0 + x, static_cast<int>(x * 900.0) - 450),
                                     1.0 + std::floor(x * 8.0) * 0x1p-52,
                                     k == 17 ? 1e30 : 1.0 + x,
-                                    std::fabs(std::sin(0.05 * k + x * 1e-3))};
+                                    std::fabs(std::sin(0.05 * k + x * 1e-3)),
+                                    1.0 + std::floor(x * 3.0) * 0x1p-52,
+                                    x < 0.5 ? 0.625 : x};
                 peaks[k] = v[kind];
             }
             std::vector<double> sorted(peaks, peaks + ROTD_ANGLES);
@@ -177,7 +182,7 @@ TEST(RotdPercentile, OrderStatisticsPlacedAsAWholeSortPlacesThem)
             for (const std::vector<double>& nn : lists) {
                 double placed[ROTD_ANGLES];
                 std::copy(peaks, peaks + ROTD_ANGLES, placed);
-                rotdPlaceOrderStatistics(placed, nn.data(), static_cast<int>(nn.size()));
+                rotdPlaceOrderStatistics(ops, placed, nn.data(), static_cast<int>(nn.size()));
                 for (double q : nn) {
                     const double got = rotdPercentile(placed, q),
                                  want = rotdPercentile(sorted.data(), q);
