@@ -153,7 +153,7 @@ bool runBatch(const RotdOps& ops, Batch* b, const Job& job)
             const double* pts = job.scratch + vector * ops.pitch * ROTD_SEGMENT + 2 * o % ops.pitch;
             rotdTakePoints(ops, *job.directions, &b->peaks[o], pts,
                            job.scratch + ROTD_BOXES_AT + o * ROTD_BOX_STRIDE, filled, step[o],
-                           job.scratch + ROTD_KEPT_AT);
+                           static_cast<int>(counts[2 * o]), job.scratch + ROTD_KEPT_AT);
         }
         // At most ROTD_SEGMENT / 2 * ROTD_BATCH oscillator-substeps apart.
         if (stopAsked(job.stop)) {

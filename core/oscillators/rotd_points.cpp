@@ -107,9 +107,11 @@ void keepLeft(const RotdOps& ops, const RotdPeaks& p, Blocks* b)
     b->lefts = kept;
 }
 
-// The points round the furthest point of block k taken (ROTD_LEAD_POINTS).
+// The points round the furthest point of block k taken (ROTD_LEAD_POINTS),
+// or that point alone where they would be consecutive substeps of one
+// interval (perInterval substeps) spanning more than a period.
 void leadFrom(const RotdOps& ops, const RotdDirections& d, RotdPeaks* p, const double* pts, int n,
-              int k, int step)
+              int k, int step, int perInterval)
 {
     const int pitch = ops.pitch;
     const int from = k * ROTD_BLOCK;
@@ -117,7 +119,9 @@ void leadFrom(const RotdOps& ops, const RotdDirections& d, RotdPeaks* p, const d
     const int gap = step / (2 * ROTD_LEAD_POINTS) > 1 ? step / (2 * ROTD_LEAD_POINTS) : 1;
     double lead[2 * (2 * ROTD_LEAD_POINTS + 1)];
     int m = 0;
-    for (int a = -ROTD_LEAD_POINTS; a <= ROTD_LEAD_POINTS; ++a) {
+    const bool oneLoop = step < 2 * ROTD_LEAD_POINTS && perInterval > 2 * ROTD_LEAD_POINTS;
+    const int side = oneLoop ? 0 : ROTD_LEAD_POINTS;
+    for (int a = -side; a <= side; ++a) {
         const long long i = far + static_cast<long long>(a) * gap;
         if (i >= 0 && i < n) {
             lead[2 * m] = pts[pitch * i];
@@ -131,7 +135,7 @@ void leadFrom(const RotdOps& ops, const RotdDirections& d, RotdPeaks* p, const d
 }  // namespace
 
 void rotdTakePoints(const RotdOps& ops, const RotdDirections& d, RotdPeaks* p, const double* pts,
-                    const double* boxes, int n, int step, double* kept)
+                    const double* boxes, int n, int step, int perInterval, double* kept)
 {
     if (n <= ROTD_DIRECT_POINTS && p->outer == 0.0 && !p->stale) {
         // A few points and bounds that prove nothing: all of them, in
@@ -176,12 +180,12 @@ void rotdTakePoints(const RotdOps& ops, const RotdDirections& d, RotdPeaks* p, c
         // Not for a segment at the origin, nor for one whose furthest
         // block is NaN alone.
         if (furthest > 0.0 && furthest < std::numeric_limits<double>::infinity()) {
-            leadFrom(ops, d, p, pts, n, top, step);
+            leadFrom(ops, d, p, pts, n, top, step, perInterval);
             if (top1 != top) {
-                leadFrom(ops, d, p, pts, n, top1, step);
+                leadFrom(ops, d, p, pts, n, top1, step, perInterval);
             }
             if (top2 != top && top2 != top1) {
-                leadFrom(ops, d, p, pts, n, top2, step);
+                leadFrom(ops, d, p, pts, n, top2, step, perInterval);
             }
             rotdBoundsOf(ops, d, p);
         }

@@ -46,7 +46,16 @@ constexpr int ROTD_SECTORS = 32;
 //
 // ROTD_LEAD_POINTS: points taken first, on either side of the furthest one,
 // from a segment that reaches beyond every bound: a sixteenth of a period
-// apart over a period, round the orbit it is on.
+// apart over a period, round the orbit it is on. Where a period has fewer
+// than 2 ROTD_LEAD_POINTS substeps and an interval of the record more, those
+// points are consecutive substeps of one interval, a turn and more of the
+// one loop the furthest point lies on, and the furthest point is taken
+// alone: on the distinct job (counts 1 to 20000 in one interval) the points
+// sifted and kept are then the same, 27 points an oscillator fewer
+// projected; the PEER pair, whose periods of fewer than 16 substeps have at
+// most 5 an interval, is not touched, and on lists of short periods (up to
+// 100 substeps an interval) 41 % fewer lead points are projected for 0.5 %
+// more points kept.
 constexpr int ROTD_LEAD_POINTS = 8;
 //
 // ROTD_DIRECT_POINTS: points of a segment at most which, while the bounds

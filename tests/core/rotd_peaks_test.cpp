@@ -371,6 +371,35 @@ TEST_P(RotdPathTest, RecordsAroundTheDirectlyProjectedSize)
     }
 }
 
+TEST_P(RotdPathTest, CountsAroundTheLeadOrbitWithinAnIntervalEqualTheBruteForce)
+{
+    // Where a period has fewer than 2 ROTD_LEAD_POINTS substeps, a segment's
+    // lead is its furthest points alone once an interval holds more than
+    // that many substeps, else the orbits round them: counts one under, at
+    // and over the threshold and far above it (every period about 10
+    // substeps), on one interval, on a few, and on a record whose substeps
+    // take two segments.
+    const double dt = 0.01;
+    std::vector<double> periods;
+    for (int n : {2 * ROTD_LEAD_POINTS - 1, 2 * ROTD_LEAD_POINTS, 2 * ROTD_LEAD_POINTS + 1,
+                  2 * ROTD_LEAD_POINTS + 2, 300}) {
+        periods.push_back(dt / (0.1 * (n - 0.5)));  // the count n
+    }
+    const int lengths[] = {2, 9, ROTD_SEGMENT / (2 * ROTD_LEAD_POINTS) + 40};
+    for (int samples : lengths) {
+        const Lists c{
+            dt,
+            {0.0, 0.05},
+            periods,
+            samples == 2 ? std::vector<double>{0.0, 1.0}
+                         : randomRecord(samples, 70u + static_cast<unsigned>(samples), 1.0),
+            samples == 2 ? std::vector<double>{1.0, 0.0}
+                         : randomRecord(samples, 90u + static_cast<unsigned>(samples), 0.5),
+            {50.0, 100.0}};
+        expectSameBits(fast(GetParam(), c), bruteForce(c), c, "counts around the lead's threshold");
+    }
+}
+
 TEST_P(RotdPathTest, ScanOfTheBlocksFollowsThePlainRule)
 {
     // A segment's block scan on the path against the plain one, on block
