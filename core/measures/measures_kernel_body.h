@@ -66,7 +66,49 @@ void rotatedAll(const double* c, const double* s, int count, const double* a1, c
     }
 }
 
-// The largest of fl(|x1[i]| + |x2[i]|) over the points i < m.
+// MeasuresRange: the range check, the sum and the largest, LANES samples
+// at a time, the rest one by one.
+bool rangeOver(const double* a1, const double* a2, int n, double* sum, double* most)
+{
+    const double lowest = 0x1p-200, highest = 0x1p200;
+    const Vec low = broadcast(lowest), high = broadcast(highest), zero = broadcast(0.0);
+    Vec total = zero, largest = zero;
+    Mask outside = below(zero, zero);
+    int k = 0;
+    for (; k + LANES <= n; k += LANES) {
+        const Vec m1 = magnitude(loadAnywhere(a1 + k)), m2 = magnitude(loadAnywhere(a2 + k));
+        // A zero is in range: taken as the least magnitude that is. A NaN
+        // is at least nothing, an infinity above high.
+        const Vec t1 = select(equal(m1, zero), low, m1), t2 = select(equal(m2, zero), low, m2);
+        outside = either(outside, either(notAtLeast(t1, low), below(high, t1)));
+        outside = either(outside, either(notAtLeast(t2, low), below(high, t2)));
+        const Vec both = add(m1, m2);
+        total = add(total, both);
+        largest = larger(both, largest);
+    }
+    alignas(64) double sums[LANES], tops[LANES];
+    store(sums, total);
+    store(tops, largest);
+    bool inside = laneBits(outside) == 0;
+    double s = 0.0, top = 0.0;
+    for (int l = 0; l < LANES; ++l) {
+        s += sums[l];
+        top = tops[l] > top ? tops[l] : top;
+    }
+    for (; k < n; ++k) {
+        const double m1 = std::fabs(a1[k]), m2 = std::fabs(a2[k]);
+        inside = inside & (m1 == 0.0 || (m1 >= lowest && m1 <= highest)) &
+                 (m2 == 0.0 || (m2 >= lowest && m2 <= highest));
+        const double both = m1 + m2;
+        s += both;
+        top = both > top ? both : top;
+    }
+    *sum = s;
+    *most = top;
+    return inside;
+}
+
+// MeasuresBound: the largest of fl(|x1[i]| + |x2[i]|) over the points i < m.
 double boundOfPoints(const double* x1, const double* x2, int m)
 {
     Vec most = broadcast(0.0);
@@ -85,9 +127,9 @@ double boundOfPoints(const double* x1, const double* x2, int m)
 // MeasuresPeaks: each vector of directions over the points, two running
 // peaks taking alternate points (the largest is the same in any order).
 void peaksOver(const double* c, const double* s, int count, const double* x1, const double* x2,
-               int m, double* peak)
+               int m, double pointsBound, double* peak)
 {
-    const Vec bound = broadcast(boundOfPoints(x1, x2, m));
+    const Vec bound = broadcast(pointsBound);
     for (int j = 0; j < count; j += LANES) {
         Vec even = load(peak + j);
         if (laneBits(below(even, bound)) == 0) {
@@ -160,7 +202,7 @@ void motionOver(const double* a1, const double* a2, int m, double dt, double dt2
 template <int BLOCK>
 constexpr MeasuresOps measuresOps()
 {
-    return MeasuresOps{rotatedAll<BLOCK>, peaksOver, motionOver};
+    return MeasuresOps{rotatedAll<BLOCK>, peaksOver, motionOver, boundOfPoints, rangeOver};
 }
 
 }  // namespace

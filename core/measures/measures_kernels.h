@@ -33,11 +33,25 @@ constexpr int MEASURES_GROUP = 8;
 // projectionMagnitude(x1[i], x2[i], c[j], s[j]) over the points i < m (m a
 // multiple of 8), a strict comparison (as the plain loop's). Every rounded
 // projection is at most fl(|x1[i]| + |x2[i]|) (|c|, |s| <= 1, and rounding
-// is monotone), so a vector of directions whose peaks are all at least the
-// largest of those is left as it is: points of zeros pad m, and padded
-// directions take an infinite peak. c, s, x1, x2 and peak 64-byte aligned.
+// is monotone), so a vector of directions whose peaks are all at least
+// bound, the largest of those (MeasuresBound) or more, is left as it is:
+// points of zeros pad m, and padded directions take an infinite peak. c,
+// s, x1, x2 and peak 64-byte aligned.
 typedef void (*MeasuresPeaks)(const double* c, const double* s, int count, const double* x1,
-                              const double* x2, int m, double* peak);
+                              const double* x2, int m, double bound, double* peak);
+
+// The largest of fl(|x1[i]| + |x2[i]|) over the points i < m (m a multiple
+// of 8; x1, x2 64-byte aligned), 0 for none: a bound of every rounded
+// projection of the points.
+typedef double (*MeasuresBound)(const double* x1, const double* x2, int m);
+
+// True when every sample of a1[0 .. n-1] and a2[0 .. n-1] is zero or of a
+// magnitude in [2^-200, 2^200] (a NaN or an infinity is not); *sum is then
+// the sum of the n values fl(|a1[k]| + |a2[k]|), in some order (each
+// rounding within half a unit of its partial sum, so within (n - 1) units
+// in the last place of the exact sum: the allowances that use it count n
+// such roundings), and *most the largest of them.
+typedef bool (*MeasuresRange)(const double* a1, const double* a2, int n, double* sum, double* most);
 
 // Samples a call of MeasuresMotion steps at most: a multiple of 8.
 constexpr int MEASURES_CHUNK = 64;
@@ -60,6 +74,8 @@ struct MeasuresOps {
     MeasuresRotated rotated;
     MeasuresPeaks peaks;
     MeasuresMotion motion;
+    MeasuresBound bound;
+    MeasuresRange range;
 };
 
 // Each path's table, defined in its kernel file where the build has it
