@@ -73,8 +73,17 @@ void placeRanks(double* v, const int* ranks, int count)
     }
     int start = 0;
     for (int m = 0; m < count; ++m) {
-        std::nth_element(v + start, v + ranks[m], v + ROTD_ANGLES);
-        start = ranks[m] + 1;
+        // The least or the largest of the part by a pass, others by a
+        // selection.
+        const int r = ranks[m];
+        if (r == start) {
+            std::iter_swap(v + r, std::min_element(v + start, v + ROTD_ANGLES));
+        } else if (r == ROTD_ANGLES - 1) {
+            std::iter_swap(v + r, std::max_element(v + start, v + ROTD_ANGLES));
+        } else {
+            std::nth_element(v + start, v + r, v + ROTD_ANGLES);
+        }
+        start = r + 1;
     }
 }
 

@@ -447,36 +447,21 @@ void accelerationOnNeed(const MeasuresOps& ops, const double* c, const double* s
     settleUnknown(weights, cav, cavError);
 }
 
-// The integrals of a1^2 and a2^2 and the pair's cumulative of the squares.
-struct SquareSums {
-    double one, two, total;
-};
-
-// The squares' sums over m more intervals.
-SquareSums sumSquares(SquareSums x, const double* sq1, const double* sq2, int m)
-{
-    double one = x.one, two = x.two, total = x.total;
-    for (int i = 0; i < m; ++i) {
-        one += sq1[i];
-        two += sq2[i];
-        // intervalSquares's sum, in its order.
-        total += (0.0 + sq1[i]) + sq2[i];
-    }
-    return SquareSums{one, two, total};
-}
+// The integrals of a1^2 and a2^2 and the pair's cumulative of the squares,
+// the three sums MeasuresMotion adds to: squares[ONE], [TWO] and [TOTAL].
+constexpr int ONE = 0, TWO = 1, TOTAL = 2;
 
 // Steps chunk by chunk from state (MeasuresMotion), from sample from to
 // sample to (whole chunks, the last perhaps short), projecting each chunk
 // (MeasuresPeaks) on the padded directions cOf, sOf: peaks raised in pgvOf
 // and pgdOf. Where marks is not null (the first walk, from 0), the squares'
-// integrals summed into sums and the marks kept on the way.
+// integrals summed into squares and the marks kept on the way.
 void motionChunks(const MeasuresOps& ops, double dt, const double* a1, const double* a2, int from,
                   int to, double* state, const double* cOf, const double* sOf, int padded,
-                  double* pgvOf, double* pgdOf, SquareSums* sums, MarkedWalk* marks)
+                  double* pgvOf, double* pgdOf, double* squares, MarkedWalk* marks)
 {
     alignas(64) double v1s[MEASURES_CHUNK], v2s[MEASURES_CHUNK];
     alignas(64) double d1s[MEASURES_CHUNK], d2s[MEASURES_CHUNK];
-    alignas(64) double sq1[MEASURES_CHUNK], sq2[MEASURES_CHUNK];
     const double dt2 = dt * dt;
     for (int at = from; at < to; at += MEASURES_CHUNK) {
         const int m = std::min(MEASURES_CHUNK, to - at);
@@ -484,21 +469,19 @@ void motionChunks(const MeasuresOps& ops, double dt, const double* a1, const dou
         if (marks != nullptr && chunk % marks->every == 0) {
             const int g = chunk / marks->every;
             std::copy(state, state + 4, marks->state[g]);
-            marks->squaresBefore[g] = sums->total;
+            marks->squaresBefore[g] = squares[TOTAL];
             marks->velocityBound[g] = 0.0;
             marks->displacementBound[g] = 0.0;
             marks->count = g + 1;
         }
-        ops.motion(a1 + at, a2 + at, m, dt, dt2, state, v1s, v2s, d1s, d2s,
-                   marks != nullptr ? sq1 : nullptr, sq2);
-        if (marks != nullptr) {
-            *sums = sumSquares(*sums, sq1, sq2, m);
-        }
+        double bounds[2];
+        ops.motion(a1 + at, a2 + at, m, dt, dt2, state, v1s, v2s, d1s, d2s, bounds,
+                   marks != nullptr ? squares : nullptr);
         const int whole = (m + 7) / 8 * 8;
         for (int i = m; i < whole; ++i) {
             v1s[i] = v2s[i] = d1s[i] = d2s[i] = 0.0;
         }
-        const double vBound = ops.bound(v1s, v2s, whole), dBound = ops.bound(d1s, d2s, whole);
+        const double vBound = bounds[0], dBound = bounds[1];
         if (marks != nullptr) {
             const int g = marks->count - 1;
             marks->velocityBound[g] = std::max(marks->velocityBound[g], vBound);
@@ -512,14 +495,14 @@ void motionChunks(const MeasuresOps& ops, double dt, const double* a1, const dou
 // The components' velocities and displacements stepped over the record's
 // n - 1 intervals as the plain loop steps them, and projected on the padded
 // directions: the first walk (marks not null) from the start, summing the
-// squares' integrals into sums and keeping the marks; a later one only over
+// squares' integrals into squares and keeping the marks; a later one only over
 // the stretches whose bounds reach above the peak of some direction
 // (pgvOf, pgdOf, from their lower bounds), each from its mark: any other
 // stretch leaves every peak as it is (MeasuresPeaks would pass over each of
 // its chunks).
 void motionPeaks(const MeasuresOps& ops, double dt, const double* a1, const double* a2, int n,
                  const double* cOf, const double* sOf, int padded, double* pgvOf, double* pgdOf,
-                 SquareSums* sums, MarkedWalk* marks, const MarkedWalk& walked)
+                 double* squares, MarkedWalk* marks, const MarkedWalk& walked)
 {
     const int intervals = n - 1;
     if (marks != nullptr) {
@@ -527,7 +510,7 @@ void motionPeaks(const MeasuresOps& ops, double dt, const double* a1, const doub
         marks->every = std::max(1, (chunks + MOST_MARKS - 1) / MOST_MARKS);
         marks->count = 0;
         double state[4] = {0.0, 0.0, 0.0, 0.0};
-        motionChunks(ops, dt, a1, a2, 0, intervals, state, cOf, sOf, padded, pgvOf, pgdOf, sums,
+        motionChunks(ops, dt, a1, a2, 0, intervals, state, cOf, sOf, padded, pgvOf, pgdOf, squares,
                      marks);
         return;
     }
@@ -565,7 +548,7 @@ void motionPeaks(const MeasuresOps& ops, double dt, const double* a1, const doub
 // of any point's direction), 2^-49 times that largest.
 void motionOnNeed(const MeasuresOps& ops, const double* c, const double* s, const double* a1,
                   const double* a2, int n, double dt, const unsigned char* rank, double* pgv,
-                  double* pgd, SquareSums* sums, MarkedWalk* marks)
+                  double* pgd, double* squares, MarkedWalk* marks)
 {
     unsigned char known[ROTD_ANGLES] = {}, need[ROTD_ANGLES] = {};
     double fromV[ROTD_ANGLES] = {}, fromD[ROTD_ANGLES] = {};
@@ -584,7 +567,7 @@ void motionOnNeed(const MeasuresOps& ops, const double* c, const double* s, cons
             pgvOf[i] = i < count ? fromV[at[i]] : INFINITY;
             pgdOf[i] = i < count ? fromD[at[i]] : INFINITY;
         }
-        motionPeaks(ops, dt, a1, a2, n, cOf, sOf, padded, pgvOf, pgdOf, first ? sums : nullptr,
+        motionPeaks(ops, dt, a1, a2, n, cOf, sOf, padded, pgvOf, pgdOf, first ? squares : nullptr,
                     first ? marks : nullptr, *marks);
         for (int i = 0; i < count; ++i) {
             pgv[at[i]] = pgvOf[i];
@@ -627,11 +610,11 @@ void pairMotionMeasuresWith(const MeasuresOps& ops, double dt, const double* a1,
     rotationDirections(c, s);
     percentileRanks(percentiles, nq, rank);
     accelerationOnNeed(ops, c, s, a1, a2, n, dt, sumOfMagnitudes, largestMagnitude, rank, pga, cav);
-    SquareSums sums{0.0, 0.0, 0.0};
+    double squares[3] = {0.0, 0.0, 0.0};
     MarkedWalk marks;
-    motionOnNeed(ops, c, s, a1, a2, n, dt, rank, pgv, pgd, &sums, &marks);
-    finishPair(pga, pgv, pgd, cav, dt, a1, a2, n, g, sums.one, sums.two, sums.total, marks,
-               percentiles, nq, out);
+    motionOnNeed(ops, c, s, a1, a2, n, dt, rank, pgv, pgd, squares, &marks);
+    finishPair(pga, pgv, pgd, cav, dt, a1, a2, n, g, squares[ONE], squares[TWO], squares[TOTAL],
+               marks, percentiles, nq, out);
 }
 
 // Each path's kernels; the plain loop is not a table.
