@@ -308,10 +308,10 @@ double instantFrom(const Squares& r, int n, double dt, double target, int from, 
 
 // setDurations's instants (instantReaching's, and NaN for a total that
 // overflowed as there), each found from the last mark whose cumulative is
-// below its target: the cumulative only grows (each
-// interval's integral of a^2 is at least 0, rounded too), so no interval
-// before that mark reaches the target, and the walk from the mark sums the
-// same partial sums as the one from 0.
+// below its target: the cumulative only grows (each interval's integral of
+// a^2 is at least 0, rounded too), so no interval before that mark reaches
+// the target, and the walk from the mark sums the same partial sums as the
+// one from 0.
 void durationsFromMarks(const Squares& r, int n, double dt, double total, const MarkedWalk& marks,
                         GroundMotionMeasures* m)
 {
