@@ -15,13 +15,22 @@ namespace {
 constexpr double WIDEN = 0x1p-36;
 
 // Direction v of the circle taken twice, v any integer: w_j for v = j + 360 m
-// and -w_j for v = j + 180 + 360 m (j from 0 to ROTD_ANGLES - 1).
+// and -w_j for v = j + 180 + 360 m (j from 0 to ROTD_ANGLES - 1). The v
+// asked for lie within a turn or two of 0 .. ROTD_ANGLES - 1, so a few
+// half turns added or taken off find j, where a division would cost more.
 int directionOf(int v, bool* flipped)
 {
-    const int j = ((v % ROTD_ANGLES) + ROTD_ANGLES) % ROTD_ANGLES;
-    const int turns = (v - j) / ROTD_ANGLES;
-    *flipped = turns % 2 != 0;
-    return j;
+    bool odd = false;
+    while (v < 0) {
+        v += ROTD_ANGLES;
+        odd = !odd;
+    }
+    while (v >= ROTD_ANGLES) {
+        v -= ROTD_ANGLES;
+        odd = !odd;
+    }
+    *flipped = odd;
+    return v;
 }
 
 struct Vector {
@@ -46,32 +55,74 @@ Weights weightsOf(Vector w, Vector x, Vector y)
     return Weights{w.c * y.s - w.s * y.c, x.c * w.s - x.s * w.c, x.c * y.s - x.s * y.c};
 }
 
-// The nearest known direction from v (exclusive) in the given step's way.
-int knownFrom(const unsigned char* known, int v, int step)
-{
-    bool flipped = false;
-    do {
-        v += step;
-    } while (known[directionOf(v, &flipped)] == 0);
-    return v;
-}
-
 constexpr unsigned char HAS_UPPER = 1, HAS_BELOW = 2, HAS_ABOVE = 4;
+
+// Ranks at most this many are placed one by one; more, by a whole sort.
+constexpr int FEW_RANKS = 8;
+
+// v[ranks[m]] for each of the count ranks (ascending) set to the value the
+// sorted order of v[0 .. ROTD_ANGLES-1] has there, the others in no order:
+// each rank by a selection over the part above the one before, whose
+// values are all at or above it. The values are the sorted order's own,
+// whichever way they are found.
+void placeRanks(double* v, const int* ranks, int count)
+{
+    if (count > FEW_RANKS) {
+        std::sort(v, v + ROTD_ANGLES);
+        return;
+    }
+    int start = 0;
+    for (int m = 0; m < count; ++m) {
+        // The least or the largest of the part by a pass, others by a
+        // selection.
+        const int r = ranks[m];
+        if (r == start) {
+            std::iter_swap(v + r, std::min_element(v + start, v + ROTD_ANGLES));
+        } else if (r == ROTD_ANGLES - 1) {
+            std::iter_swap(v + r, std::max_element(v + start, v + ROTD_ANGLES));
+        } else {
+            std::nth_element(v + start, v + r, v + ROTD_ANGLES);
+        }
+        start = r + 1;
+    }
+}
 
 }  // namespace
 
 void directionWeights(const double* c, const double* s, const unsigned char* known,
                       DirectionWeights* w)
 {
+    // The known directions in order, and the same a half turn before and
+    // after (knowing w_j is knowing -w_j): from[t + 2] for t from -2 to
+    // count + 1, so that the two nearest on each side of any v in 0 ..
+    // ROTD_ANGLES - 1 are in the list. At least 4 are known.
+    int from[ROTD_ANGLES + 4];
+    int count = 0;
+    for (int j = 0; j < ROTD_ANGLES; ++j) {
+        if (known[j] != 0) {
+            from[2 + count++] = j;
+        }
+    }
+    from[0] = from[count] - ROTD_ANGLES;
+    from[1] = from[count + 1] - ROTD_ANGLES;
+    from[count + 2] = from[2] + ROTD_ANGLES;
+    from[count + 3] = from[3] + ROTD_ANGLES;
+    // below: the place in from of the nearest known direction under j.
+    int below = 1;
     for (int j = 0; j < ROTD_ANGLES; ++j) {
         w->known[j] = known[j];
         w->has[j] = 0;
+        while (from[below + 1] < j) {
+            ++below;
+        }
         if (known[j] != 0) {
             continue;
         }
         bool flipped = false;
-        const int i = knownFrom(known, j, -1), h = knownFrom(known, i, -1);
-        const int k = knownFrom(known, j, 1), l = knownFrom(known, k, 1);
+        // The nearest known directions below (i, then h) and above (k, then
+        // l), as integers of the circle taken twice.
+        const int i = from[below], h = from[below - 1];
+        const int k = from[below + 1], l = from[below + 2];
         w->h[j] = directionOf(h, &flipped);
         w->i[j] = directionOf(i, &flipped);
         w->k[j] = directionOf(k, &flipped);
@@ -153,22 +204,26 @@ void percentileRanks(const double* percentiles, int nq, unsigned char* rank)
 int directionsNeeded(const DirectionWeights& w, const double* value, double error,
                      const unsigned char* rank, unsigned char* need)
 {
-    double lo[ROTD_ANGLES], hi[ROTD_ANGLES], loSorted[ROTD_ANGLES], hiSorted[ROTD_ANGLES];
+    double lo[ROTD_ANGLES], hi[ROTD_ANGLES], loOrdered[ROTD_ANGLES], hiOrdered[ROTD_ANGLES];
     directionBounds(w, value, error, lo, hi);
-    std::copy(lo, lo + ROTD_ANGLES, loSorted);
-    std::copy(hi, hi + ROTD_ANGLES, hiSorted);
-    std::sort(loSorted, loSorted + ROTD_ANGLES);
-    std::sort(hiSorted, hiSorted + ROTD_ANGLES);
-    // The order statistic at rank r lies in [loSorted[r], hiSorted[r]]: r
-    // values are at or below it, each at or above its lower bound.
-    double from[ROTD_ANGLES], to[ROTD_ANGLES];
+    std::copy(lo, lo + ROTD_ANGLES, loOrdered);
+    std::copy(hi, hi + ROTD_ANGLES, hiOrdered);
+    int ranks[ROTD_ANGLES];
     int ranges = 0;
     for (int r = 0; r < ROTD_ANGLES; ++r) {
         if (rank[r] != 0) {
-            from[ranges] = loSorted[r];
-            to[ranges] = hiSorted[r];
-            ++ranges;
+            ranks[ranges++] = r;
         }
+    }
+    placeRanks(loOrdered, ranks, ranges);
+    placeRanks(hiOrdered, ranks, ranges);
+    // The order statistic at rank r lies in [lo's, hi's value at rank r of
+    // their sorted orders]: r values are at or below it, each at or above
+    // its lower bound.
+    double from[ROTD_ANGLES], to[ROTD_ANGLES];
+    for (int m = 0; m < ranges; ++m) {
+        from[m] = loOrdered[ranks[m]];
+        to[m] = hiOrdered[ranks[m]];
     }
     int count = 0;
     for (int j = 0; j < ROTD_ANGLES; ++j) {

@@ -9,6 +9,7 @@
 #include "measures/direction_bounds.h"
 #include "measures/measures_kernels.h"
 #include "oscillators/rotd_peaks.h"
+#include "oscillators/rotd_percentiles.h"
 #include "two_pi.h"
 
 namespace {
@@ -133,43 +134,6 @@ double instantReaching(const Squares& r, int n, double dt, double target)
     return (n - 1) * dt;
 }
 
-// instantReaching for the three targets of the durations in one pass over
-// the intervals, which the cumulative goes through alike for each: the
-// same instants, and NaN for a total that overflowed as there.
-void durationsInOnePass(const Squares& r, int n, double dt, double total, GroundMotionMeasures* m)
-{
-    if (!std::isfinite(total)) {
-        m->d5_75 = std::numeric_limits<double>::quiet_NaN();
-        m->d5_95 = m->d5_75;
-        return;
-    }
-    const double target[3] = {0.05 * total, 0.75 * total, 0.95 * total};
-    double at[3] = {(n - 1) * dt, (n - 1) * dt, (n - 1) * dt};
-    bool found[3] = {false, false, false};
-    int left = 3;
-    double before = 0.0;
-    for (int k = 0; k + 1 < n && left > 0; ++k) {
-        for (int i = 0; i < 3; ++i) {
-            if (!found[i] && before >= target[i]) {
-                at[i] = k * dt;
-                found[i] = true;
-                --left;
-            }
-        }
-        const double after = before + intervalSquares(r, k, dt);
-        for (int i = 0; i < 3; ++i) {
-            if (!found[i] && after >= target[i]) {
-                at[i] = instantInside(r, k, dt, before, target[i]);
-                found[i] = true;
-                --left;
-            }
-        }
-        before = after;
-    }
-    m->d5_75 = at[1] - at[0];
-    m->d5_95 = at[2] - at[0];
-}
-
 // The durations, total the cumulative's value at the record's end. A total
 // that overflowed has no fractions to reach: every instant would be the
 // first interval's, so the durations are NaN, not 0.
@@ -288,50 +252,108 @@ void pairMotionMeasuresPlain(double dt, const double* a1, const double* a2, int 
     }
 }
 
-// True when every sample is zero or of a magnitude in [2^-200, 2^200] and
-// dt is in [2^-100, 2^100]. Then every value the pair's CAV forms, twice
-// its terms and partial sums included, is zero or a normal double (the
-// rotated samples' nonzero magnitudes are at least 2^-307 and at most
-// 2^201), so doubling is exact throughout and MeasuresRotated gives the
-// plain rule's bits; a record outside (none measured in any unit is) takes
-// the plain loop. A NaN or infinite sample is outside. Where true, *sum is
-// the sum over k of |a1[k]| + |a2[k]| and *most their largest, rounded.
-bool measuresInRange(double dt, const double* a1, const double* a2, int n, double* sum,
-                     double* most)
+// True when dt is in [2^-100, 2^100] and every sample is zero or of a
+// magnitude in [2^-200, 2^200] (MeasuresRange). Then every value the pair's
+// CAV forms, twice its terms and partial sums included, is zero or a
+// normal double (the rotated samples' nonzero magnitudes are at least
+// 2^-307 and at most 2^201), so doubling is exact throughout and
+// MeasuresRotated gives the plain rule's bits; a record outside (none
+// measured in any unit is) takes the plain loop. A NaN or infinite sample
+// is outside. Where true, *sum is the sum over k of |a1[k]| + |a2[k]| and
+// *most their largest, rounded.
+bool measuresInRange(const MeasuresOps& ops, double dt, const double* a1, const double* a2, int n,
+                     double* sum, double* most)
 {
-    const double low = 0x1p-200, high = 0x1p200;
     if (!(dt >= 0x1p-100 && dt <= 0x1p100)) {
         return false;
     }
-    bool inside = true;
-    double total = 0.0, largest = 0.0;
-    for (int k = 0; k < n; ++k) {
-        const double m1 = std::fabs(a1[k]), m2 = std::fabs(a2[k]);
-        inside = inside & (m1 == 0.0 || (m1 >= low && m1 <= high)) &
-                 (m2 == 0.0 || (m2 >= low && m2 <= high));
-        const double both = m1 + m2;
-        total += both;
-        largest = both > largest ? both : largest;
+    return ops.range(a1, a2, n, sum, most);
+}
+
+// The places the record's walks keep, at most this many: every
+// MarkedWalk::every chunks of MEASURES_CHUNK samples, one.
+constexpr int MOST_MARKS = 512;
+
+// What the first walk over the pair's velocities and displacements leaves
+// at the start of each stretch of every chunks (stretch g from sample g *
+// every * MEASURES_CHUNK), so that later walks start anywhere as it went
+// on: the stepped state {v1, v2, d1, d2} there, the pair's cumulative of
+// the squares before it, and over the stretch the largest fl(|v1| + |v2|)
+// and fl(|d1| + |d2|) (MeasuresBound), which no projection of its points
+// exceeds.
+struct MarkedWalk {
+    int every, count;
+    double state[MOST_MARKS][4];
+    double squaresBefore[MOST_MARKS];
+    double velocityBound[MOST_MARKS], displacementBound[MOST_MARKS];
+};
+
+// instantReaching from interval from on, before the cumulative there; the
+// same instant as from 0 where the cumulative at every interval's end
+// before from is below target.
+double instantFrom(const Squares& r, int n, double dt, double target, int from, double before)
+{
+    for (int k = from; k + 1 < n; ++k) {
+        if (before >= target) {
+            return k * dt;
+        }
+        const double after = before + intervalSquares(r, k, dt);
+        if (after >= target) {
+            return instantInside(r, k, dt, before, target);
+        }
+        before = after;
     }
-    *sum = total;
-    *most = largest;
-    return inside;
+    return (n - 1) * dt;
+}
+
+// setDurations's instants (instantReaching's, and NaN for a total that
+// overflowed as there), each found from the last mark whose cumulative is
+// below its target: the cumulative only grows (each interval's integral of
+// a^2 is at least 0, rounded too), so no interval before that mark reaches
+// the target, and the walk from the mark sums the same partial sums as the
+// one from 0.
+void durationsFromMarks(const Squares& r, int n, double dt, double total, const MarkedWalk& marks,
+                        GroundMotionMeasures* m)
+{
+    if (!std::isfinite(total)) {
+        m->d5_75 = std::numeric_limits<double>::quiet_NaN();
+        m->d5_95 = m->d5_75;
+        return;
+    }
+    const double target[3] = {0.05 * total, 0.75 * total, 0.95 * total};
+    double at[3];
+    int g = 0;
+    for (int i = 0; i < 3; ++i) {
+        // The targets grow, so the marks do too.
+        while (g + 1 < marks.count && marks.squaresBefore[g + 1] < target[i]) {
+            ++g;
+        }
+        const bool below = marks.count > 0 && marks.squaresBefore[g] < target[i];
+        at[i] = below ? instantFrom(r, n, dt, target[i], g * marks.every * MEASURES_CHUNK,
+                                    marks.squaresBefore[g])
+                      : instantFrom(r, n, dt, target[i], 0, 0.0);
+    }
+    m->d5_75 = at[1] - at[0];
+    m->d5_95 = at[2] - at[0];
 }
 
 // The pair's measures from each direction's peaks and CAV, the components'
-// Arias integrals and the cumulative's total, as the plain loop ends.
+// Arias integrals and the cumulative's total, as the plain loop ends: the
+// order statistics the percentiles read in place of the sorts
+// (rotdPlaceOrderStatistics: no value is NaN or -0).
 void finishPair(double* pga, double* pgv, double* pgd, double* cav, double dt, const double* a1,
                 const double* a2, int n, double g, double squares1, double squares2, double total,
-                const double* percentiles, int nq, GroundMotionMeasures* out)
+                const MarkedWalk& marks, const double* percentiles, int nq,
+                GroundMotionMeasures* out)
 {
-    std::sort(pga, pga + ROTD_ANGLES);
-    std::sort(pgv, pgv + ROTD_ANGLES);
-    std::sort(pgd, pgd + ROTD_ANGLES);
-    std::sort(cav, cav + ROTD_ANGLES);
+    rotdPlaceOrderStatistics(pga, percentiles, nq);
+    rotdPlaceOrderStatistics(pgv, percentiles, nq);
+    rotdPlaceOrderStatistics(pgd, percentiles, nq);
+    rotdPlaceOrderStatistics(cav, percentiles, nq);
     const double factor = PI / (2.0 * g);
     GroundMotionMeasures common{};
     common.arias = (factor * squares1 + factor * squares2) / 2.0;
-    durationsInOnePass(Squares{{a1, a2}, 2}, n, dt, total, &common);
+    durationsFromMarks(Squares{{a1, a2}, 2}, n, dt, total, marks, &common);
     for (int q = 0; q < nq; ++q) {
         out[q] = common;
         out[q].pga = rotdPercentile(pga, percentiles[q]);
@@ -425,52 +447,95 @@ void accelerationOnNeed(const MeasuresOps& ops, const double* c, const double* s
     settleUnknown(weights, cav, cavError);
 }
 
-// The integrals of a1^2 and a2^2 and the pair's cumulative of the squares.
-struct SquareSums {
-    double one, two, total;
-};
+// The integrals of a1^2 and a2^2 and the pair's cumulative of the squares,
+// the three sums MeasuresMotion adds to: squares[ONE], [TWO] and [TOTAL].
+constexpr int ONE = 0, TWO = 1, TOTAL = 2;
 
-// The squares' sums over m more intervals.
-SquareSums sumSquares(SquareSums x, const double* sq1, const double* sq2, int m)
-{
-    double one = x.one, two = x.two, total = x.total;
-    for (int i = 0; i < m; ++i) {
-        one += sq1[i];
-        two += sq2[i];
-        // intervalSquares's sum, in its order.
-        total += (0.0 + sq1[i]) + sq2[i];
-    }
-    return SquareSums{one, two, total};
-}
-
-// The components' velocities and displacements stepped over the record,
-// as the plain loop steps them (MeasuresMotion), MEASURES_CHUNK samples at a
-// time, each chunk
-// projected (MeasuresPeaks) on the padded directions cOf, sOf: peaks raised
-// in pgvOf and pgdOf. Where sums is not null, the squares' integrals summed
-// into it on the way.
-void motionPeaks(const MeasuresOps& ops, double dt, const double* a1, const double* a2, int n,
-                 const double* cOf, const double* sOf, int padded, double* pgvOf, double* pgdOf,
-                 SquareSums* sums)
+// Steps chunk by chunk from state (MeasuresMotion), from sample from to
+// sample to (whole chunks, the last perhaps short), projecting each chunk
+// (MeasuresPeaks) on the padded directions cOf, sOf: peaks raised in pgvOf
+// and pgdOf. Where marks is not null (the first walk, from 0), the squares'
+// integrals summed into squares and the marks kept on the way.
+void motionChunks(const MeasuresOps& ops, double dt, const double* a1, const double* a2, int from,
+                  int to, double* state, const double* cOf, const double* sOf, int padded,
+                  double* pgvOf, double* pgdOf, double* squares, MarkedWalk* marks)
 {
     alignas(64) double v1s[MEASURES_CHUNK], v2s[MEASURES_CHUNK];
     alignas(64) double d1s[MEASURES_CHUNK], d2s[MEASURES_CHUNK];
-    alignas(64) double sq1[MEASURES_CHUNK], sq2[MEASURES_CHUNK];
     const double dt2 = dt * dt;
-    double state[4] = {0.0, 0.0, 0.0, 0.0};
-    for (int from = 0; from + 1 < n; from += MEASURES_CHUNK) {
-        const int m = std::min(MEASURES_CHUNK, n - 1 - from);
-        ops.motion(a1 + from, a2 + from, m, dt, dt2, state, v1s, v2s, d1s, d2s,
-                   sums != nullptr ? sq1 : nullptr, sq2);
-        if (sums != nullptr) {
-            *sums = sumSquares(*sums, sq1, sq2, m);
+    for (int at = from; at < to; at += MEASURES_CHUNK) {
+        const int m = std::min(MEASURES_CHUNK, to - at);
+        const int chunk = at / MEASURES_CHUNK;
+        if (marks != nullptr && chunk % marks->every == 0) {
+            const int g = chunk / marks->every;
+            std::copy(state, state + 4, marks->state[g]);
+            marks->squaresBefore[g] = squares[TOTAL];
+            marks->velocityBound[g] = 0.0;
+            marks->displacementBound[g] = 0.0;
+            marks->count = g + 1;
         }
+        double bounds[2];
+        ops.motion(a1 + at, a2 + at, m, dt, dt2, state, v1s, v2s, d1s, d2s, bounds,
+                   marks != nullptr ? squares : nullptr);
         const int whole = (m + 7) / 8 * 8;
         for (int i = m; i < whole; ++i) {
             v1s[i] = v2s[i] = d1s[i] = d2s[i] = 0.0;
         }
-        ops.peaks(cOf, sOf, padded, v1s, v2s, whole, pgvOf);
-        ops.peaks(cOf, sOf, padded, d1s, d2s, whole, pgdOf);
+        const double vBound = bounds[0], dBound = bounds[1];
+        if (marks != nullptr) {
+            const int g = marks->count - 1;
+            marks->velocityBound[g] = std::max(marks->velocityBound[g], vBound);
+            marks->displacementBound[g] = std::max(marks->displacementBound[g], dBound);
+        }
+        ops.peaks(cOf, sOf, padded, v1s, v2s, whole, vBound, pgvOf);
+        ops.peaks(cOf, sOf, padded, d1s, d2s, whole, dBound, pgdOf);
+    }
+}
+
+// The components' velocities and displacements stepped over the record's
+// n - 1 intervals as the plain loop steps them, and projected on the padded
+// directions: the first walk (marks not null) from the start, summing the
+// squares' integrals into squares and keeping the marks; a later one only over
+// the stretches whose bounds reach above the peak of some direction
+// (pgvOf, pgdOf, from their lower bounds), each from its mark: any other
+// stretch leaves every peak as it is (MeasuresPeaks would pass over each of
+// its chunks).
+void motionPeaks(const MeasuresOps& ops, double dt, const double* a1, const double* a2, int n,
+                 const double* cOf, const double* sOf, int padded, double* pgvOf, double* pgdOf,
+                 double* squares, MarkedWalk* marks, const MarkedWalk& walked)
+{
+    const int intervals = n - 1;
+    if (marks != nullptr) {
+        const int chunks = (intervals + MEASURES_CHUNK - 1) / MEASURES_CHUNK;
+        marks->every = std::max(1, (chunks + MOST_MARKS - 1) / MOST_MARKS);
+        marks->count = 0;
+        double state[4] = {0.0, 0.0, 0.0, 0.0};
+        motionChunks(ops, dt, a1, a2, 0, intervals, state, cOf, sOf, padded, pgvOf, pgdOf, squares,
+                     marks);
+        return;
+    }
+    double leastV = INFINITY, leastD = INFINITY;
+    for (int i = 0; i < padded; ++i) {
+        leastV = std::min(leastV, pgvOf[i]);
+        leastD = std::min(leastD, pgdOf[i]);
+    }
+    const int stretch = walked.every * MEASURES_CHUNK;
+    for (int g = 0; g < walked.count; ++g) {
+        if (!(leastV < walked.velocityBound[g] || leastD < walked.displacementBound[g])) {
+            continue;
+        }
+        double state[4];
+        std::copy(walked.state[g], walked.state[g] + 4, state);
+        const int from = g * stretch;
+        motionChunks(ops, dt, a1, a2, from, std::min(intervals, from + stretch), state, cOf, sOf,
+                     padded, pgvOf, pgdOf, nullptr, nullptr);
+        // The peaks only grow: the least may now be higher.
+        leastV = INFINITY;
+        leastD = INFINITY;
+        for (int i = 0; i < padded; ++i) {
+            leastV = std::min(leastV, pgvOf[i]);
+            leastD = std::min(leastD, pgdOf[i]);
+        }
     }
 }
 
@@ -483,7 +548,7 @@ void motionPeaks(const MeasuresOps& ops, double dt, const double* a1, const doub
 // of any point's direction), 2^-49 times that largest.
 void motionOnNeed(const MeasuresOps& ops, const double* c, const double* s, const double* a1,
                   const double* a2, int n, double dt, const unsigned char* rank, double* pgv,
-                  double* pgd, SquareSums* sums)
+                  double* pgd, double* squares, MarkedWalk* marks)
 {
     unsigned char known[ROTD_ANGLES] = {}, need[ROTD_ANGLES] = {};
     double fromV[ROTD_ANGLES] = {}, fromD[ROTD_ANGLES] = {};
@@ -502,7 +567,8 @@ void motionOnNeed(const MeasuresOps& ops, const double* c, const double* s, cons
             pgvOf[i] = i < count ? fromV[at[i]] : INFINITY;
             pgdOf[i] = i < count ? fromD[at[i]] : INFINITY;
         }
-        motionPeaks(ops, dt, a1, a2, n, cOf, sOf, padded, pgvOf, pgdOf, first ? sums : nullptr);
+        motionPeaks(ops, dt, a1, a2, n, cOf, sOf, padded, pgvOf, pgdOf, first ? squares : nullptr,
+                    first ? marks : nullptr, *marks);
         for (int i = 0; i < count; ++i) {
             pgv[at[i]] = pgvOf[i];
             pgd[at[i]] = pgdOf[i];
@@ -544,10 +610,11 @@ void pairMotionMeasuresWith(const MeasuresOps& ops, double dt, const double* a1,
     rotationDirections(c, s);
     percentileRanks(percentiles, nq, rank);
     accelerationOnNeed(ops, c, s, a1, a2, n, dt, sumOfMagnitudes, largestMagnitude, rank, pga, cav);
-    SquareSums sums{0.0, 0.0, 0.0};
-    motionOnNeed(ops, c, s, a1, a2, n, dt, rank, pgv, pgd, &sums);
-    finishPair(pga, pgv, pgd, cav, dt, a1, a2, n, g, sums.one, sums.two, sums.total, percentiles,
-               nq, out);
+    double squares[3] = {0.0, 0.0, 0.0};
+    MarkedWalk marks;
+    motionOnNeed(ops, c, s, a1, a2, n, dt, rank, pgv, pgd, squares, &marks);
+    finishPair(pga, pgv, pgd, cav, dt, a1, a2, n, g, squares[ONE], squares[TWO], squares[TOTAL],
+               marks, percentiles, nq, out);
 }
 
 // Each path's kernels; the plain loop is not a table.
@@ -563,7 +630,7 @@ void pairMotionMeasuresOn(Path path, double dt, const double* a1, const double* 
     const MeasuresOps* ops = tableFor(path, MEASURES_TABLES);
     double sum = 0.0, most = 0.0;
     // In range, every sample and the step are finite and dt > 0.
-    if (ops == nullptr || n < 1 || !measuresInRange(dt, a1, a2, n, &sum, &most)) {
+    if (ops == nullptr || n < 1 || !measuresInRange(*ops, dt, a1, a2, n, &sum, &most)) {
         pairMotionMeasuresPlain(dt, a1, a2, n, g, percentiles, nq, out);
         return;
     }

@@ -66,28 +66,54 @@ void rotatedAll(const double* c, const double* s, int count, const double* a1, c
     }
 }
 
-// The largest of fl(|x1[i]| + |x2[i]|) over the points i < m.
-double boundOfPoints(const double* x1, const double* x2, int m)
+// MeasuresRange: the range check, the sum and the largest, LANES samples
+// at a time, the rest one by one.
+bool rangeOver(const double* a1, const double* a2, int n, double* sum, double* most)
 {
-    Vec most = broadcast(0.0);
-    for (int i = 0; i < m; i += LANES) {
-        most = larger(add(magnitude(load(x1 + i)), magnitude(load(x2 + i))), most);
+    const double lowest = 0x1p-200, highest = 0x1p200;
+    const Vec low = broadcast(lowest), high = broadcast(highest), zero = broadcast(0.0);
+    Vec total = zero, largest = zero;
+    Mask outside = below(zero, zero);
+    int k = 0;
+    for (; k + LANES <= n; k += LANES) {
+        const Vec m1 = magnitude(loadAnywhere(a1 + k)), m2 = magnitude(loadAnywhere(a2 + k));
+        // A zero is in range: taken as the least magnitude that is. A NaN
+        // is at least nothing, an infinity above high.
+        const Vec t1 = select(equal(m1, zero), low, m1), t2 = select(equal(m2, zero), low, m2);
+        outside = either(outside, either(notAtLeast(t1, low), below(high, t1)));
+        outside = either(outside, either(notAtLeast(t2, low), below(high, t2)));
+        const Vec both = add(m1, m2);
+        total = add(total, both);
+        largest = larger(both, largest);
     }
-    alignas(64) double lanes[LANES];
-    store(lanes, most);
-    double bound = lanes[0];
-    for (int l = 1; l < LANES; ++l) {
-        bound = lanes[l] > bound ? lanes[l] : bound;
+    alignas(64) double sums[LANES], tops[LANES];
+    store(sums, total);
+    store(tops, largest);
+    bool inside = laneBits(outside) == 0;
+    double s = 0.0, top = 0.0;
+    for (int l = 0; l < LANES; ++l) {
+        s += sums[l];
+        top = tops[l] > top ? tops[l] : top;
     }
-    return bound;
+    for (; k < n; ++k) {
+        const double m1 = std::fabs(a1[k]), m2 = std::fabs(a2[k]);
+        inside = inside & (m1 == 0.0 || (m1 >= lowest && m1 <= highest)) &
+                 (m2 == 0.0 || (m2 >= lowest && m2 <= highest));
+        const double both = m1 + m2;
+        s += both;
+        top = both > top ? both : top;
+    }
+    *sum = s;
+    *most = top;
+    return inside;
 }
 
 // MeasuresPeaks: each vector of directions over the points, two running
 // peaks taking alternate points (the largest is the same in any order).
 void peaksOver(const double* c, const double* s, int count, const double* x1, const double* x2,
-               int m, double* peak)
+               int m, double pointsBound, double* peak)
 {
-    const Vec bound = broadcast(boundOfPoints(x1, x2, m));
+    const Vec bound = broadcast(pointsBound);
     for (int j = 0; j < count; j += LANES) {
         Vec even = load(peak + j);
         if (laneBits(below(even, bound)) == 0) {
@@ -132,15 +158,21 @@ void incrementsOver(const double* a, int m, double dt, double dt2, double* dv, d
     }
 }
 
-// MeasuresMotion: the increments, then the steps, the state in registers.
-void motionOver(const double* a1, const double* a2, int m, double dt, double dt2, double* state,
-                double* v1s, double* v2s, double* d1s, double* d2s, double* sq1, double* sq2)
+// The steps of MeasuresMotion over the increments, the state in registers,
+// with the points' bounds and, where SUMS, the squares' sums in order.
+template <bool SUMS>
+void stepsOver(const double* dv1, const double* dv2, const double* dd1, const double* dd2,
+               const double* sq1, const double* sq2, int m, double dt, double* state, double* v1s,
+               double* v2s, double* d1s, double* d2s, double* bounds, double* sums)
 {
-    alignas(64) double dv1[MEASURES_CHUNK], dv2[MEASURES_CHUNK];
-    alignas(64) double dd1[MEASURES_CHUNK], dd2[MEASURES_CHUNK];
-    incrementsOver(a1, m, dt, dt2, dv1, dd1, sq1);
-    incrementsOver(a2, m, dt, dt2, dv2, dd2, sq1 != nullptr ? sq2 : nullptr);
     double v1 = state[0], v2 = state[1], d1 = state[2], d2 = state[3];
+    double velocityBound = 0.0, displacementBound = 0.0;
+    double one = 0.0, two = 0.0, total = 0.0;
+    if (SUMS) {
+        one = sums[0];
+        two = sums[1];
+        total = sums[2];
+    }
     for (int i = 0; i < m; ++i) {
         d1 = (d1 + v1 * dt) + dd1[i];
         d2 = (d2 + v2 * dt) + dd2[i];
@@ -150,17 +182,52 @@ void motionOver(const double* a1, const double* a2, int m, double dt, double dt2
         v2s[i] = v2;
         d1s[i] = d1;
         d2s[i] = d2;
+        const double vb = std::fabs(v1) + std::fabs(v2), db = std::fabs(d1) + std::fabs(d2);
+        velocityBound = vb > velocityBound ? vb : velocityBound;
+        displacementBound = db > displacementBound ? db : displacementBound;
+        if (SUMS) {
+            one += sq1[i];
+            two += sq2[i];
+            // The pair's interval, summed as the plain loop's intervalSquares.
+            total += (0.0 + sq1[i]) + sq2[i];
+        }
     }
     state[0] = v1;
     state[1] = v2;
     state[2] = d1;
     state[3] = d2;
+    bounds[0] = velocityBound;
+    bounds[1] = displacementBound;
+    if (SUMS) {
+        sums[0] = one;
+        sums[1] = two;
+        sums[2] = total;
+    }
+}
+
+// MeasuresMotion: the increments, then the steps.
+void motionOver(const double* a1, const double* a2, int m, double dt, double dt2, double* state,
+                double* v1s, double* v2s, double* d1s, double* d2s, double* bounds, double* sums)
+{
+    alignas(64) double dv1[MEASURES_CHUNK], dv2[MEASURES_CHUNK];
+    alignas(64) double dd1[MEASURES_CHUNK], dd2[MEASURES_CHUNK];
+    alignas(64) double sq1[MEASURES_CHUNK], sq2[MEASURES_CHUNK];
+    const bool squares = sums != nullptr;
+    incrementsOver(a1, m, dt, dt2, dv1, dd1, squares ? sq1 : nullptr);
+    incrementsOver(a2, m, dt, dt2, dv2, dd2, squares ? sq2 : nullptr);
+    if (squares) {
+        stepsOver<true>(dv1, dv2, dd1, dd2, sq1, sq2, m, dt, state, v1s, v2s, d1s, d2s, bounds,
+                        sums);
+    } else {
+        stepsOver<false>(dv1, dv2, dd1, dd2, sq1, sq2, m, dt, state, v1s, v2s, d1s, d2s, bounds,
+                         sums);
+    }
 }
 
 template <int BLOCK>
 constexpr MeasuresOps measuresOps()
 {
-    return MeasuresOps{rotatedAll<BLOCK>, peaksOver, motionOver};
+    return MeasuresOps{rotatedAll<BLOCK>, peaksOver, motionOver, rangeOver};
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <unordered_map>
 #include <sys/stat.h>
 #include <fcntl.h>
 
@@ -220,9 +221,14 @@ void checkOutputs(const char* who, const std::vector<std::string>& outputs,
 #endif
         places.push_back(realPath(name));
     }
+    // A list names the same files many times over (a record set listed
+    // again, a file of two channels on two lines): each name is resolved
+    // once.
     std::vector<std::string> targets(inputs.size());
+    std::unordered_map<std::string, std::size_t> first;
     for (std::size_t j = 0; j < inputs.size(); ++j) {
-        targets[j] = realPath(inputs[j]);
+        const auto seen = first.emplace(inputs[j], j);
+        targets[j] = seen.second ? realPath(inputs[j]) : targets[seen.first->second];
     }
     for (std::size_t i = 0; i < places.size(); ++i) {
         if (places[i].empty()) {

@@ -191,24 +191,32 @@ std::vector<Component> readComponents(const std::vector<std::string>& files,
     return c;
 }
 
-// Standard gravity in a unit of the table, and a measure's conversion:
-// one multiplication, or one division, by a unit's value in the other
-// (9.80665 m/s^2 per g), as the readers convert.
-double gravityIn(const std::string& unit)
+// The table's unit of acceleration, known once for a record: standard
+// gravity in it, and the measures' conversions, one multiplication or one
+// division by a unit's value in the other (9.80665 m/s^2 per g), as the
+// readers convert.
+enum class TableUnit { G, CM_S2, M_S2 };
+
+TableUnit unitOf(const std::string& unit)
 {
-    return unit == "g" ? 1.0 : unit == "cm/s^2" ? 980.665 : 9.80665;
+    return unit == "g" ? TableUnit::G : unit == "cm/s^2" ? TableUnit::CM_S2 : TableUnit::M_S2;
+}
+
+double gravityIn(TableUnit unit)
+{
+    return unit == TableUnit::G ? 1.0 : unit == TableUnit::CM_S2 ? 980.665 : 9.80665;
 }
 
 // U s (and U s^2) in cm/s (and cm).
-double inCentimetres(double x, const std::string& unit)
+double inCentimetres(double x, TableUnit unit)
 {
-    return unit == "g" ? x * 980.665 : unit == "m/s^2" ? x * 100.0 : x;
+    return unit == TableUnit::G ? x * 980.665 : unit == TableUnit::M_S2 ? x * 100.0 : x;
 }
 
 // U s in m/s.
-double inMetres(double x, const std::string& unit)
+double inMetres(double x, TableUnit unit)
 {
-    return unit == "g" ? x * 9.80665 : unit == "cm/s^2" ? x / 100.0 : x;
+    return unit == TableUnit::G ? x * 9.80665 : unit == TableUnit::CM_S2 ? x / 100.0 : x;
 }
 
 // A field of text as the table writes it.
@@ -218,10 +226,12 @@ void field(std::string& row, const std::string& text)
     row += csvField(text);
 }
 
+// A number as tableNumber writes it, put straight into the row.
 void number(std::string& row, double x)
 {
-    row += ',';
-    row += tableNumber(x);
+    char text[TABLE_NUMBER_MOST + 1];
+    text[0] = ',';
+    row.append(text, tableNumberInto(x, text + 1));
 }
 
 // The spectra refuse, as their plug-ins do, a period with no
@@ -270,8 +280,10 @@ void computeRows(const ListedRecord& record, const TableOptions& o, RecordScratc
     const std::size_t nps = static_cast<std::size_t>(np), nds = static_cast<std::size_t>(nd);
     scratch->table.resize(nps * nds * static_cast<std::size_t>(nq));
     double* table = scratch->table.data();
-    const double g = gravityIn(o.units);
-    std::vector<GroundMotionMeasures> m(static_cast<std::size_t>(nq));
+    const TableUnit unit = unitOf(o.units);
+    const double g = gravityIn(unit);
+    std::vector<GroundMotionMeasures>& m = scratch->measures;
+    m.resize(static_cast<std::size_t>(nq));
     if (pair) {
         scratch->rotd.resize(static_cast<std::size_t>(ROTD_SCRATCH));
         rotdPeaks(dt, o.zetas.data(), nd, o.periods.data(), np, c[0].p.data(), c[1].p.data(), n,
@@ -303,28 +315,38 @@ void computeRows(const ListedRecord& record, const TableOptions& o, RecordScratc
     number(head, dt);
     head += ',' + std::to_string(n);
 
+    // What follows the damping ratio in each row of percentile q: the
+    // measure's name, the unit and the measures, the same at every damping
+    // ratio, so written once.
+    std::vector<std::string> measured(static_cast<std::size_t>(nq));
+    for (int q = 0; q < nq; ++q) {
+        const GroundMotionMeasures& x = m[static_cast<std::size_t>(q)];
+        std::string& text = measured[static_cast<std::size_t>(q)];
+        field(text, pair ? rotdMeasure(o.percentiles[static_cast<std::size_t>(q)]) : "PSA");
+        field(text, o.units);
+        number(text, x.pga);
+        number(text, inCentimetres(x.pgv, unit));
+        number(text, inCentimetres(x.pgd, unit));
+        number(text, x.cav);
+        number(text, inMetres(x.arias, unit));
+        number(text, x.d5_75);
+        number(text, x.d5_95);
+    }
     std::string rows;
+    const std::size_t rowCount = nds * static_cast<std::size_t>(nq);
+    const std::size_t measuredSize = measured.empty() ? 0 : measured[0].size();
+    rows.reserve(rowCount * (head.size() + measuredSize + (nps + 1) * (TABLE_NUMBER_MOST + 1)));
     for (int i = 0; i < nd; ++i) {
         for (int q = 0; q < nq; ++q) {
-            const GroundMotionMeasures& x = m[static_cast<std::size_t>(q)];
-            std::string row = head;
-            number(row, o.zetas[static_cast<std::size_t>(i)]);
-            field(row, pair ? rotdMeasure(o.percentiles[static_cast<std::size_t>(q)]) : "PSA");
-            field(row, o.units);
-            number(row, x.pga);
-            number(row, inCentimetres(x.pgv, o.units));
-            number(row, inCentimetres(x.pgd, o.units));
-            number(row, x.cav);
-            number(row, inMetres(x.arias, o.units));
-            number(row, x.d5_75);
-            number(row, x.d5_95);
+            rows += head;
+            number(rows, o.zetas[static_cast<std::size_t>(i)]);
+            rows += measured[static_cast<std::size_t>(q)];
             const double* spectrum =
                 table + (static_cast<std::size_t>(q) * nds + static_cast<std::size_t>(i)) * nps;
             for (int j = 0; j < np; ++j) {
-                number(row, spectrum[j]);
+                number(rows, spectrum[j]);
             }
-            row += '\n';
-            rows += row;
+            rows += '\n';
         }
     }
     out->rows = std::move(rows);

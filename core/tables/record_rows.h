@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "measures/ground_motion_measures.h"
 #include "record_table.h"
 #include "stop_check.h"
 
@@ -55,6 +56,7 @@ struct RecordRows {
 struct RecordScratch {
     std::vector<double> rotd;
     std::vector<double> table;
+    std::vector<GroundMotionMeasures> measures;
 };
 
 // Reads the record's files with the core's readers and computes its rows;
@@ -69,6 +71,13 @@ RecordRows computeRecord(const ListedRecord& record, const TableOptions& options
 // A number as the table writes it: the shortest text that reads back as x
 // (std::to_chars), -0 as 0, NaN as NaN.
 std::string tableNumber(double x);
+
+// The most characters tableNumber writes ("-2.2250738585072014e-308").
+constexpr int TABLE_NUMBER_MOST = 24;
+
+// tableNumber(x) into text (room for TABLE_NUMBER_MOST characters, no NUL
+// written); returns one past its last character.
+char* tableNumberInto(double x, char* text);
 
 // A field as CSV writes it: quoted, its quotes doubled, when it holds a
 // comma, a quote or a line break, or starts or ends with a blank.

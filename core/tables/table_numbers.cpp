@@ -19,22 +19,30 @@ double readBack(const char* first, const char* last)
 
 }  // namespace
 
-std::string tableNumber(double x)
+char* tableNumberInto(double x, char* text)
 {
+    const auto put = [text](const char* word) {
+        const std::size_t n = std::strlen(word);
+        std::memcpy(text, word, n);
+        return text + n;
+    };
     if (std::isnan(x)) {
-        return "NaN";
+        return put("NaN");
     }
     if (std::isinf(x)) {
-        return x > 0 ? "Inf" : "-Inf";
+        return put(x > 0 ? "Inf" : "-Inf");
     }
     if (x == 0) {
-        return "0";  // -0 too
+        return put("0");  // -0 too
     }
-    // The shortest text that reads back as x: at most 24 characters
-    // ("-2.2250738585072014e-308").
-    char text[32];
-    const std::to_chars_result r = std::to_chars(text, text + sizeof text, x);
-    return std::string(text, r.ptr);
+    // The shortest text that reads back as x, which fits.
+    return std::to_chars(text, text + TABLE_NUMBER_MOST, x).ptr;
+}
+
+std::string tableNumber(double x)
+{
+    char text[TABLE_NUMBER_MOST];
+    return std::string(text, tableNumberInto(x, text));
 }
 
 std::string fewestDecimals(double x, int least)

@@ -507,6 +507,31 @@ TEST_P(PairPathTest, MotionShapesAndPercentilesGiveThePlainLoopsBits)
     }
 }
 
+TEST_P(PairPathTest, LongRecordsGiveThePlainLoopsBits)
+{
+    // The first walk over the velocities and displacements keeps at most
+    // 512 marks, one every chunk of 64 intervals up to 32,768 intervals and
+    // one every few chunks beyond: the lengths on each side of that edge,
+    // and a long record whose bursts put the durations' instants and the
+    // peaks in different stretches, most of which the later walks pass over.
+    unsigned seed = 500;
+    for (int n : {32768, 32769, 32770, 32768 * 3 + 65}) {
+        std::vector<double> a1 = gaussian(n, 0.01, seed++), a2 = gaussian(n, 0.01, seed++);
+        const int at[] = {n / 7, n / 2, n - 900};
+        const double size[] = {0.3, 1.0, 0.5};
+        for (int b = 0; b < 3; ++b) {
+            const std::vector<double> x1 = burst(800, 0.005, 0.4 + 0.2 * b, 0.3 * b),
+                                      x2 = burst(800, 0.005, 0.9 - 0.1 * b, 1.0 + b);
+            for (std::size_t k = 0; k < 800; ++k) {
+                a1[static_cast<std::size_t>(at[b]) + k] += size[b] * x1[k];
+                a2[static_cast<std::size_t>(at[b]) + k] += 0.8 * size[b] * x2[k];
+            }
+        }
+        expectSameMeasures(GetParam(), 0.005, a1, a2,
+                           "noise and three bursts, n = " + std::to_string(n));
+    }
+}
+
 TEST_P(PairPathTest, PeerPairsGiveThePlainLoopsBits)
 {
     const std::string peer = std::string(OSC_DATA_DIR) + "/peer/";
