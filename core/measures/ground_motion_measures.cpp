@@ -9,6 +9,7 @@
 #include "measures/direction_bounds.h"
 #include "measures/measures_kernels.h"
 #include "oscillators/rotd_peaks.h"
+#include "oscillators/rotd_kernels.h"
 #include "oscillators/rotd_percentiles.h"
 #include "two_pi.h"
 
@@ -340,16 +341,17 @@ void durationsFromMarks(const Squares& r, int n, double dt, double total, const 
 // The pair's measures from each direction's peaks and CAV, the components'
 // Arias integrals and the cumulative's total, as the plain loop ends: the
 // order statistics the percentiles read in place of the sorts
-// (rotdPlaceOrderStatistics: no value is NaN or -0).
-void finishPair(double* pga, double* pgv, double* pgd, double* cav, double dt, const double* a1,
-                const double* a2, int n, double g, double squares1, double squares2, double total,
-                const MarkedWalk& marks, const double* percentiles, int nq,
-                GroundMotionMeasures* out)
+// (rotdPlaceOrderStatistics on the path's operations, order: no value is
+// NaN or -0).
+void finishPair(const RotdOps& order, double* pga, double* pgv, double* pgd, double* cav, double dt,
+                const double* a1, const double* a2, int n, double g, double squares1,
+                double squares2, double total, const MarkedWalk& marks, const double* percentiles,
+                int nq, GroundMotionMeasures* out)
 {
-    rotdPlaceOrderStatistics(pga, percentiles, nq);
-    rotdPlaceOrderStatistics(pgv, percentiles, nq);
-    rotdPlaceOrderStatistics(pgd, percentiles, nq);
-    rotdPlaceOrderStatistics(cav, percentiles, nq);
+    rotdPlaceOrderStatistics(order, pga, percentiles, nq);
+    rotdPlaceOrderStatistics(order, pgv, percentiles, nq);
+    rotdPlaceOrderStatistics(order, pgd, percentiles, nq);
+    rotdPlaceOrderStatistics(order, cav, percentiles, nq);
     const double factor = PI / (2.0 * g);
     GroundMotionMeasures common{};
     common.arias = (factor * squares1 + factor * squares2) / 2.0;
@@ -600,8 +602,9 @@ void motionOnNeed(const MeasuresOps& ops, const double* c, const double* s, cons
 // record, its state in registers; the velocity and displacement stepped
 // once for the first directions, with the squares' integrals, and once
 // again for each round of the others.
-void pairMotionMeasuresWith(const MeasuresOps& ops, double dt, const double* a1, const double* a2,
-                            int n, double g, double sumOfMagnitudes, double largestMagnitude,
+void pairMotionMeasuresWith(const MeasuresOps& ops, const RotdOps& order, double dt,
+                            const double* a1, const double* a2, int n, double g,
+                            double sumOfMagnitudes, double largestMagnitude,
                             const double* percentiles, int nq, GroundMotionMeasures* out)
 {
     double c[ROTD_ANGLES], s[ROTD_ANGLES];
@@ -613,8 +616,8 @@ void pairMotionMeasuresWith(const MeasuresOps& ops, double dt, const double* a1,
     double squares[3] = {0.0, 0.0, 0.0};
     MarkedWalk marks;
     motionOnNeed(ops, c, s, a1, a2, n, dt, rank, pgv, pgd, squares, &marks);
-    finishPair(pga, pgv, pgd, cav, dt, a1, a2, n, g, squares[ONE], squares[TWO], squares[TOTAL],
-               marks, percentiles, nq, out);
+    finishPair(order, pga, pgv, pgd, cav, dt, a1, a2, n, g, squares[ONE], squares[TWO],
+               squares[TOTAL], marks, percentiles, nq, out);
 }
 
 // Each path's kernels; the plain loop is not a table.
@@ -634,7 +637,8 @@ void pairMotionMeasuresOn(Path path, double dt, const double* a1, const double* 
         pairMotionMeasuresPlain(dt, a1, a2, n, g, percentiles, nq, out);
         return;
     }
-    pairMotionMeasuresWith(*ops, dt, a1, a2, n, g, sum, most, percentiles, nq, out);
+    pairMotionMeasuresWith(*ops, rotdOpsFor(path), dt, a1, a2, n, g, sum, most, percentiles, nq,
+                           out);
 }
 
 void pairMotionMeasures(double dt, const double* a1, const double* a2, int n, double g,
