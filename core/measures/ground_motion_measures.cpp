@@ -116,13 +116,15 @@ double instantInside(const Squares& r, int k, double dt, double before, double t
     return k * dt + hi;
 }
 
-// The first instant at which the cumulative reaches target: the interval
-// whose end reaches it, then inside it the least tau, by halving to the
-// last place, at which the cumulative from its start does.
-double instantReaching(const Squares& r, int n, double dt, double target)
+// The first instant at which the cumulative reaches target, looked for from
+// interval from on, before the cumulative at that interval's start: the
+// interval whose end reaches it, then inside it the least tau, by halving to
+// the last place, at which the cumulative from its start does. From a later
+// interval the instant is the same as from 0 where the cumulative at every
+// interval's end before it is below target.
+double instantFrom(const Squares& r, int n, double dt, double target, int from, double before)
 {
-    double before = 0.0;
-    for (int k = 0; k + 1 < n; ++k) {
+    for (int k = from; k + 1 < n; ++k) {
         if (before >= target) {
             return k * dt;
         }
@@ -133,6 +135,12 @@ double instantReaching(const Squares& r, int n, double dt, double target)
         before = after;
     }
     return (n - 1) * dt;
+}
+
+// The first instant at which the cumulative reaches target.
+double instantReaching(const Squares& r, int n, double dt, double target)
+{
+    return instantFrom(r, n, dt, target, 0, 0.0);
 }
 
 // The durations, total the cumulative's value at the record's end. A total
@@ -288,24 +296,6 @@ struct MarkedWalk {
     double squaresBefore[MOST_MARKS];
     double velocityBound[MOST_MARKS], displacementBound[MOST_MARKS];
 };
-
-// instantReaching from interval from on, before the cumulative there; the
-// same instant as from 0 where the cumulative at every interval's end
-// before from is below target.
-double instantFrom(const Squares& r, int n, double dt, double target, int from, double before)
-{
-    for (int k = from; k + 1 < n; ++k) {
-        if (before >= target) {
-            return k * dt;
-        }
-        const double after = before + intervalSquares(r, k, dt);
-        if (after >= target) {
-            return instantInside(r, k, dt, before, target);
-        }
-        before = after;
-    }
-    return (n - 1) * dt;
-}
 
 // setDurations's instants (instantReaching's, and NaN for a total that
 // overflowed as there), each found from the last mark whose cumulative is
