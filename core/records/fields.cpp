@@ -168,6 +168,25 @@ void failNotFinite(const RecordText& rec, std::size_t a, std::size_t b)
     rec.fail(rec.lineAt(a), rec.quoted(a, b - a) + " is not a finite number");
 }
 
+namespace {
+
+// A number's shape as one word, decimals in the low half and exponent
+// digits in the high, so that the loop over fields keeps one register for
+// it.
+inline std::uint64_t packShape(const NumberShape& s)
+{
+    return static_cast<std::uint32_t>(s.decimals) |
+           (std::uint64_t{static_cast<std::uint32_t>(s.exponentDigits)} << 32);
+}
+
+inline NumberShape unpackShape(std::uint64_t w)
+{
+    return NumberShape{static_cast<int>(static_cast<std::uint32_t>(w)),
+                       static_cast<int>(static_cast<std::uint32_t>(w >> 32))};
+}
+
+}  // namespace
+
 void freeValues(const RecordText& rec, int first, int last, std::vector<double>& values,
                 std::vector<std::size_t>* pos, FreeShapes* shapes)
 {
@@ -179,59 +198,71 @@ void freeValues(const RecordText& rec, int first, int last, std::vector<double>&
         return;
     }
     last = std::min(last, rec.n);
-    const std::size_t begin = rec.starts[static_cast<std::size_t>(first - 1)];
-    const std::size_t end = rec.ends[static_cast<std::size_t>(last - 1)] + 1;
-    const char* t = rec.text.data();
-    std::size_t overflow = std::string::npos;
-    std::size_t overflowEnd = 0;
-    std::size_t count = 0;
-    NumberShape shape;
-    FreeShapes run;
-    std::size_t k = begin;
+    const char* const t = rec.text.data();
+    const char* const stop = t + rec.ends[static_cast<std::size_t>(last - 1)] + 1;
+    // Few values live across the loop, so that the compiler keeps them all
+    // in registers: the shapes as words, the first overflow by its start
+    // alone (its end is found again after).
+    const char* overflow = nullptr;
+    std::uint64_t firstShape = 0;
+    std::uint64_t lastShape = 0;
+    const char* lastAt = t;
+    bool middleAlike = true;
+    const char* p = t + rec.starts[static_cast<std::size_t>(first - 1)];
     for (;;) {
-        while (k < end && isSeparator(t[k])) {
-            ++k;
+        while (p < stop && isSeparator(*p)) {
+            ++p;
         }
-        if (k >= end) {
+        if (p >= stop) {
             break;
         }
         // Each field read once: the number that starts it, which must end
         // where the field does. The range ends in its last line's '\n', which
         // ends every number in it.
-        const std::size_t a = k;
+        const char* const a = p;
         double x = 0;
         bool finite = false;
-        k += scanRecordText(t + a, x, finite, &shape);
-        if (k == a || !isSeparator(t[k])) {
-            while (!isSeparator(t[k])) {
-                ++k;
+        NumberShape shape;
+        p += scanRecordText(a, x, finite, &shape);
+        if (p == a || !isSeparator(*p)) {
+            while (!isSeparator(*p)) {
+                ++p;
             }
-            failNotFinite(rec, a, k);
+            failNotFinite(rec, static_cast<std::size_t>(a - t), static_cast<std::size_t>(p - t));
         }
-        if (!finite && overflow == std::string::npos) {
+        if (!finite && overflow == nullptr) {
             overflow = a;
-            overflowEnd = k;
         }
+        const std::size_t count = values.size();
         values.push_back(x);
         if (pos) {
-            pos->push_back(a);
+            pos->push_back(static_cast<std::size_t>(a - t));
         }
-        // Kept here, not through shapes, so that they stay in registers.
+        const std::uint64_t packed = packShape(shape);
         if (count == 0) {
-            run.first = shape;
+            firstShape = packed;
         } else if (count >= 2) {
             // The last but one is now one between the first and the last.
-            run.middleAlike = run.middleAlike && run.last == run.first;
+            middleAlike = middleAlike && lastShape == firstShape;
         }
-        run.last = shape;
-        run.lastAt = a;
-        ++count;
+        lastShape = packed;
+        lastAt = a;
     }
     if (shapes) {
-        *shapes = run;
+        shapes->first = unpackShape(firstShape);
+        shapes->last = unpackShape(lastShape);
+        shapes->lastAt = static_cast<std::size_t>(lastAt - t);
+        shapes->middleAlike = middleAlike;
+        if (values.empty()) {
+            *shapes = FreeShapes();
+        }
     }
-    if (overflow != std::string::npos) {
-        failNotFinite(rec, overflow, overflowEnd);
+    if (overflow != nullptr) {
+        const char* e = overflow;
+        while (!isSeparator(*e)) {
+            ++e;
+        }
+        failNotFinite(rec, static_cast<std::size_t>(overflow - t), static_cast<std::size_t>(e - t));
     }
 }
 

@@ -204,8 +204,10 @@ RecordText loadRecordText(const std::string& file)
     }
     const std::size_t size = static_cast<std::size_t>(bytes);
     SpareBuffers* spare = spareBuffers();
+    // The spare text's bytes are written over, not cleared first: resize
+    // fills only what it adds.
     std::string raw = spare ? std::move(spare->text) : std::string();
-    raw.assign(size + 1, '\0');
+    raw.resize(size + 1);
     const std::size_t got = std::fread(&raw[0], 1, size + 1, f);
     if (got > size) {
         rec.fail(0, "not a regular file: it reads on past its size");
@@ -244,24 +246,45 @@ RecordText recordTextFromBytes(const std::string& file, std::string raw)
     if (end == begin) {
         rec.fail(0, "the file is empty");
     }
-    // One pass: a control character other than tab, line feed, carriage
-    // return and form feed (binary, or UTF-16 without a byte-order mark),
-    // and whether there are carriage returns or bytes above 127. Plain
-    // compares ORed together, which the compiler turns into vector code.
+    // A control character other than tab, line feed, carriage return and
+    // form feed (binary, or UTF-16 without a byte-order mark), and whether
+    // there are carriage returns or bytes above 127. Plain text, every byte
+    // printable ASCII or a line feed, is found in one pass of two compares
+    // a byte, which the compiler turns into vector code, in blocks of 128
+    // bytes whose line feeds it counts into one byte each; other text is
+    // looked at again byte by byte.
     const unsigned char* data = reinterpret_cast<const unsigned char*>(raw.data());
     unsigned char anyCr = 0;
     unsigned char anyHigh = 0;
     unsigned char anyControl = 0;
     // At most this many lines, each CR or LF one: the line index's size
-    // reserved (32 bits, which the compiler sums faster; past 4 G line ends
-    // the index would only grow as it goes).
+    // reserved (past 4 G line ends the index would only grow as it goes).
     std::uint32_t lineEnds = 0;
-    for (std::size_t k = begin; k < end; ++k) {
-        const unsigned char c = data[k];
-        anyCr |= c == 13;
-        anyHigh |= c >= 128;
-        anyControl |= c < 32 && c != 9 && c != 10 && c != 12 && c != 13;
-        lineEnds += c == 10 || c == 13;
+    unsigned char unusual = 0;
+    const auto scan = [&](std::size_t from, std::size_t to) {
+        unsigned char feeds = 0;
+        for (std::size_t k = from; k < to; ++k) {
+            const unsigned char c = data[k];
+            unusual |= static_cast<unsigned char>((c < 32 && c != 10) | (c >= 128));
+            feeds = static_cast<unsigned char>(feeds + (c == 10));
+        }
+        lineEnds += feeds;
+    };
+    const std::size_t BLOCK = 128;
+    std::size_t block = begin;
+    for (; end - block >= BLOCK; block += BLOCK) {
+        scan(block, block + BLOCK);
+    }
+    scan(block, end);
+    if (unusual != 0) {
+        lineEnds = 0;
+        for (std::size_t k = begin; k < end; ++k) {
+            const unsigned char c = data[k];
+            anyCr |= c == 13;
+            anyHigh |= c >= 128;
+            anyControl |= c < 32 && c != 9 && c != 10 && c != 12 && c != 13;
+            lineEnds += c == 10 || c == 13;
+        }
     }
     const bool cr = anyCr != 0;
     const bool high = anyHigh != 0;

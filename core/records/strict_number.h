@@ -27,6 +27,32 @@ namespace strict_number {
 
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The digit c stands for, or a number above 9 where it is none: one
+// subtraction and one compare a character.
+inline unsigned digitValue(char c) { return static_cast<unsigned char>(c) - unsigned{'0'}; }
+
+// The run of digits from k on taken into mantissa, m·10 + d for each digit
+// d (modulo 2^64), two a turn (m·100 + 10·d1 + d2, the same number);
+// where the run ends. The character after a digit is always there: the
+// text ends in a character that is none.
+template <class At>
+inline std::size_t digitRun(At at, std::size_t k, std::uint64_t& mantissa)
+{
+    for (;;) {
+        const unsigned d1 = digitValue(at(k));
+        if (d1 > 9) {
+            return k;
+        }
+        const unsigned d2 = digitValue(at(k + 1));
+        if (d2 > 9) {
+            mantissa = mantissa * 10 + d1;
+            return k + 1;
+        }
+        mantissa = mantissa * 100 + (d1 * 10 + d2);
+        k += 2;
+    }
+}
+
 // 10^0 .. 10^22: each exactly a double.
 inline constexpr double POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -63,20 +89,14 @@ inline std::size_t scanStrictNumber(const char* s, At at, double& x, bool& finit
     std::size_t k = negative || at(0) == '+' ? 1 : 0;
     std::uint64_t mantissa = 0;
     const std::size_t intStart = k;
-    while (strict_number::isDigit(at(k))) {
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(at(k) - '0');
-        ++k;
-    }
+    k = strict_number::digitRun(at, k, mantissa);
     std::size_t digits = k - intStart;
     std::size_t fraction = 0;
     int decimals = -1;
     if (at(k) == '.') {
         ++k;
         const std::size_t fracStart = k;
-        while (strict_number::isDigit(at(k))) {
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(at(k) - '0');
-            ++k;
-        }
+        k = strict_number::digitRun(at, k, mantissa);
         fraction = k - fracStart;
         digits += fraction;
         decimals = static_cast<int>(fraction);
@@ -96,11 +116,10 @@ inline std::size_t scanStrictNumber(const char* s, At at, double& x, bool& finit
             ++e;
         }
         const std::size_t expStart = e;
-        while (strict_number::isDigit(at(e))) {
+        for (unsigned d; (d = strict_number::digitValue(at(e))) <= 9; ++e) {
             if (exponent < 100000) {
-                exponent = exponent * 10 + (at(e) - '0');
+                exponent = exponent * 10 + d;
             }
-            ++e;
         }
         if (e > expStart) {
             end = e;
