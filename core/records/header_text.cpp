@@ -120,7 +120,25 @@ std::string statedUnit(const std::vector<std::string>& lines)
     std::string found;
     bool twice = false;
     for (const std::string& line : lines) {
+        // Each expression only where the line holds what it cannot match
+        // without (a test, not the match: the expressions still decide):
+        // "unit"; "in" before a blank or control character (\s is one of
+        // them); an opening bracket before a closing one.
+        const std::string low = lower(line);
+        bool inBlank = false;
+        for (std::size_t at = low.find("in"); at != std::string::npos && !inBlank;
+             at = low.find("in", at + 1)) {
+            inBlank = at + 2 < low.size() && static_cast<unsigned char>(low[at + 2]) <= ' ';
+        }
+        const std::size_t open = line.find_first_of("([");
+        const bool asked[] = {
+            low.find("unit") != std::string::npos, inBlank,
+            open != std::string::npos && line.find_first_of(")]", open) != std::string::npos};
+        int which = 0;
         for (const std::regex* re : {&phrase, &in, &bracketed}) {
+            if (!asked[which++]) {
+                continue;
+            }
             for (auto it = std::sregex_iterator(line.begin(), line.end(), *re);
                  it != std::sregex_iterator(); ++it) {
                 const std::string u = unitName((*it)[1].str());

@@ -67,6 +67,19 @@ bool isSmc(const RecordHead& h)
     static const std::regex title = pattern("^\\s*[0-9]\\s+[A-Z][A-Z ]*\\S\\s*$");
     static const std::regex ints = pattern("^(\\s*-?\\d+){8}\\s*$");
     static const std::regex reals = pattern("^\\s*-?\\d*\\.\\d+E[+-]\\d\\d");
+    // The title's digit first, after blanks and control characters (\s is
+    // one of them): the expressions only where it is there.
+    if (h.lines.empty()) {
+        return false;
+    }
+    const std::string& first = h.lines[0];
+    std::size_t k = 0;
+    while (k < first.size() && static_cast<unsigned char>(first[k]) <= ' ') {
+        ++k;
+    }
+    if (k == first.size() || first[k] < '0' || first[k] > '9') {
+        return false;
+    }
     return h.has(1, title) && h.has(12, ints) && h.has(18, reals);
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "records/fields.h"
+#include "records/formats.h"
 #include "records/read_record.h"
 #include "records/record_text.h"
 
@@ -214,6 +215,112 @@ TEST(StrictNumber, RandomTextsAgreeWithStrtodAndTheSyntax)
         }
         expectScan(s);
     }
+}
+
+TEST(StrictNumber, RunsOfEveryLengthUpToTheTextsLastByte)
+{
+    // Runs of digits of every length around the two-a-turn loop's step and
+    // the 19 digits a whole number holds (7, 8, 9, 16, 17, 19, 20 ...),
+    // before and after the point, after leading zeros and with an exponent;
+    // each scanned from a buffer of exactly its size (so that the sanitizer
+    // build sees a read past it), and read as the last field of a record's
+    // text, at each of four offsets from the line's start.
+    std::mt19937_64 rng(20261226);
+    const auto digits = [&](std::size_t n) {
+        std::string d;
+        for (std::size_t k = 0; k < n; ++k) {
+            d += static_cast<char>('0' + rng() % 10);
+        }
+        return d;
+    };
+    const std::size_t LENGTHS[] = {1, 2, 3, 6, 7, 8, 9, 15, 16, 17, 18, 19, 20, 21, 24, 25};
+    for (const std::size_t n : LENGTHS) {
+        const std::string run = digits(n);
+        const std::string forms[] = {run,
+                                     "-" + run,
+                                     "0." + run,
+                                     "-4." + run + "E-07",
+                                     run + "." + run,
+                                     "000" + run,
+                                     "0.000" + run + "e+3",
+                                     "+" + run + ".",
+                                     "." + run + "E1"};
+        for (const std::string& s : forms) {
+            expectScan(s);
+            const Expected e = expected(s);
+            const std::vector<char> exact(s.begin(), s.end());
+            double x = 0;
+            bool finite = false;
+            ASSERT_EQ(scanNumber(exact.data(), exact.size(), x, finite), s.size()) << s;
+            ASSERT_EQ(bits(x), bits(e.value)) << s;
+            for (int blanks = 0; blanks < 4; ++blanks) {
+                const RecordText rec =
+                    textOf(std::string(1, ' ') + "1.5\n" +
+                           std::string(static_cast<std::size_t>(blanks), ' ') + s + "\n");
+                std::vector<double> v;
+                FreeShapes shapes;
+                freeValues(rec, 1, rec.n, v, nullptr, &shapes);
+                ASSERT_EQ(v.size(), 2u) << s;
+                EXPECT_EQ(bits(v[1]), bits(e.value)) << '"' << s << '"';
+                EXPECT_EQ(shapes.last, e.shape) << s;
+                EXPECT_EQ(shapes.lastAt, 5u + static_cast<std::size_t>(blanks)) << s;
+            }
+        }
+    }
+}
+
+TEST(StatedUnit, AgreesWithItsExpressionsOnEveryLine)
+{
+    // statedUnit asks each expression only of lines that hold what it needs;
+    // the same expressions asked of every line are the reference, on header
+    // lines made of the words and signs they look for.
+    const auto reference = [](const std::vector<std::string>& lines) {
+        static const std::regex phrase =
+            pattern("units?\\s*(?:of|in|are|:|=)?\\s*[(\\[]?\\s*([A-Za-z][A-Za-z0-9/^*.]*)", true);
+        static const std::regex in =
+            pattern("(?:^|[^A-Za-z])in\\s+([A-Za-z][A-Za-z0-9/^*.]*)", true);
+        static const std::regex bracketed =
+            pattern("[(\\[]\\s*([A-Za-z][A-Za-z0-9/^*.]*)\\s*[)\\]]", true);
+        std::string found;
+        bool twice = false;
+        for (const std::string& line : lines) {
+            for (const std::regex* re : {&phrase, &in, &bracketed}) {
+                for (auto it = std::sregex_iterator(line.begin(), line.end(), *re);
+                     it != std::sregex_iterator(); ++it) {
+                    const std::string u = unitName((*it)[1].str());
+                    if (u.empty() || u == "counts") {
+                        continue;
+                    }
+                    if (found.empty()) {
+                        found = u;
+                    } else if (found != u) {
+                        twice = true;
+                    }
+                }
+            }
+        }
+        return twice ? std::string() : found;
+    };
+    const char* const WORDS[] = {
+        "units", "UNIT",       "Units:", "unit=",  "in",    "IN",   "In\t",   "of", "are",
+        "g",     "G",          "gal",    "cm/s^2", "m/s/s", "(",    ")",      "[",  "]",
+        "(g)",   "[gal]",      "counts", ":",      "=",     "TIME", "SERIES", "5",  "x2",
+        "sec",   "mm/sec/sec", "accel",  "within", "pin",   "ins"};
+    const char* const BETWEEN[] = {" ", "", "  ", "\t", ","};
+    std::mt19937_64 rng(20261226);
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    for (int t = 0; t < 4000; ++t) {
+        std::vector<std::string> lines(1 + pick(3));
+        for (std::string& line : lines) {
+            const std::size_t words = pick(7);
+            for (std::size_t w = 0; w < words; ++w) {
+                line += WORDS[pick(sizeof WORDS / sizeof WORDS[0])];
+                line += BETWEEN[pick(sizeof BETWEEN / sizeof BETWEEN[0])];
+            }
+        }
+        ASSERT_EQ(statedUnit(lines), reference(lines)) << join(lines, " | ");
+    }
+    EXPECT_EQ(statedUnit({"ACCELERATION TIME SERIES IN UNITS OF G"}), "g");
 }
 
 TEST(FreeValues, EachFieldOnceWithItsShapes)
