@@ -247,6 +247,7 @@ void freeValues(const RecordText& rec, int first, int last, std::vector<double>&
         }
         lastShape = packed;
         lastAt = a;
+        ++p;  // the separator that ends the field
     }
     if (shapes) {
         shapes->first = unpackShape(firstShape);
