@@ -107,6 +107,7 @@ inline std::size_t scanStrictNumber(const char* s, At at, double& x, bool& finit
     }
     std::size_t end = k;
     long long exponent = 0;
+    bool exponentCut = false;  // digits past 100000 left out: not the exponent
     int exponentDigits = -1;
     if (at(k) == 'e' || at(k) == 'E') {
         std::size_t e = k + 1;
@@ -119,6 +120,8 @@ inline std::size_t scanStrictNumber(const char* s, At at, double& x, bool& finit
         for (unsigned d; (d = strict_number::digitValue(at(e))) <= 9; ++e) {
             if (exponent < 100000) {
                 exponent = exponent * 10 + d;
+            } else {
+                exponentCut = true;
             }
         }
         if (e > expStart) {
@@ -140,7 +143,8 @@ inline std::size_t scanStrictNumber(const char* s, At at, double& x, bool& finit
     // more than 19 digits in all.
     const bool exact =
         digits <= 19 || strict_number::significantDigits(s + intStart, k - intStart) <= 19;
-    if (exact && mantissa <= (std::uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
+    if (exact && !exponentCut && mantissa <= (std::uint64_t{1} << 53) && scale >= -22 &&
+        scale <= 22) {
         const double m = static_cast<double>(mantissa);
         const double v = scale < 0 ? m / strict_number::POWERS_OF_TEN[-scale]
                                    : m * strict_number::POWERS_OF_TEN[scale];

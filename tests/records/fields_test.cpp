@@ -179,6 +179,10 @@ TEST(StrictNumber, EdgesOfTheExactPathAndOfTheDoubles)
     for (const char* s : CASES) {
         expectScan(s);
     }
+    // An exponent of more digits than are added up, beside as many decimals
+    // as its first digits: 10^999,994, beyond the doubles, not 0.1.
+    expectScan("0." + std::string(100000, '0') + "1e1000005");
+    expectScan("0." + std::string(100000, '0') + "1e-1000005");
 }
 
 TEST(StrictNumber, RandomTextsAgreeWithStrtodAndTheSyntax)
