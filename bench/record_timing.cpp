@@ -5,7 +5,7 @@
 // 24 MB, written here to a temporary file), fread and the record read. The
 // goals: the PEER read costs no more than the sweep, and the text file
 // reads in at most 10 times its fread; per sample (the last column), the
-// PEER read at most about 15 ns.
+// PEER read at most about 10 ns.
 //   record_timing [DATA_DIR]   (default $OSC_DATA_DIR; the PEER file under peer/)
 #include <chrono>
 #include <cmath>
