@@ -107,7 +107,6 @@ inline std::size_t scanStrictNumber(const char* s, At at, double& x, bool& finit
     }
     std::size_t end = k;
     long long exponent = 0;
-    bool exponentCut = false;  // digits past 100000 left out: not the exponent
     int exponentDigits = -1;
     if (at(k) == 'e' || at(k) == 'E') {
         std::size_t e = k + 1;
@@ -120,8 +119,6 @@ inline std::size_t scanStrictNumber(const char* s, At at, double& x, bool& finit
         for (unsigned d; (d = strict_number::digitValue(at(e))) <= 9; ++e) {
             if (exponent < 100000) {
                 exponent = exponent * 10 + d;
-            } else {
-                exponentCut = true;
             }
         }
         if (e > expStart) {
@@ -140,11 +137,13 @@ inline std::size_t scanStrictNumber(const char* s, At at, double& x, bool& finit
     const long long scale = exponent - static_cast<long long>(fraction);
     // The whole number is exact up to 19 digits from the first that is not
     // 0 (beyond, it may have wrapped round): surely so where there are no
-    // more than 19 digits in all.
+    // more than 19 digits in all. An exponent that had digits left out above
+    // (it has 7 or more) comes within 22 of the decimals only where there
+    // are more than 19 digits: there from_chars reads it.
     const bool exact =
-        digits <= 19 || strict_number::significantDigits(s + intStart, k - intStart) <= 19;
-    if (exact && !exponentCut && mantissa <= (std::uint64_t{1} << 53) && scale >= -22 &&
-        scale <= 22) {
+        digits <= 19 ||
+        (exponentDigits <= 6 && strict_number::significantDigits(s + intStart, k - intStart) <= 19);
+    if (exact && mantissa <= (std::uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
         const double m = static_cast<double>(mantissa);
         const double v = scale < 0 ? m / strict_number::POWERS_OF_TEN[-scale]
                                    : m * strict_number::POWERS_OF_TEN[scale];
