@@ -580,9 +580,29 @@ inline void leastProducts(const double* h, const double* row, int from, int to, 
     }
 }
 
-inline void boundsBody(const double* heights, double least, const double* secants, const int* start,
-                       int rows, double* rho)
+// The least of heights[0 .. ROTD_ANGLES-1] (no NaN): two chains; where the
+// width does not divide the angles, the last vector ends at the last one,
+// taking some a second time, which leaves the least as it is.
+inline double leastHeight(const double* heights)
 {
+    static_assert(ROTD_ANGLES >= 2 * LANES, "two vectors at least");
+    Vec m0 = loadAnywhere(heights), m1 = loadAnywhere(heights + ROTD_ANGLES - LANES);
+    int k = LANES;
+    for (; k + 2 * LANES <= ROTD_ANGLES; k += 2 * LANES) {
+        m0 = smaller(loadAnywhere(heights + k), m0);
+        m1 = smaller(loadAnywhere(heights + k + LANES), m1);
+    }
+    for (; k + LANES <= ROTD_ANGLES; k += LANES) {
+        m0 = smaller(loadAnywhere(heights + k), m0);
+    }
+    return smallestLane(smaller(m0, m1));
+}
+
+inline void boundsBody(const double* heights, const double* secants, const int* start, int rows,
+                       double* rho)
+{
+    // The least height, which no product can be below but by its secant.
+    const double least = leastHeight(heights);
     // The middle angles (ROTD_MIDDLE_ANGLES), without a branch; the rest
     // only when the secant just beyond them on either side, times least, is
     // below the smallest so far (the rows grow away from the middle).

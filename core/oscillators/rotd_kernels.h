@@ -162,13 +162,13 @@ typedef void (*RotdRaise)(double* peak, const double* c, const double* s, const 
 
 // rho[j], j = 0 .. rows-1, = the smallest rounded heights[start[j] + i] *
 // secants[j*ROTD_ANGLES + i] over i = 0 .. ROTD_ANGLES-1 (heights holds
-// 2*ROTD_ANGLES entries, least the smallest, no NaN; each secant row grows
-// away from its middle, i = ROTD_ANGLES/2). The vector paths take the
-// middle angles first and the rest only when the next secant on either side
-// times least is below the smallest so far: otherwise the rest cannot be
-// smaller, so the result is the same.
-typedef void (*RotdBounds)(const double* heights, double least, const double* secants,
-                           const int* start, int rows, double* rho);
+// 2*ROTD_ANGLES entries, the second ROTD_ANGLES the first again, no NaN;
+// each secant row grows away from its middle, i = ROTD_ANGLES/2). The
+// vector paths take the middle angles first and the rest only when the next
+// secant on either side times the least height is below the smallest so
+// far: otherwise the rest cannot be smaller, so the result is the same.
+typedef void (*RotdBounds)(const double* heights, const double* secants, const int* start, int rows,
+                           double* rho);
 
 // Each sector's bounds from the reaches rho[0..ROTD_SECTORS] along its
 // edge rays (rho[ROTD_SECTORS] = rho[0], the last sector's lower edge being
