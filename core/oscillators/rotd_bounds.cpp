@@ -145,7 +145,7 @@ void rotdPeaksAtRest(RotdPeaks* p)
 }
 
 // The bounds for the peaks so far. With H[k] the peak held to [2^-400,
-// 2^400] (0 below; a smaller height bounds less), rho[j] the least over the
+// 2^400] (0 below, rotdHeld; a smaller height bounds less), rho[j] the least over the
 // angles k of the rounded H[k] times the sector's factor for k (raysOf:
 // THROUGH, or the smaller of its edge rays' secants), and q = rho[j] (1 -
 // 2^-40), rho2[j] = (q * q)(1 - 2^-40). A point under it has r
@@ -180,35 +180,15 @@ void rotdPeaksAtRest(RotdPeaks* p)
 // zero peak) c is -infinity.
 void rotdBoundsOf(const RotdOps& ops, const RotdDirections& d, RotdPeaks* p)
 {
-    // Twice round, so that each ray's angles lie one after another, held
-    // in a loop of their own, which the compiler makes vector operations.
-    // The least in four interleaved runs, so that no comparison waits on
-    // the one before; and for each sector the least of the heights whose
-    // line runs through it, times THROUGH: the least of their products, the
+    // The heights held, twice round, so that each ray's angles lie one
+    // after another, and each ray's reach, in the path's vectors
+    // (RotdBounds). For each sector the least of the heights whose line
+    // runs through it, times THROUGH: the least of their products, the
     // rounding being monotone (there is no NaN). Then the sectors, in the
     // path's vectors (RotdSectors: the recipe of rotdSectorsScalar below).
     alignas(32) double heights[2 * ROTD_ANGLES];
-    for (int k = 0; k < ROTD_ANGLES; ++k) {
-        const double h = p->peak[k];
-        const double capped = h <= 0x1p400 ? h : 0x1p400;
-        heights[k] = heights[k + ROTD_ANGLES] = h >= 0x1p-400 ? capped : 0.0;
-    }
-    double fewest[4];
-    for (int i = 0; i < 4; ++i) {
-        fewest[i] = std::numeric_limits<double>::infinity();
-    }
-    static_assert(ROTD_ANGLES % 4 == 0, "whole runs of four");
-    for (int k = 0; k < ROTD_ANGLES; k += 4) {
-        for (int i = 0; i < 4; ++i) {
-            fewest[i] = heights[k + i] < fewest[i] ? heights[k + i] : fewest[i];
-        }
-    }
-    double least = fewest[0];
-    for (int i = 1; i < 4; ++i) {
-        least = fewest[i] < least ? fewest[i] : least;
-    }
     alignas(32) double rho[ROTD_RAYS + 1];
-    ops.bounds(heights, least, d.secant, d.start, ROTD_RAYS, rho);
+    ops.bounds(p->peak, heights, d.secant, d.start, ROTD_RAYS, rho);
     rho[ROTD_RAYS] = rho[0];
     alignas(32) double through[ROTD_SECTORS + 1];
     for (int j = 0; j < ROTD_SECTORS; ++j) {

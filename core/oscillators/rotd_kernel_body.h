@@ -580,9 +580,43 @@ inline void leastProducts(const double* h, const double* row, int from, int to, 
     }
 }
 
-inline void boundsBody(const double* heights, double least, const double* secants, const int* start,
+// The peaks held (rotdHeld) into heights[k] and heights[k + ROTD_ANGLES],
+// and the least of them (no NaN): two chains; where the width does not
+// divide the angles, the last vector ends at the last one, writing and
+// taking some a second time, which leaves them and the least as they are.
+// smaller(h, cap) is h < cap ? h : cap, the same as rotdHeld's h <= cap ?
+// h : cap at h = cap.
+inline Vec heldLanes(const double* peak, double* heights, int k)
+{
+    const Vec h = loadAnywhere(peak + k);
+    const Vec held = select(below(h, broadcast(ROTD_HELD_LOW)), broadcast(0.0),
+                            smaller(h, broadcast(ROTD_HELD_HIGH)));
+    storeAnywhere(heights + k, held);
+    storeAnywhere(heights + k + ROTD_ANGLES, held);
+    return held;
+}
+
+inline double heldHeights(const double* peak, double* heights)
+{
+    static_assert(ROTD_ANGLES >= 2 * LANES, "two vectors at least");
+    Vec m0 = heldLanes(peak, heights, 0), m1 = heldLanes(peak, heights, ROTD_ANGLES - LANES);
+    int k = LANES;
+    for (; k + 2 * LANES <= ROTD_ANGLES; k += 2 * LANES) {
+        m0 = smaller(heldLanes(peak, heights, k), m0);
+        m1 = smaller(heldLanes(peak, heights, k + LANES), m1);
+    }
+    for (; k + LANES <= ROTD_ANGLES; k += LANES) {
+        m0 = smaller(heldLanes(peak, heights, k), m0);
+    }
+    return smallestLane(smaller(m0, m1));
+}
+
+inline void boundsBody(const double* peak, double* heights, const double* secants, const int* start,
                        int rows, double* rho)
 {
+    // The heights, and the least, which no product can be below but by its
+    // secant.
+    const double least = heldHeights(peak, heights);
     // The middle angles (ROTD_MIDDLE_ANGLES), without a branch; the rest
     // only when the secant just beyond them on either side, times least, is
     // below the smallest so far (the rows grow away from the middle).

@@ -143,11 +143,13 @@ void rotdRaiseScalar(double* peak, const double* c, const double* s, const doubl
     }
 }
 
-void rotdBoundsScalar(const double* heights, double least, const double* secants, const int* start,
+void rotdBoundsScalar(const double* peak, double* heights, const double* secants, const int* start,
                       int rows, double* rho)
 {
+    for (int k = 0; k < ROTD_ANGLES; ++k) {
+        heights[k] = heights[k + ROTD_ANGLES] = rotdHeld(peak[k]);
+    }
     // Every angle: the early stop of the vector paths changes nothing.
-    (void)least;
     for (int j = 0; j < rows; ++j) {
         const double* row = secants + j * ROTD_ANGLES;
         const double* h = heights + start[j];

@@ -160,14 +160,25 @@ typedef int (*RotdBoxes)(const double* corners, int count, const double* bounds,
 // and s 16-byte aligned.
 typedef void (*RotdRaise)(double* peak, const double* c, const double* s, const double* pts, int n);
 
-// rho[j], j = 0 .. rows-1, = the smallest rounded heights[start[j] + i] *
-// secants[j*ROTD_ANGLES + i] over i = 0 .. ROTD_ANGLES-1 (heights holds
-// 2*ROTD_ANGLES entries, least the smallest, no NaN; each secant row grows
-// away from its middle, i = ROTD_ANGLES/2). The vector paths take the
-// middle angles first and the rest only when the next secant on either side
-// times least is below the smallest so far: otherwise the rest cannot be
-// smaller, so the result is the same.
-typedef void (*RotdBounds)(const double* heights, double least, const double* secants,
+// A peak's height as the bounds take it: held to [2^-400, 2^400], 0 below
+// (a smaller height bounds less; rotdBoundsOf in rotd_bounds.cpp says why).
+constexpr double ROTD_HELD_LOW = 0x1p-400, ROTD_HELD_HIGH = 0x1p400;
+inline double rotdHeld(double h)
+{
+    const double capped = h <= ROTD_HELD_HIGH ? h : ROTD_HELD_HIGH;
+    return h >= ROTD_HELD_LOW ? capped : 0.0;
+}
+
+// heights[k] = heights[k + ROTD_ANGLES] = rotdHeld(peak[k]), k = 0 ..
+// ROTD_ANGLES-1 (no peak NaN; heights has room for 2*ROTD_ANGLES, so that
+// each row's angles lie one after another); then rho[j], j = 0 .. rows-1,
+// = the smallest rounded heights[start[j] + i] * secants[j*ROTD_ANGLES + i]
+// over i = 0 .. ROTD_ANGLES-1 (each secant row grows away from its middle,
+// i = ROTD_ANGLES/2). The vector paths take the middle angles first and the
+// rest only when the next secant on either side times the least height is
+// below the smallest so far: otherwise the rest cannot be smaller, so the
+// result is the same.
+typedef void (*RotdBounds)(const double* peak, double* heights, const double* secants,
                            const int* start, int rows, double* rho);
 
 // Each sector's bounds from the reaches rho[0..ROTD_SECTORS] along its
