@@ -17,6 +17,7 @@
 #include "measures/ground_motion_measures.h"
 #include "records/read_record.h"
 #include "oscillators/rotd_peaks.h"
+#include "double_bits.h"
 
 namespace {
 
@@ -328,13 +329,6 @@ protected:
         }
     }
 };
-
-std::uint64_t bitsOf(double x)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
 
 void expectSameMeasures(Path path, double dt, const std::vector<double>& a1,
                         const std::vector<double>& a2, const std::string& what,

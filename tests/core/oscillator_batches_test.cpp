@@ -12,15 +12,9 @@
 #include "oscillators/oscillator_batches.h"
 #include "oscillators/step_coefficients.h"
 #include "oscillators/substep_count.h"
+#include "double_bits.h"
 
 namespace {
-
-std::uint64_t bitsOf(double d)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
 
 }  // namespace
 

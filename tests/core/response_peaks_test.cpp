@@ -22,19 +22,13 @@
 #include "oscillators/sweep_paths.h"
 #include "test_records.h"
 #include "two_pi.h"
+#include "double_bits.h"
 
 namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 const double Inf = std::numeric_limits<double>::infinity();
 const char* const NAMES[SPECTRA_COUNT] = {"SD", "PSV", "PSA", "SV", "SA"};
-
-std::uint64_t bitsOf(double d)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
 
 std::string hex(double d)
 {

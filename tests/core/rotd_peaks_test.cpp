@@ -24,15 +24,9 @@
 #include "stop_check.h"
 #include "test_records.h"
 #include "two_pi.h"
+#include "double_bits.h"
 
 namespace {
-
-std::uint64_t bitsOf(double d)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
 
 struct Lists {
     double dt;

@@ -18,18 +18,12 @@
 #include "oscillators/sweep_kernel.h"
 #include "oscillators/sweep_paths.h"
 #include "test_records.h"
+#include "double_bits.h"
 
 namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 const double Inf = std::numeric_limits<double>::infinity();
-
-std::uint64_t bitsOf(double d)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
 
 std::string hex(double d)
 {

@@ -19,15 +19,9 @@
 #include "records/formats.h"
 #include "records/read_record.h"
 #include "records/record_text.h"
+#include "double_bits.h"
 
 namespace {
-
-std::uint64_t bits(double x)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
 
 // What the scanner must give for s, found another way: the longest prefix
 // the syntax check accepts, its value by strtod (correctly rounded, ERANGE
@@ -79,7 +73,7 @@ void expectScan(const std::string& s)
     }
     ASSERT_EQ(finite, e.finite) << '"' << s << '"';
     if (finite) {
-        ASSERT_EQ(bits(x), bits(e.value))
+        ASSERT_EQ(bitsOf(x), bitsOf(e.value))
             << '"' << s << "\": got " << std::hexfloat << x << ", want " << e.value;
     }
     // The same without a bound, where the text ends in a line feed.
@@ -90,7 +84,7 @@ void expectScan(const std::string& s)
     ASSERT_EQ(scanRecordText(line.c_str(), y, finiteY, &shape), n) << '"' << s << '"';
     ASSERT_EQ(finiteY, finite);
     if (finite) {
-        ASSERT_EQ(bits(y), bits(x)) << '"' << s << '"';
+        ASSERT_EQ(bitsOf(y), bitsOf(x)) << '"' << s << '"';
     }
     ASSERT_EQ(shape.decimals, e.shape.decimals) << '"' << s << '"';
     ASSERT_EQ(shape.exponentDigits, e.shape.exponentDigits) << '"' << s << '"';
@@ -256,7 +250,7 @@ TEST(StrictNumber, RunsOfEveryLengthUpToTheTextsLastByte)
             double x = 0;
             bool finite = false;
             ASSERT_EQ(scanNumber(exact.data(), exact.size(), x, finite), s.size()) << s;
-            ASSERT_EQ(bits(x), bits(e.value)) << s;
+            ASSERT_EQ(bitsOf(x), bitsOf(e.value)) << s;
             for (int blanks = 0; blanks < 4; ++blanks) {
                 const RecordText rec =
                     textOf(std::string(1, ' ') + "1.5\n" +
@@ -265,7 +259,7 @@ TEST(StrictNumber, RunsOfEveryLengthUpToTheTextsLastByte)
                 FreeShapes shapes;
                 freeValues(rec, 1, rec.n, v, nullptr, &shapes);
                 ASSERT_EQ(v.size(), 2u) << s;
-                EXPECT_EQ(bits(v[1]), bits(e.value)) << '"' << s << '"';
+                EXPECT_EQ(bitsOf(v[1]), bitsOf(e.value)) << '"' << s << '"';
                 EXPECT_EQ(shapes.last, e.shape) << s;
                 EXPECT_EQ(shapes.lastAt, 5u + static_cast<std::size_t>(blanks)) << s;
             }
@@ -339,7 +333,7 @@ TEST(FreeValues, EachFieldOnceWithItsShapes)
     const std::vector<double> want = {0.15, -2.25, 3.0, -0.05};
     ASSERT_EQ(v.size(), want.size());
     for (std::size_t k = 0; k < want.size(); ++k) {
-        EXPECT_EQ(bits(v[k]), bits(want[k])) << k;
+        EXPECT_EQ(bitsOf(v[k]), bitsOf(want[k])) << k;
     }
     EXPECT_EQ(pos, (std::vector<std::size_t>{1, 10, 20, 30}));
     EXPECT_EQ(shapes.first, (NumberShape{2, 2}));
@@ -464,7 +458,7 @@ TEST(RecordText, FilesReadOneAfterAnotherHoldOnlyTheirOwnText)
             const RecordRead r = readRecordText(recordTextFromBytes(file, bytes), RecordOptions());
             want = std::to_string(r.p.size()) + " " + std::to_string(r.dt);
             for (const double x : r.p) {
-                want += " " + std::to_string(bits(x));
+                want += " " + std::to_string(bitsOf(x));
             }
         } catch (const RecordError& e) {
             want = e.text();
@@ -473,7 +467,7 @@ TEST(RecordText, FilesReadOneAfterAnotherHoldOnlyTheirOwnText)
             const RecordRead r = readRecord(file, RecordOptions());
             got = std::to_string(r.p.size()) + " " + std::to_string(r.dt);
             for (const double x : r.p) {
-                got += " " + std::to_string(bits(x));
+                got += " " + std::to_string(bitsOf(x));
             }
         } catch (const RecordError& e) {
             got = e.text();

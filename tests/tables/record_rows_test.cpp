@@ -27,6 +27,7 @@
 #include "tables/nga_west2_periods.h"
 #include "tables/record_rows.h"
 #include "tables/table_text.h"
+#include "double_bits.h"
 
 namespace {
 
@@ -204,13 +205,6 @@ double number(const std::string& text)
     return x;
 }
 
-std::uint64_t bits(double x)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
 ListedRecord listed(int line, const std::vector<std::string>& files)
 {
     ListedRecord r;
@@ -240,12 +234,12 @@ void expectNumbers(const std::vector<std::string>& f, const GroundMotionMeasures
     const double want[] = {
         m.pga, m.pgv * velocityFactor, m.pgd * velocityFactor, m.cav, arias, m.d5_75, m.d5_95};
     for (std::size_t k = 0; k < 7; ++k) {
-        EXPECT_EQ(bits(number(f[COLUMNS_BEFORE_MEASURES + k])), bits(want[k]))
+        EXPECT_EQ(bitsOf(number(f[COLUMNS_BEFORE_MEASURES + k])), bitsOf(want[k]))
             << where << ": " << MEASURES[k];
     }
     for (int j = 0; j < np; ++j) {
-        EXPECT_EQ(bits(number(f[static_cast<std::size_t>(COLUMNS_BEFORE_MEASURES + 7 + j)])),
-                  bits(spectrum[j]))
+        EXPECT_EQ(bitsOf(number(f[static_cast<std::size_t>(COLUMNS_BEFORE_MEASURES + 7 + j)])),
+                  bitsOf(spectrum[j]))
             << where << ": period " << j;
     }
 }
@@ -544,8 +538,8 @@ TEST(TableNumbers, ShortestRoundTrip)
             continue;
         }
         const std::string t = tableNumber(x);
-        ASSERT_EQ(bits(number(t)), bits(x)) << t;
-        ASSERT_EQ(bits(std::strtod(t.c_str(), nullptr)), bits(x)) << t;
+        ASSERT_EQ(bitsOf(number(t)), bitsOf(x)) << t;
+        ASSERT_EQ(bitsOf(std::strtod(t.c_str(), nullptr)), bitsOf(x)) << t;
         if (k < 2000) {
             ASSERT_TRUE(std::regex_match(t, form)) << t;
         }
@@ -647,7 +641,7 @@ TEST(RecordRows, SingleComponentIsTheCoresOwnCalls)
         for (double x : read.p) {
             peak = std::max(peak, std::fabs(x));
         }
-        EXPECT_EQ(bits(m.pga), bits(peak));
+        EXPECT_EQ(bitsOf(m.pga), bitsOf(peak));
 
         const std::vector<std::string> lines = linesOf(rows.rows);
         ASSERT_EQ(lines.size(), o.zetas.size());
@@ -708,8 +702,8 @@ TEST(RecordRows, PairIsRotdPeaksAndThePairMeasures)
                           table.data() + (q * nd + i) * np, np, measures[q]);
             // The pair's PGA is the percentile of the rotated record's peak,
             // as recordtable took it.
-            EXPECT_EQ(bits(number(f[COLUMNS_BEFORE_MEASURES])),
-                      bits(rotatedPeak(r1.p, r2.p, o.percentiles[static_cast<std::size_t>(q)])))
+            EXPECT_EQ(bitsOf(number(f[COLUMNS_BEFORE_MEASURES])),
+                      bitsOf(rotatedPeak(r1.p, r2.p, o.percentiles[static_cast<std::size_t>(q)])))
                 << measures[q];
         }
     }
@@ -854,8 +848,8 @@ TEST(RecordRows, UnitsOfAKnetAndPeerMix)
         }
         return m;
     };
-    EXPECT_EQ(bits(number(fields(linesOf(inG[1].rows)[0])[14])), bits(peakOf(peer, "g")));
-    EXPECT_EQ(bits(number(fields(linesOf(inCm[1].rows)[0])[14])), bits(peakOf(peer, "cm/s^2")));
+    EXPECT_EQ(bitsOf(number(fields(linesOf(inG[1].rows)[0])[14])), bitsOf(peakOf(peer, "g")));
+    EXPECT_EQ(bitsOf(number(fields(linesOf(inCm[1].rows)[0])[14])), bitsOf(peakOf(peer, "cm/s^2")));
     // The metadata: K-NET's station, directions and start; PEER's station
     // and components, no start.
     const std::vector<std::string> k = fields(linesOf(inG[0].rows)[0]);
@@ -946,8 +940,8 @@ TEST(RecordRows, OneFileOfSeveralChannels)
               (std::vector<std::string>{"EAS", "N", "2018-02-06T15:50:29.000Z", "EAS", "E",
                                         "2018-02-06T15:50:29.000Z", "0.02", "6000", "0.05",
                                         "RotD100", "cm/s^2"}));
-    EXPECT_EQ(bits(number(f[21])), bits(table[2]));
-    EXPECT_EQ(bits(number(f[22])), bits(table[3]));
+    EXPECT_EQ(bitsOf(number(f[21])), bitsOf(table[2]));
+    EXPECT_EQ(bitsOf(number(f[22])), bitsOf(table[3]));
 }
 
 // computeRecord keeps no state between calls: records computed on many
