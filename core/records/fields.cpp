@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -185,6 +186,273 @@ inline NumberShape unpackShape(std::uint64_t w)
                        static_cast<int>(static_cast<std::uint32_t>(w >> 32))};
 }
 
+// Fields laid out alike, as a record's samples are, read a cell at a time.
+// A cell is the character before a field's digits (a separator, or its
+// sign), the digits, point, exponent letter and exponent sign at the
+// places a layout has them, and the separator that ends the field; it
+// starts where the last field's closing separator ends, one before (a
+// number without a sign right after it: the separator is its lead) or one
+// after (a second separator before a sign or before a number without one,
+// as at the start of a line). Whether a cell fits its layout is one test
+// of its 16 bytes, its digits are taken eight at a time, and where the
+// next one starts does not depend on this one's characters but through a
+// branch the processor predicts: the scan of a field the whole way spends
+// most of its time on the characters one at a time.
+//
+// A layout is the field's digits before the point (I), after it (F, -1 for
+// no point) and in its exponent (X, with its sign; 0 for no exponent).
+// Each layout of those a record format writes is a function of its own, so
+// that its places and masks are constants.
+
+constexpr std::uint64_t ONES = 0x0101010101010101u;
+constexpr std::uint64_t HIGHS = 0x8080808080808080u;
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+constexpr bool LITTLE_ENDIAN_WORDS = false;
+#else
+constexpr bool LITTLE_ENDIAN_WORDS = true;  // x86, ARM and MSVC's targets
+#endif
+
+inline std::uint64_t wordAt(const char* s)
+{
+    std::uint64_t w;
+    std::memcpy(&w, s, sizeof w);
+    return w;
+}
+
+// The high bit of each byte of w (every byte below 128) that is a digit.
+inline std::uint64_t digitBits(std::uint64_t w)
+{
+    const std::uint64_t atLeast0 = w + (0x80 - '0') * ONES;  // high bit: byte >= '0'
+    const std::uint64_t above9 = w + (0x7f - '9') * ONES;    // high bit: byte > '9'
+    return atLeast0 & ~above9 & HIGHS;
+}
+
+// The whole number of the N digits (1 to 8) from s on, s[0] the first;
+// the bytes after them are read and left out.
+template <int N>
+inline std::uint64_t eightDigits(const char* s)
+{
+    static_assert(N >= 1 && N <= 8, "one word of digits");
+    std::uint64_t w = wordAt(s) - '0' * ONES;  // borrows run only into the bytes after the digits
+    w <<= 8 * (8 - N);                         // the digits last, zeros before them
+    w = w * 10 + (w >> 8);
+    return (((w & 0x000000ff000000ffu) * (100 + (1000000ull << 32))) +
+            (((w >> 16) & 0x000000ff000000ffu) * (1 + (10000ull << 32)))) >>
+           32;
+}
+
+template <int N>
+inline std::uint64_t digitsValue(const char* s)
+{
+    if constexpr (N == 0) {
+        return 0;
+    } else if constexpr (N == 1) {
+        return strict_number::digitValue(s[0]);
+    } else if constexpr (N == 2) {
+        return strict_number::digitValue(s[0]) * 10u + strict_number::digitValue(s[1]);
+    } else if constexpr (N <= 8) {
+        return eightDigits<N>(s);
+    } else {
+        return eightDigits<N - 8>(s) * 100000000u + eightDigits<8>(s + N - 8);
+    }
+}
+
+constexpr std::uint64_t tenTo(int n) { return n <= 0 ? 1 : 10 * tenTo(n - 1); }
+
+// The byte masks of a layout's cell: which bytes are its digits, and which
+// are the cell's at all, over its first 16 bytes.
+struct CellMasks {
+    std::uint64_t digits[2] = {0, 0};
+    std::uint64_t span[2] = {0, 0};
+    std::uint64_t fixed[2] = {0, 0};  // the point and the exponent's letter
+};
+
+constexpr CellMasks cellMasks(int I, int F, int X)
+{
+    CellMasks m{};
+    const int width = 2 + I + (F >= 0 ? 1 + F : 0) + (X > 0 ? 2 + X : 0);
+    int k = 1;
+    for (int d = 0; d < I; ++d, ++k) {
+        m.digits[k / 8] |= std::uint64_t{0x80} << (8 * (k % 8));
+    }
+    if (F >= 0) {
+        m.fixed[k / 8] |= std::uint64_t{0xff} << (8 * (k % 8));
+        ++k;
+        for (int d = 0; d < F; ++d, ++k) {
+            m.digits[k / 8] |= std::uint64_t{0x80} << (8 * (k % 8));
+        }
+    }
+    if (X > 0) {
+        m.fixed[k / 8] |= std::uint64_t{0xff} << (8 * (k % 8));
+        k += 2;  // the letter and the sign
+        for (int d = 0; d < X; ++d, ++k) {
+            m.digits[k / 8] |= std::uint64_t{0x80} << (8 * (k % 8));
+        }
+    }
+    for (int b = 0; b < width; ++b) {
+        m.span[b / 8] |= std::uint64_t{0x80} << (8 * (b % 8));
+    }
+    return m;
+}
+
+// What a run of cells leaves: where the scan goes on, the last cell's
+// field and how many were read.
+struct CellRun {
+    const char* p;
+    const char* lastAt;
+    std::size_t count;
+};
+
+// At most max cells of layout (I, F, X) from p on, while they fit and
+// start at most one past limit (see freeValues), each field's value into
+// out (and where it starts into at, when given) as the whole scan gives
+// it: the same whole number of its digits, the same power of ten and one
+// correctly rounded operation. The exponent letter is as the learnt field
+// had it. A cell whose power of ten is not exactly a double ends the run,
+// and is read the whole way. The character before p is the separator that
+// ended the last field.
+template <int I, int F, int X>
+CellRun readCells(const char* p, const char* limit, char letter, const char* text, double* out,
+                  std::size_t* at, std::size_t max)
+{
+    constexpr int FRAC = F > 0 ? F : 0;
+    constexpr int POINT = 1 + I;                          // where the point is
+    constexpr int LETTER = POINT + (F >= 0 ? 1 + F : 0);  // where the exponent's letter is
+    constexpr int EXP = LETTER + 2;                       // its first digit
+    constexpr int WIDTH = 2 + I + (F >= 0 ? 1 + F : 0) + (X > 0 ? 2 + X : 0);
+    static_assert(WIDTH <= 16 && I + FRAC <= 14 && X <= 3, "a cell is one 16-byte test");
+    constexpr CellMasks M = cellMasks(I, F, X);
+    // The point's and the letter's bytes where the masks keep them.
+    std::uint64_t bytes[2] = {0, 0};
+    if constexpr (F >= 0) {
+        bytes[POINT / 8] |= std::uint64_t{'.'} << (8 * (POINT % 8));
+    }
+    if constexpr (X > 0) {
+        bytes[LETTER / 8] |= std::uint64_t{static_cast<unsigned char>(letter)}
+                             << (8 * (LETTER % 8));
+    }
+    const std::uint64_t bytes0 = bytes[0];
+    const std::uint64_t bytes1 = bytes[1];
+    const char* c = p;
+    std::size_t n = 0;
+    while (n < max && p <= limit) {
+        // The cell's lead: a separator or sign at p, the one after it where
+        // p holds a separator and then another or a sign, and otherwise
+        // the separator before p (whatever p holds is then the cell's
+        // first digit or point, or it fits no layout).
+        const char p0 = p[0];
+        const char p1 = p[1];
+        const bool separator0 = isSeparator(p0);
+        const bool sign0 = (p0 == '-') | (p0 == '+');
+        const bool lead1 = isSeparator(p1) | (p1 == '-') | (p1 == '+');
+        // Without a branch: the sign is a field's at random, and a branch on
+        // it would be mispredicted half the time.
+        c = p + static_cast<int>(separator0 & lead1) - static_cast<int>(!(separator0 | sign0));
+        const std::uint64_t w0 = wordAt(c);
+        const std::uint64_t w1 = wordAt(c + 8);
+        const unsigned expSign =
+            X > 0 ? static_cast<unsigned char>(c[EXP - 1]) - unsigned{'+'} : 0;  // 0 or 2
+        const bool fits = ((digitBits(w0) & M.span[0]) == M.digits[0]) &
+                          ((digitBits(w1) & M.span[1]) == M.digits[1]) &
+                          (((w0 ^ bytes0) & M.fixed[0]) == 0) &
+                          (((w1 ^ bytes1) & M.fixed[1]) == 0) & ((expSign & ~2u) == 0) &
+                          isSeparator(c[WIDTH - 1]);
+        if (!fits) {
+            break;
+        }
+        const std::uint64_t mantissa =
+            digitsValue<I>(c + 1) * tenTo(FRAC) + digitsValue<FRAC>(c + POINT + 1);
+        long long scale = -FRAC;
+        if constexpr (X > 0) {
+            const long long e = static_cast<long long>(digitsValue<X>(c + EXP));
+            scale += expSign != 0 ? -e : e;
+        }
+        if (static_cast<unsigned long long>(scale + 22) > 44) {
+            break;
+        }
+        const double m = static_cast<double>(mantissa);
+        const double v = scale < 0 ? m / strict_number::POWERS_OF_TEN[-scale]
+                                   : m * strict_number::POWERS_OF_TEN[scale];
+        out[n] = v * strict_number::SIGNS[c[0] == '-'];  // exact: v or -v
+        if (at) {
+            at[n] = static_cast<std::size_t>(c - text) + (c[0] == '-' || c[0] == '+' ? 0 : 1);
+        }
+        ++n;
+        p = c + WIDTH;
+    }
+    // The last field read starts at its cell's sign or after its lead.
+    const char* const last = p - WIDTH;
+    return CellRun{p, n > 0 ? last + (last[0] == '-' || last[0] == '+' ? 0 : 1) : nullptr, n};
+}
+
+using CellReader = CellRun (*)(const char*, const char*, char, const char*, double*, std::size_t*,
+                               std::size_t);
+
+// The layouts read a cell at a time: those of the formats read in free
+// format (PEER's samples, 1.7 and 0.7 digits with an exponent of two; an
+// ESM/ITACA column of 0.000001).
+struct CellLayout {
+    int intDigits, fracDigits, expDigits;
+    CellReader read;
+};
+constexpr CellLayout CELL_LAYOUTS[] = {
+    {1, 7, 2, readCells<1, 7, 2>}, {0, 7, 2, readCells<0, 7, 2>}, {1, 6, 0, readCells<1, 6, 0>},
+    {1, 6, 2, readCells<1, 6, 2>}, {1, 5, 2, readCells<1, 5, 2>}, {1, 8, 2, readCells<1, 8, 2>},
+};
+
+// How far past a cell's start its reads go, at most: its 16 bytes, and
+// the eight of each run of digits.
+constexpr std::ptrdiff_t CELL_REACH = 24;
+
+// The reader of the field [a, e)'s layout (e its closing separator), or
+// none; letter, its exponent's.
+CellReader cellReaderOf(const char* a, const char* e, char& letter)
+{
+    if (!LITTLE_ENDIAN_WORDS) {
+        return nullptr;
+    }
+    const char* k = (*a == '-' || *a == '+') ? a + 1 : a;
+    const char* const intStart = k;
+    while (k < e && strict_number::isDigit(*k)) {
+        ++k;
+    }
+    const int I = static_cast<int>(k - intStart);
+    int F = -1;
+    if (k < e && *k == '.') {
+        const char* const fracStart = ++k;
+        while (k < e && strict_number::isDigit(*k)) {
+            ++k;
+        }
+        F = static_cast<int>(k - fracStart);
+    }
+    int X = 0;
+    letter = 'E';
+    if (k < e && (*k == 'e' || *k == 'E')) {
+        letter = *k++;
+        if (k == e || (*k != '+' && *k != '-')) {
+            return nullptr;
+        }
+        const char* const expStart = ++k;
+        while (k < e && strict_number::isDigit(*k)) {
+            ++k;
+        }
+        X = static_cast<int>(k - expStart);
+        if (X == 0) {
+            return nullptr;
+        }
+    }
+    if (k != e) {
+        return nullptr;
+    }
+    for (const CellLayout& l : CELL_LAYOUTS) {
+        if (l.intDigits == I && l.fracDigits == F && l.expDigits == X) {
+            return l.read;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void freeValues(const RecordText& rec, int first, int last, std::vector<double>& values,
@@ -209,7 +477,58 @@ void freeValues(const RecordText& rec, int first, int last, std::vector<double>&
     const char* lastAt = t;
     bool middleAlike = true;
     const char* p = t + rec.starts[static_cast<std::size_t>(first - 1)];
+    // Where cells may be read: every read inside the text, every cell
+    // inside the range (see readCells).
+    const std::ptrdiff_t room = std::min<std::ptrdiff_t>(
+        stop - t - 17, static_cast<std::ptrdiff_t>(rec.text.size()) - 1 - CELL_REACH);
+    const char* const limit = room > 0 ? t + room : t;
+    // The layout of the last field read the whole way, while it pays: a
+    // column whose fields are each laid out their own way looks again
+    // only every 64th field.
+    CellReader cells = nullptr;
+    char letter = 'E';
+    std::uint64_t cellShape = 0;
+    int tries = 8;
+    unsigned sinceLooked = 0;
     for (;;) {
+        if (cells != nullptr && p <= limit) {
+            const char* const before = p;
+            for (;;) {
+                constexpr std::size_t CHUNK = 256;
+                double chunk[CHUNK];
+                std::size_t chunkAt[CHUNK];
+                const std::size_t count = values.size();
+                const CellRun run =
+                    cells(p, limit, letter, t, chunk, pos ? chunkAt : nullptr, CHUNK);
+                if (run.count == 0) {
+                    break;
+                }
+                values.insert(values.end(), chunk, chunk + run.count);
+                if (pos) {
+                    pos->insert(pos->end(), chunkAt, chunkAt + run.count);
+                }
+                // The shapes as the loop below keeps them field by field:
+                // from the third field on, the one before it is between the
+                // first and the last.
+                if (count >= 2) {
+                    middleAlike = middleAlike && lastShape == firstShape;
+                }
+                if (run.count >= 2 && count + run.count >= 3) {
+                    middleAlike = middleAlike && cellShape == firstShape;
+                }
+                lastShape = cellShape;
+                lastAt = run.lastAt;
+                p = run.p;
+                if (run.count < CHUNK) {
+                    break;
+                }
+            }
+            if (p != before) {
+                tries = 8;
+            } else if (tries > 0) {
+                --tries;
+            }
+        }
         while (p < stop && isSeparator(*p)) {
             ++p;
         }
@@ -247,6 +566,10 @@ void freeValues(const RecordText& rec, int first, int last, std::vector<double>&
         }
         lastShape = packed;
         lastAt = a;
+        if (finite && (tries > 0 || ++sinceLooked % 64 == 0)) {
+            cells = cellReaderOf(a, p, letter);
+            cellShape = packed;
+        }
         ++p;  // the separator that ends the field
     }
     if (shapes) {

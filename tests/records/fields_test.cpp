@@ -366,6 +366,140 @@ TEST(FreeValues, Refusals)
     }
 }
 
+TEST(FreeValues, ColumnsOfManyLayoutsAgreeWithStrtodFieldByField)
+{
+    // Columns written as record formats write them (PEER's 1.7 and 0.7
+    // digits with an exponent of two, ESM's 0.000001, and others), some
+    // fields then written otherwise: another sign, more blanks, tabs or
+    // commas, lines of other lengths, 'e' for 'E', an exponent without its
+    // sign or beyond 10^22, more digits, a field that is no number. The
+    // reference splits the lines at their separators and reads each field
+    // with strtod.
+    struct Style {
+        int intDigits, fracDigits, expDigits;  // -1 fracDigits: no point; 0 expDigits: none
+        const char* gap;                       // before a field with a sign; "": one field a line
+    };
+    const Style STYLES[] = {{1, 7, 2, " "}, {0, 7, 2, "  "},  {1, 6, 0, ""},
+                            {1, 6, 2, " "}, {1, 5, 2, "   "}, {1, 8, 2, " "},
+                            {2, 4, 0, " "}, {1, -1, 0, ","},  {3, 9, 3, " "}};
+    std::mt19937_64 rng(20261226);
+    const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const auto digits = [&](int n) {
+        std::string d;
+        for (int k = 0; k < n; ++k) {
+            d += static_cast<char>('0' + pick(10));
+        }
+        return d;
+    };
+    for (int t = 0; t < 3000; ++t) {
+        const Style& s = STYLES[pick(sizeof STYLES / sizeof STYLES[0])];
+        const int perLine = *s.gap == '\0' ? 1 : 1 + pick(6);
+        const int count = 1 + pick(t % 10 == 0 ? 400 : 40);
+        const int odd = pick(4) == 0 ? pick(count) : -1;  // one field written otherwise
+        std::string text = "header line\n";
+        for (int k = 0; k < count; ++k) {
+            const bool negative = pick(2) == 0;
+            std::string f = digits(s.intDigits);
+            if (s.fracDigits >= 0) {
+                f += "." + digits(s.fracDigits);
+            }
+            if (s.expDigits > 0) {
+                f += std::string("E") + (pick(3) == 0 ? "+" : "-") + digits(s.expDigits);
+            }
+            // Right-justified as a Fortran format writes it: the sign in a
+            // blank's place.
+            std::string field = (negative ? "-" : " ") + f;
+            if (k == odd) {
+                const char* const VARIANTS[] = {"+",  "  ", "\t", ",",    "e", "E+25",
+                                                "E7", "9",  "x",  "1.5.", "",  "E"};
+                const std::string v = VARIANTS[pick(sizeof VARIANTS / sizeof VARIANTS[0])];
+                const std::size_t e = field.find('E');
+                if (v == "+" || v == "  " || v == "\t" || v == ",") {
+                    field = v + field;
+                } else if (v == "e" && e != std::string::npos) {
+                    field[e] = 'e';
+                } else if (v.size() > 1 && v[0] == 'E' && e != std::string::npos) {
+                    field = field.substr(0, e) + v;
+                } else {
+                    field = field + v;  // "9": one digit more; the others are no number
+                }
+            }
+            text += (k % perLine == 0 ? std::string(pick(3), ' ') : std::string(s.gap)) + field;
+            if (k % perLine == perLine - 1 || k == count - 1) {
+                text += pick(8) == 0 ? " \n" : "\n";
+            }
+        }
+        const RecordText rec = textOf(text);
+        // The reference, field by field.
+        std::vector<double> want;
+        std::vector<std::size_t> wantPos;
+        std::vector<NumberShape> wantShapes;
+        std::string wantRefusal;
+        std::string firstOverflow;
+        for (std::size_t k = rec.starts[1]; k < text.size();) {
+            if (isSeparator(text[k])) {
+                ++k;
+                continue;
+            }
+            std::size_t e = k;
+            while (!isSeparator(text[e])) {
+                ++e;
+            }
+            const std::string field = text.substr(k, e - k);
+            const std::string message = "readrecord: t.txt, line " + std::to_string(rec.lineAt(k)) +
+                                        ": \"" + field + "\" is not a finite number.";
+            const Expected x = expected(field);
+            if (x.length != field.size()) {
+                wantRefusal = message;
+                break;
+            }
+            if (!x.finite && firstOverflow.empty()) {
+                firstOverflow = message;
+            }
+            want.push_back(x.value);
+            wantPos.push_back(k);
+            wantShapes.push_back(x.shape);
+            k = e;
+        }
+        if (wantRefusal.empty()) {
+            wantRefusal = firstOverflow;
+        }
+        std::vector<double> v;
+        std::vector<std::size_t> pos;
+        FreeShapes shapes;
+        std::string refused;
+        try {
+            freeValues(rec, 2, rec.n, v, &pos, &shapes);
+        } catch (const RecordError& e) {
+            refused = e.text();
+        }
+        ASSERT_EQ(refused, wantRefusal) << text;
+        if (!refused.empty()) {
+            continue;
+        }
+        ASSERT_EQ(v.size(), want.size()) << text;
+        for (std::size_t k = 0; k < v.size(); ++k) {
+            ASSERT_EQ(bitsOf(v[k]), bitsOf(want[k])) << "field " << k << " of\n" << text;
+        }
+        ASSERT_EQ(pos, wantPos) << text;
+        ASSERT_EQ(shapes.first, wantShapes.front()) << text;
+        ASSERT_EQ(shapes.last, wantShapes.back()) << text;
+        ASSERT_EQ(shapes.lastAt, wantPos.back()) << text;
+        bool alike = true;
+        for (std::size_t k = 1; k + 1 < wantShapes.size(); ++k) {
+            alike = alike && wantShapes[k] == wantShapes.front();
+        }
+        ASSERT_EQ(shapes.middleAlike, alike) << text;
+        // Without the places, the same values.
+        std::vector<double> again;
+        freeValues(rec, 2, rec.n, again, nullptr);
+        ASSERT_EQ(again.size(), v.size());
+        for (std::size_t k = 0; k < v.size(); ++k) {
+            ASSERT_EQ(bitsOf(again[k]), bitsOf(v[k])) << text;
+        }
+    }
+}
+
 TEST(RecordText, LineEndsMarksAndPadding)
 {
     // CR LF, CR CR LF and a lone CR each end one line; a run of CRs before
