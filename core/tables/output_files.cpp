@@ -263,8 +263,10 @@ void openPending(const char* who, const std::string& name, PendingFile* f)
         refuse(
             format("%s: cannot write %s (in the folder of %s).", who, temp.c_str(), name.c_str()));
     }
-    // Large writes: a table's rows are written a record at a time.
-    std::setvbuf(f->file, nullptr, _IOFBF, 1 << 20);
+    // Large writes: a table's rows are written a record at a time. The
+    // buffer is given, as the C library may keep its own size otherwise.
+    f->buffer.resize(std::size_t{1} << 20);
+    std::setvbuf(f->file, f->buffer.data(), _IOFBF, f->buffer.size());
 }
 
 void writePending(const char* who, PendingFile* f, const std::string& text)

@@ -35,6 +35,7 @@ struct PendingFile {
     std::string name;  // the file it becomes
     std::string temp;  // the name it is written under
     std::FILE* file = nullptr;
+    std::vector<char> buffer;  // file's, which outlives it
 
     PendingFile() = default;
     PendingFile(const PendingFile&) = delete;
