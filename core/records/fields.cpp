@@ -8,6 +8,14 @@
 #include <cstring>
 #include <limits>
 
+#if (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)) && \
+    !defined(OSC_PORTABLE_CELLS)
+#include <emmintrin.h>
+#define OSC_CELLS_SSE2 1
+#else
+#define OSC_CELLS_SSE2 0
+#endif
+
 namespace {
 
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -268,6 +276,16 @@ struct CellMasks {
     std::uint64_t fixed[2] = {0, 0};  // the point and the exponent's letter
 };
 
+// One bit a byte of the cell's 16, from masks of a byte's high bit.
+constexpr unsigned byteBits(const std::uint64_t* words)
+{
+    unsigned bits = 0;
+    for (int b = 0; b < 16; ++b) {
+        bits |= ((words[b / 8] >> (8 * (b % 8) + 7)) & 1u) << b;
+    }
+    return bits;
+}
+
 constexpr CellMasks cellMasks(int I, int F, int X)
 {
     CellMasks m{};
@@ -334,6 +352,15 @@ CellRun readCells(const char* p, const char* limit, char letter, const char* tex
     }
     const std::uint64_t bytes0 = bytes[0];
     const std::uint64_t bytes1 = bytes[1];
+#if OSC_CELLS_SSE2
+    constexpr unsigned SPAN_BITS = byteBits(M.span);
+    constexpr unsigned DIGIT_BITS = byteBits(M.digits);
+    constexpr unsigned FIXED_BITS = byteBits(M.fixed);
+    const __m128i learnt =
+        _mm_set_epi64x(static_cast<long long>(bytes1), static_cast<long long>(bytes0));
+    const __m128i zeroChars = _mm_set1_epi8('0'), nineChars = _mm_set1_epi8('9');
+    const __m128i blanks = _mm_set1_epi8(' '), commas = _mm_set1_epi8(',');
+#endif
     const char* c = p;
     std::size_t n = 0;
     while (n < max && p <= limit) {
@@ -349,6 +376,22 @@ CellRun readCells(const char* p, const char* limit, char letter, const char* tex
         // Without a branch: the sign is a field's at random, and a branch on
         // it would be mispredicted half the time.
         c = p + static_cast<int>(separator0 & lead1) - static_cast<int>(!(separator0 | sign0));
+#if OSC_CELLS_SSE2
+        // The 16 bytes' kinds, a bit a byte.
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+        const unsigned digits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(w, zeroChars), w),
+                                            _mm_cmpeq_epi8(_mm_min_epu8(w, nineChars), w))));
+        const unsigned asLearnt =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(w, learnt)));
+        const unsigned separators = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(w, blanks), w), _mm_cmpeq_epi8(w, commas))));
+        const unsigned expSign =
+            X > 0 ? static_cast<unsigned char>(c[EXP - 1]) - unsigned{'+'} : 0;  // 0 or 2
+        const bool fits = ((digits & SPAN_BITS) == DIGIT_BITS) &
+                          ((asLearnt & FIXED_BITS) == FIXED_BITS) & ((expSign & ~2u) == 0) &
+                          (((separators >> (WIDTH - 1)) & 1u) != 0);
+#else
         const std::uint64_t w0 = wordAt(c);
         const std::uint64_t w1 = wordAt(c + 8);
         const unsigned expSign =
@@ -358,6 +401,7 @@ CellRun readCells(const char* p, const char* limit, char letter, const char* tex
                           (((w0 ^ bytes0) & M.fixed[0]) == 0) &
                           (((w1 ^ bytes1) & M.fixed[1]) == 0) & ((expSign & ~2u) == 0) &
                           isSeparator(c[WIDTH - 1]);
+#endif
         if (!fits) {
             break;
         }
