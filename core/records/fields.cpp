@@ -213,7 +213,6 @@ inline NumberShape unpackShape(std::uint64_t w)
 // that its places and masks are constants.
 
 constexpr std::uint64_t ONES = 0x0101010101010101u;
-constexpr std::uint64_t HIGHS = 0x8080808080808080u;
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
 constexpr bool LITTLE_ENDIAN_WORDS = false;
@@ -228,6 +227,9 @@ inline std::uint64_t wordAt(const char* s)
     return w;
 }
 
+#if !OSC_CELLS_SSE2
+constexpr std::uint64_t HIGHS = 0x8080808080808080u;
+
 // The high bit of each byte of w (every byte below 128) that is a digit.
 inline std::uint64_t digitBits(std::uint64_t w)
 {
@@ -235,6 +237,7 @@ inline std::uint64_t digitBits(std::uint64_t w)
     const std::uint64_t above9 = w + (0x7f - '9') * ONES;    // high bit: byte > '9'
     return atLeast0 & ~above9 & HIGHS;
 }
+#endif
 
 // The whole number of the N digits (1 to 8) from s on, s[0] the first;
 // the bytes after them are read and left out.
@@ -276,6 +279,7 @@ struct CellMasks {
     std::uint64_t fixed[2] = {0, 0};  // the point and the exponent's letter
 };
 
+#if OSC_CELLS_SSE2
 // One bit a byte of the cell's 16, from masks of a byte's high bit.
 constexpr unsigned byteBits(const std::uint64_t* words)
 {
@@ -285,6 +289,7 @@ constexpr unsigned byteBits(const std::uint64_t* words)
     }
     return bits;
 }
+#endif
 
 constexpr CellMasks cellMasks(int I, int F, int X)
 {
@@ -388,19 +393,19 @@ CellRun readCells(const char* p, const char* limit, char letter, const char* tex
             _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(w, blanks), w), _mm_cmpeq_epi8(w, commas))));
         const unsigned expSign =
             X > 0 ? static_cast<unsigned char>(c[EXP - 1]) - unsigned{'+'} : 0;  // 0 or 2
-        const bool fits = ((digits & SPAN_BITS) == DIGIT_BITS) &
-                          ((asLearnt & FIXED_BITS) == FIXED_BITS) & ((expSign & ~2u) == 0) &
-                          (((separators >> (WIDTH - 1)) & 1u) != 0);
+        // Every difference from the layout as a bit, all at once.
+        const bool fits =
+            (((digits & SPAN_BITS) ^ DIGIT_BITS) | ((asLearnt & FIXED_BITS) ^ FIXED_BITS) |
+             (expSign & ~2u) | (~separators & (1u << (WIDTH - 1)))) == 0;
 #else
         const std::uint64_t w0 = wordAt(c);
         const std::uint64_t w1 = wordAt(c + 8);
         const unsigned expSign =
             X > 0 ? static_cast<unsigned char>(c[EXP - 1]) - unsigned{'+'} : 0;  // 0 or 2
-        const bool fits = ((digitBits(w0) & M.span[0]) == M.digits[0]) &
-                          ((digitBits(w1) & M.span[1]) == M.digits[1]) &
-                          (((w0 ^ bytes0) & M.fixed[0]) == 0) &
-                          (((w1 ^ bytes1) & M.fixed[1]) == 0) & ((expSign & ~2u) == 0) &
-                          isSeparator(c[WIDTH - 1]);
+        const bool fits =
+            (((digitBits(w0) & M.span[0]) ^ M.digits[0]) |
+             ((digitBits(w1) & M.span[1]) ^ M.digits[1]) | ((w0 ^ bytes0) & M.fixed[0]) |
+             ((w1 ^ bytes1) & M.fixed[1]) | (expSign & ~2u) | !isSeparator(c[WIDTH - 1])) == 0;
 #endif
         if (!fits) {
             break;

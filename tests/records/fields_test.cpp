@@ -424,7 +424,9 @@ TEST(FreeValues, ColumnsOfManyLayoutsAgreeWithStrtodFieldByField)
                     field = field + v;  // "9": one digit more; the others are no number
                 }
             }
-            text += (k % perLine == 0 ? std::string(pick(3), ' ') : std::string(s.gap)) + field;
+            text += (k % perLine == 0 ? std::string(static_cast<std::size_t>(pick(3)), ' ')
+                                      : std::string(s.gap)) +
+                    field;
             if (k % perLine == perLine - 1 || k == count - 1) {
                 text += pick(8) == 0 ? " \n" : "\n";
             }
