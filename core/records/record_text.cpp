@@ -7,6 +7,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "compiler_idioms.h"
+#include "instruction_sets.h"
+
+#if defined(OSC_HAVE_SSE2_KERNELS)
+#include <emmintrin.h>
+#endif
+
 std::string RecordText::line(int i) const
 {
     if (i < 1 || i > n) {
@@ -216,7 +223,189 @@ RecordText loadRecordText(const std::string& file)
     return recordTextFromBytes(file, std::move(raw));
 }
 
-RecordText recordTextFromBytes(const std::string& file, std::string raw)
+namespace {
+
+// How the line feeds of a text are found: in blocks of 32 bytes, by SSE2
+// compares where the build targets it, or by the plain loops every build
+// has (the check, then memchr a line), which the tests hold it to.
+enum class LineScan { blocks, byteLoop };
+
+#if defined(OSC_HAVE_SSE2_KERNELS)
+// Of the 32 bytes at p: bit k set where p[k] is a line feed; the bits of
+// bad set where a byte is a control character other than a line feed or
+// above 127 (as a signed byte, below 32).
+inline unsigned lineFeedsOf32(const unsigned char* p, unsigned& bad)
+{
+    const __m128i lf = _mm_set1_epi8(10);
+    const __m128i space = _mm_set1_epi8(32);
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i fa = _mm_cmpeq_epi8(a, lf);
+    const __m128i fb = _mm_cmpeq_epi8(b, lf);
+    const __m128i odd = _mm_or_si128(_mm_andnot_si128(fa, _mm_cmplt_epi8(a, space)),
+                                     _mm_andnot_si128(fb, _mm_cmplt_epi8(b, space)));
+    bad |= static_cast<unsigned>(_mm_movemask_epi8(odd));
+    return static_cast<unsigned>(_mm_movemask_epi8(fa)) |
+           static_cast<unsigned>(_mm_movemask_epi8(fb)) << 16;
+}
+
+// Every line feed of data[0, size) as a line's end (ends) after its start
+// (starts: 0, then one past each line feed before); whether every byte is
+// printable ASCII or a line feed. One pass in blocks of 32 bytes, the line
+// feeds taken from each block's mask into arrays of the stack and moved into
+// the index a few hundred at a time, so that the loop calls nothing; the
+// last block is copied into one of blanks.
+bool blockLineIndex(const unsigned char* data, std::size_t size, std::vector<std::size_t>& starts,
+                    std::vector<std::size_t>& ends)
+{
+    starts.clear();
+    ends.clear();
+    const std::size_t HELD = 512;
+    std::size_t heldStarts[HELD];
+    std::size_t heldEnds[HELD];
+    std::size_t held = 0;
+    std::size_t start = 0;
+    unsigned bad = 0;
+    const auto take = [&](std::size_t at, unsigned feeds) {
+        while (feeds != 0) {
+            const std::size_t nl = at + static_cast<unsigned>(countTrailingZeros(feeds));
+            heldStarts[held] = start;
+            heldEnds[held] = nl;
+            ++held;
+            start = nl + 1;
+            feeds &= feeds - 1;
+        }
+    };
+    const auto move = [&] {
+        starts.insert(starts.end(), heldStarts, heldStarts + held);
+        ends.insert(ends.end(), heldEnds, heldEnds + held);
+        held = 0;
+    };
+    std::size_t k = 0;
+    const auto blocks = [&](std::size_t stop) {
+        for (; stop - k >= 32; k += 32) {
+            if (held > HELD - 32) {
+                move();
+            }
+            take(k, lineFeedsOf32(data + k, bad));
+        }
+    };
+    // The index sized once, where the text's first 16 KB tell its lines (a
+    // quarter more than they promise, at most one a byte), not grown in
+    // doublings over a long text; a spare index is mostly large enough.
+    blocks(std::min(size, std::size_t{16384}));
+    if (k > 0 && k < size) {
+        const double guess = static_cast<double>(held + ends.size()) *
+                             (static_cast<double>(size) / static_cast<double>(k)) * 1.25;
+        const std::size_t lines =
+            std::min(size + 1, static_cast<std::size_t>(guess) + std::size_t{32});
+        starts.reserve(lines);
+        ends.reserve(lines);
+    }
+    blocks(size);
+    if (held > HELD - 32) {
+        move();
+    }
+    if (k < size) {
+        unsigned char last[32];
+        std::memset(last, ' ', sizeof last);
+        std::memcpy(last, data + k, size - k);
+        take(k, lineFeedsOf32(last, bad));
+    }
+    move();
+    return bad == 0;
+}
+#endif
+
+// The line index of data[0, size), which holds lineFeeds line feeds: memchr
+// from line to line.
+void memchrLineIndex(const unsigned char* data, std::size_t size, std::size_t lineFeeds,
+                     std::vector<std::size_t>& starts, std::vector<std::size_t>& ends)
+{
+    starts.clear();
+    ends.clear();
+    // One more for a last line without its line feed, which the caller adds.
+    starts.reserve(lineFeeds + 1);
+    ends.reserve(lineFeeds + 1);
+    const char* p = reinterpret_cast<const char*>(data);
+    std::size_t start = 0;
+    for (;;) {
+        const void* hit = std::memchr(p + start, '\n', size - start);
+        if (!hit) {
+            break;
+        }
+        const std::size_t nl = static_cast<std::size_t>(static_cast<const char*>(hit) - p);
+        starts.push_back(start);
+        ends.push_back(nl);
+        start = nl + 1;
+    }
+}
+
+// What blockLineIndex gives, by the plain loops: the check, two compares a
+// byte that the compiler makes vector code, the line feeds counted into one
+// byte per block of 128 so that the vector adds stay bytes; then, where the
+// text is plain or check is false, the index by memchr. Returns whether it
+// is plain, or true where check is false.
+bool byteLoopLineIndex(const unsigned char* data, std::size_t size,
+                       std::vector<std::size_t>& starts, std::vector<std::size_t>& ends, bool check)
+{
+    // The line feeds, the line index's size reserved (past 4 G of them the
+    // count wraps, and the index would only grow as it goes).
+    std::uint32_t lineFeeds = 0;
+    unsigned char unusual = 0;
+    const auto scan = [&](std::size_t from, std::size_t to) {
+        unsigned char feeds = 0;
+        for (std::size_t k = from; k < to; ++k) {
+            const unsigned char c = data[k];
+            unusual |= static_cast<unsigned char>((c < 32 && c != 10) | (c >= 128));
+            feeds = static_cast<unsigned char>(feeds + (c == 10));
+        }
+        lineFeeds += feeds;
+    };
+    const std::size_t BLOCK = 128;
+    std::size_t block = 0;
+    for (; size - block >= BLOCK; block += BLOCK) {
+        scan(block, block + BLOCK);
+    }
+    scan(block, size);
+    if (check && unusual != 0) {
+        return false;
+    }
+    memchrLineIndex(data, size, lineFeeds, starts, ends);
+    return true;
+}
+
+// Whether data[0, size) is plain text (printable ASCII and line feeds);
+// where it is, starts and ends index its lines (each ended by a line feed;
+// a last line without one is not indexed). Where it is not, starts and ends
+// hold anything.
+bool plainLineIndex(const unsigned char* data, std::size_t size, std::vector<std::size_t>& starts,
+                    std::vector<std::size_t>& ends, LineScan how)
+{
+#if defined(OSC_HAVE_SSE2_KERNELS)
+    if (how == LineScan::blocks) {
+        return blockLineIndex(data, size, starts, ends);
+    }
+#endif
+    (void)how;
+    return byteLoopLineIndex(data, size, starts, ends, true);
+}
+
+// The lines of any text ending in '\n', indexed as plainLineIndex does.
+void lineIndex(const unsigned char* data, std::size_t size, std::vector<std::size_t>& starts,
+               std::vector<std::size_t>& ends, LineScan how)
+{
+#if defined(OSC_HAVE_SSE2_KERNELS)
+    if (how == LineScan::blocks) {
+        blockLineIndex(data, size, starts, ends);
+        return;
+    }
+#endif
+    (void)how;
+    byteLoopLineIndex(data, size, starts, ends, false);
+}
+
+RecordText textFromBytes(const std::string& file, std::string raw, LineScan how)
 {
     RecordText rec;
     rec.file = file;
@@ -249,41 +438,24 @@ RecordText recordTextFromBytes(const std::string& file, std::string raw)
     // A control character other than tab, line feed, carriage return and
     // form feed (binary, or UTF-16 without a byte-order mark), and whether
     // there are carriage returns or bytes above 127. Plain text, every byte
-    // printable ASCII or a line feed, is found in one pass of two compares
-    // a byte, which the compiler turns into vector code, in blocks of 128
-    // bytes whose line feeds it counts into one byte each; other text is
-    // looked at again byte by byte.
+    // printable ASCII or a line feed, is checked and indexed in one pass
+    // (plainLineIndex); other text is looked at again byte by byte, and
+    // indexed once its line ends are made '\n'.
     const unsigned char* data = reinterpret_cast<const unsigned char*>(raw.data());
     unsigned char anyCr = 0;
     unsigned char anyHigh = 0;
     unsigned char anyControl = 0;
-    // At most this many lines, each CR or LF one: the line index's size
-    // reserved (past 4 G line ends the index would only grow as it goes).
-    std::uint32_t lineEnds = 0;
-    unsigned char unusual = 0;
-    const auto scan = [&](std::size_t from, std::size_t to) {
-        unsigned char feeds = 0;
-        for (std::size_t k = from; k < to; ++k) {
-            const unsigned char c = data[k];
-            unusual |= static_cast<unsigned char>((c < 32 && c != 10) | (c >= 128));
-            feeds = static_cast<unsigned char>(feeds + (c == 10));
-        }
-        lineEnds += feeds;
-    };
-    const std::size_t BLOCK = 128;
-    std::size_t block = begin;
-    for (; end - block >= BLOCK; block += BLOCK) {
-        scan(block, block + BLOCK);
+    if (SpareBuffers* spare = spareBuffers()) {
+        rec.starts.swap(spare->starts);
+        rec.ends.swap(spare->ends);
     }
-    scan(block, end);
-    if (unusual != 0) {
-        lineEnds = 0;
+    const bool plain = plainLineIndex(data + begin, end - begin, rec.starts, rec.ends, how);
+    if (!plain) {
         for (std::size_t k = begin; k < end; ++k) {
             const unsigned char c = data[k];
             anyCr |= c == 13;
             anyHigh |= c >= 128;
             anyControl |= c < 32 && c != 9 && c != 10 && c != 12 && c != 13;
-            lineEnds += c == 10 || c == 13;
         }
     }
     const bool cr = anyCr != 0;
@@ -366,27 +538,26 @@ RecordText recordTextFromBytes(const std::string& file, std::string raw)
         }
     }
     rec.text = std::move(raw);
-    const char* p = rec.text.data();
-    const std::size_t total = rec.text.size();
-    if (SpareBuffers* spare = spareBuffers()) {
-        rec.starts.swap(spare->starts);
-        rec.ends.swap(spare->ends);
-    }
-    rec.starts.clear();
-    rec.ends.clear();
-    rec.starts.reserve(std::size_t{lineEnds} + 1);
-    rec.ends.reserve(std::size_t{lineEnds} + 1);
-    std::size_t start = 0;
-    for (;;) {
-        const void* hit = std::memchr(p + start, '\n', total - start);
-        if (!hit) {
-            break;
-        }
-        const std::size_t nl = static_cast<std::size_t>(static_cast<const char*>(hit) - p);
-        rec.starts.push_back(start);
-        rec.ends.push_back(nl);
-        start = nl + 1;
+    if (!plain) {
+        lineIndex(reinterpret_cast<const unsigned char*>(rec.text.data()), rec.text.size(),
+                  rec.starts, rec.ends, how);
+    } else if (rec.ends.empty() || rec.ends.back() + 1 != rec.text.size()) {
+        // The last line's '\n' was added above.
+        rec.starts.push_back(rec.ends.empty() ? 0 : rec.ends.back() + 1);
+        rec.ends.push_back(rec.text.size() - 1);
     }
     rec.n = static_cast<int>(rec.starts.size());
     return rec;
+}
+
+}  // namespace
+
+RecordText recordTextFromBytes(const std::string& file, std::string raw)
+{
+    return textFromBytes(file, std::move(raw), LineScan::blocks);
+}
+
+RecordText recordTextFromBytesByteLoop(const std::string& file, std::string raw)
+{
+    return textFromBytes(file, std::move(raw), LineScan::byteLoop);
 }

@@ -58,6 +58,9 @@ void recycleRecordText(RecordText& rec);
 RecordText loadRecordText(const std::string& file);
 // The same checks on bytes already read (file names them in messages).
 RecordText recordTextFromBytes(const std::string& file, std::string raw);
+// The same, its line feeds found by the plain loops that builds without
+// SSE2 run (the tests hold the two to the same text and line index).
+RecordText recordTextFromBytesByteLoop(const std::string& file, std::string raw);
 
 // Blanks: ' ', '\t', '\n', '\v', '\f', '\r' (what the host's strtrim takes,
 // with NUL).

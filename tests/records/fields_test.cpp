@@ -564,6 +564,107 @@ TEST(RecordText, Refusals)
     }
 }
 
+namespace {
+
+// What a read of bytes gives, as one string: its refusal, or its text, the
+// originals, and its line index checked against the text itself (a line
+// from 0 and from one past each '\n' to the next '\n', the text ending in
+// one).
+std::string outcome(RecordText (*read)(const std::string&, std::string), const std::string& bytes,
+                    bool recycle)
+{
+    RecordText rec;
+    try {
+        rec = read("t.txt", bytes);
+    } catch (const RecordError& e) {
+        return "refused: " + e.text();
+    }
+    std::vector<std::size_t> starts;
+    std::vector<std::size_t> ends;
+    for (std::size_t k = 0; k < rec.text.size(); ++k) {
+        if (rec.text[k] == '\n') {
+            starts.push_back(ends.empty() ? 0 : ends.back() + 1);
+            ends.push_back(k);
+        }
+    }
+    std::string out = rec.text + "|" + rec.orig + "|" + std::to_string(rec.n);
+    if (rec.text.empty() || rec.text.back() != '\n') {
+        out += " no final line feed";
+    }
+    if (rec.starts != starts || rec.ends != ends || rec.n != static_cast<int>(ends.size())) {
+        out += " index differs from the text's line feeds";
+    }
+    if (recycle) {
+        recycleRecordText(rec);  // the next read's index starts from this one's
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(RecordText, BlockPassAgreesWithTheByteLoopAndTheTextsLineFeeds)
+{
+    // Line lengths around the block of 32 bytes and the 512 line ends held
+    // between moves into the index (empty lines: 32 a block, from 0 or 1),
+    // then random ones; each text as it is, without its last line feed,
+    // behind a byte-order mark, with Ctrl-Z padding, and with one byte
+    // replaced around a block's edge by what sends it off the plain path or
+    // refuses it (tab, CR, form feed, a control character, NUL, Ctrl-Z
+    // inside, bytes above 127) or keeps it there (DEL, a blank).
+    std::vector<std::string> texts;
+    const std::size_t LENGTHS[] = {0, 1, 2, 15, 16, 17, 30, 31, 32, 33, 63, 64, 65, 75, 76, 130};
+    for (const std::size_t length : LENGTHS) {
+        for (const std::size_t lines : {1u, 2u, 3u, 7u, 40u, 200u}) {
+            std::string t;
+            for (std::size_t i = 0; i < lines; ++i) {
+                for (std::size_t c = 0; c < length; ++c) {
+                    t += static_cast<char>(c % 11 == 0 ? ' ' : '0' + (c + i) % 10);
+                }
+                t += '\n';
+            }
+            texts.push_back(t);
+        }
+    }
+    texts.push_back(std::string(600, '\n'));
+    texts.push_back(std::string(1100, '\n') + "x");
+    texts.push_back(std::string(31, 'x') + std::string(1100, '\n'));  // 481 held, then 32
+    std::mt19937 random(23);
+    for (int k = 0; k < 60; ++k) {
+        std::string t;
+        const std::size_t size = 1 + random() % (k < 50 ? 200 : 20000);
+        while (t.size() < size) {
+            const std::size_t length = random() % (random() % 3 == 0 ? 4 : 90);
+            t += std::string(length, static_cast<char>('!' + random() % 94)) + "\n";
+        }
+        texts.push_back(t);
+    }
+    const char ODD[] = {'\t',   '\r', '\f',   '\x01', '\0',  '\x1A',
+                        '\x7F', ' ',  '\xE9', '\x80', '\xFF'};
+    std::vector<std::string> cases;
+    for (const std::string& t : texts) {
+        cases.push_back(t);
+        cases.push_back(t.substr(0, t.size() - 1));
+        cases.push_back("\xEF\xBB\xBF" + t);
+        cases.push_back(t + "\x1A\x1A\x1A");
+        for (const std::size_t at : {std::size_t{0}, std::size_t{30}, std::size_t{31},
+                                     std::size_t{32}, std::size_t{33}, t.size() - 1}) {
+            if (at < t.size()) {
+                std::string u = t;
+                u[at] = ODD[(at + t.size()) % sizeof ODD];
+                cases.push_back(u);
+                cases.push_back("\xEF\xBB\xBF" + u);
+            }
+        }
+    }
+    for (const std::string& bytes : cases) {
+        const std::string want = outcome(recordTextFromBytesByteLoop, bytes, false);
+        const std::string got = outcome(recordTextFromBytes, bytes, true);
+        ASSERT_EQ(got, want) << "bytes (" << bytes.size() << "): " << escapeBytes(bytes);
+        EXPECT_EQ(want.find(" index differs"), std::string::npos) << escapeBytes(bytes);
+        EXPECT_EQ(want.find(" no final"), std::string::npos) << escapeBytes(bytes);
+    }
+}
+
 TEST(RecordText, FilesReadOneAfterAnotherHoldOnlyTheirOwnText)
 {
     // Each read reuses the buffers of the one before on its thread: a long
