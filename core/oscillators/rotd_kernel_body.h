@@ -326,8 +326,12 @@ inline int harmlessLanes(Vec a, Vec b, const double* bounds, Vec& x1, Vec& x2)
 // its pair, its two squares one in each); the lanes are then merged, the
 // largest first and of equals the first block, and the blocks a vector
 // leaves scanned by the plain rule.
-inline int scanBody(const double* reaches, int count, double disc, double outer, int* left,
-                    int* beyond, int* top, double* furthest)
+// Where neither disc nor outer is above 0 (bounds at rest: no square is
+// below them), every block is listed and reaches beyond, and the pass only
+// finds the furthest.
+template <bool AT_REST>
+inline int scanBlocks(const double* reaches, int count, double disc, double outer, int* left,
+                      int* beyond, int* top, double* furthest)
 {
     constexpr int PER = LANES / 2;  // blocks a vector
     alignas(32) double pairs[LANES];
@@ -348,14 +352,23 @@ inline int scanBody(const double* reaches, int count, double disc, double outer,
         const Mask longer = below(along, sq);
         along = select(longer, sq, along);
         alongAt = select(longer, at, alongAt);
-        const int in = laneBits(below(r2, inner));
-        const int near = laneBits(below(r2, outside));
-        for (int i = 0; i < PER; ++i) {
-            left[lefts] = k + i;
-            lefts += ((in >> (2 * i)) & 1) ^ 1;
-            more += ((near >> (2 * i)) & 1) ^ 1;
+        if (AT_REST) {
+            for (int i = 0; i < PER; ++i) {
+                left[k + i] = k + i;
+            }
+        } else {
+            const int in = laneBits(below(r2, inner));
+            const int near = laneBits(below(r2, outside));
+            for (int i = 0; i < PER; ++i) {
+                left[lefts] = k + i;
+                lefts += ((in >> (2 * i)) & 1) ^ 1;
+                more += ((near >> (2 * i)) & 1) ^ 1;
+            }
         }
         at = add(at, step);
+    }
+    if (AT_REST) {
+        lefts = more = k;
     }
     alignas(32) double f[LANES], fa[LANES], g[LANES], ga[LANES];
     store(f, far);
@@ -379,6 +392,14 @@ inline int scanBody(const double* reaches, int count, double disc, double outer,
     lefts = rotdScanRest(reaches, k, count, disc, outer, left, lefts, beyond, top, best);
     *furthest = best[0];
     return lefts;
+}
+
+inline int scanBody(const double* reaches, int count, double disc, double outer, int* left,
+                    int* beyond, int* top, double* furthest)
+{
+    return disc <= 0.0 && outer <= 0.0
+               ? scanBlocks<true>(reaches, count, disc, outer, left, beyond, top, furthest)
+               : scanBlocks<false>(reaches, count, disc, outer, left, beyond, top, furthest);
 }
 
 // Bits 0, 2, 4 and 6 of x as bits 0 .. 3.
