@@ -121,15 +121,18 @@ inline void beginPairInterval(const double* p1, const double* p2, int k, int m, 
 // Substeps s = from .. to-1 of N vectors, with the excitation formed as it
 // goes (beginPairInterval; mv holds m, counted on); where `waiting`, each
 // lane steps only while m is below its count and then keeps its state, its
-// point written again.
-template <int N, bool WAITING>
+// point written again. Where COUNTED, m + 1 at substep s is read from
+// numbers[s - from] (whole numbers as doubles, rotdWholeNumbers) rather
+// than added: the same value, and an addition a substep fewer on the
+// adding pipes, by which the kernel is bound.
+template <int N, bool WAITING, bool COUNTED>
 inline void stepMixed(const Vec (&kc)[N][8], Vec* xs, Vec* vs, const Vec* ns, const Vec* da, Vec q,
                       Vec& mv, Vec* as, double* states, int stride, int from, int to, Vec* hi,
-                      Vec* lo)
+                      Vec* lo, const double* numbers)
 {
     const Vec one = broadcast(1.0);
     for (int s = from; s < to; ++s) {
-        const Vec next = add(mv, one);
+        const Vec next = COUNTED ? broadcastFrom(numbers + (s - from)) : add(mv, one);
 #pragma GCC unroll 4
         for (int c = 0; c < N; ++c) {
             const Vec ae = add(mul(next, da[c]), q);
@@ -184,6 +187,7 @@ int advanceRotdMixed(const double* coef, const double* counts, double* x, double
     if (k + 1 < intervals) {
         beginPairInterval<N>(p1, p2, k + 1, 0, ns, qn, dan, mn, asn);
     }
+    const double* whole = rotdWholeNumbers();
     int s = 0;
     bool more = true;
     for (int from = 0; more && from < limit; from += ROTD_BLOCK) {
@@ -196,10 +200,22 @@ int advanceRotdMixed(const double* coef, const double* counts, double* x, double
             const bool waiting = m >= shortest;
             const int until = waiting ? longest : shortest;
             const int end = to - s < until - m ? to : s + (until - m);
+            // m + 1 .. m + (end - s) read where the whole numbers reach them.
+            const double* numbers = m + (end - s) < ROTD_WHOLE_NUMBERS ? whole + m + 1 : nullptr;
             if (waiting) {
-                stepMixed<N, true>(kc, xs, vs, ns, da, q, mv, as, states, stride, s, end, hi, lo);
+                if (numbers != nullptr) {
+                    stepMixed<N, true, true>(kc, xs, vs, ns, da, q, mv, as, states, stride, s, end,
+                                             hi, lo, numbers);
+                } else {
+                    stepMixed<N, true, false>(kc, xs, vs, ns, da, q, mv, as, states, stride, s, end,
+                                              hi, lo, numbers);
+                }
+            } else if (numbers != nullptr) {
+                stepMixed<N, false, true>(kc, xs, vs, ns, da, q, mv, as, states, stride, s, end, hi,
+                                          lo, numbers);
             } else {
-                stepMixed<N, false>(kc, xs, vs, ns, da, q, mv, as, states, stride, s, end, hi, lo);
+                stepMixed<N, false, false>(kc, xs, vs, ns, da, q, mv, as, states, stride, s, end,
+                                           hi, lo, numbers);
             }
             m += end - s;
             s = end;

@@ -11,6 +11,20 @@ const RotdOps& rotdOpsFor(Path path)
     return *tableFor(path, TABLES);
 }
 
+const double* rotdWholeNumbers()
+{
+    // 256 KiB, filled once, in place (a static of a function is initialised
+    // once even when several threads reach it).
+    static const double* const numbers = [] {
+        alignas(64) static double value[ROTD_WHOLE_NUMBERS];
+        for (int i = 0; i < ROTD_WHOLE_NUMBERS; ++i) {
+            value[i] = i;
+        }
+        return value;
+    }();
+    return numbers;
+}
+
 void rotdPeaksOn(Path path, double dt, const double* zetas, int nd, const double* periods, int np,
                  const double* p1, const double* p2, int nr, const double* percentiles, int nq,
                  double* table, double* scratch, StopCheck stop)
