@@ -1,5 +1,5 @@
 // The RotD spectrum's paths: the table of operations of the one chosen, at
-// every call.
+// every call, and the whole numbers the kernels of mixed counts read.
 #include "rotd_kernels.h"
 #include "rotd_peaks.h"
 
