@@ -121,15 +121,18 @@ inline void beginPairInterval(const double* p1, const double* p2, int k, int m, 
 // Substeps s = from .. to-1 of N vectors, with the excitation formed as it
 // goes (beginPairInterval; mv holds m, counted on); where `waiting`, each
 // lane steps only while m is below its count and then keeps its state, its
-// point written again.
-template <int N, bool WAITING>
+// point written again. Where COUNTED, m + 1 at substep s is read from
+// numbers[s - from] (whole numbers as doubles, rotdWholeNumbers) rather
+// than added: the same value, and an addition a substep fewer on the
+// adding pipes, by which the kernel is bound.
+template <int N, bool WAITING, bool COUNTED>
 inline void stepMixed(const Vec (&kc)[N][8], Vec* xs, Vec* vs, const Vec* ns, const Vec* da, Vec q,
                       Vec& mv, Vec* as, double* states, int stride, int from, int to, Vec* hi,
-                      Vec* lo)
+                      Vec* lo, const double* numbers)
 {
     const Vec one = broadcast(1.0);
     for (int s = from; s < to; ++s) {
-        const Vec next = add(mv, one);
+        const Vec next = COUNTED ? broadcastFrom(numbers + (s - from)) : add(mv, one);
 #pragma GCC unroll 4
         for (int c = 0; c < N; ++c) {
             const Vec ae = add(mul(next, da[c]), q);
@@ -184,6 +187,7 @@ int advanceRotdMixed(const double* coef, const double* counts, double* x, double
     if (k + 1 < intervals) {
         beginPairInterval<N>(p1, p2, k + 1, 0, ns, qn, dan, mn, asn);
     }
+    const double* whole = rotdWholeNumbers();
     int s = 0;
     bool more = true;
     for (int from = 0; more && from < limit; from += ROTD_BLOCK) {
@@ -196,10 +200,22 @@ int advanceRotdMixed(const double* coef, const double* counts, double* x, double
             const bool waiting = m >= shortest;
             const int until = waiting ? longest : shortest;
             const int end = to - s < until - m ? to : s + (until - m);
+            // m + 1 .. m + (end - s) read where the whole numbers reach them.
+            const double* numbers = m + (end - s) < ROTD_WHOLE_NUMBERS ? whole + m + 1 : nullptr;
             if (waiting) {
-                stepMixed<N, true>(kc, xs, vs, ns, da, q, mv, as, states, stride, s, end, hi, lo);
+                if (numbers != nullptr) {
+                    stepMixed<N, true, true>(kc, xs, vs, ns, da, q, mv, as, states, stride, s, end,
+                                             hi, lo, numbers);
+                } else {
+                    stepMixed<N, true, false>(kc, xs, vs, ns, da, q, mv, as, states, stride, s, end,
+                                              hi, lo, numbers);
+                }
+            } else if (numbers != nullptr) {
+                stepMixed<N, false, true>(kc, xs, vs, ns, da, q, mv, as, states, stride, s, end, hi,
+                                          lo, numbers);
             } else {
-                stepMixed<N, false>(kc, xs, vs, ns, da, q, mv, as, states, stride, s, end, hi, lo);
+                stepMixed<N, false, false>(kc, xs, vs, ns, da, q, mv, as, states, stride, s, end,
+                                           hi, lo, numbers);
             }
             m += end - s;
             s = end;
@@ -326,8 +342,12 @@ inline int harmlessLanes(Vec a, Vec b, const double* bounds, Vec& x1, Vec& x2)
 // its pair, its two squares one in each); the lanes are then merged, the
 // largest first and of equals the first block, and the blocks a vector
 // leaves scanned by the plain rule.
-inline int scanBody(const double* reaches, int count, double disc, double outer, int* left,
-                    int* beyond, int* top, double* furthest)
+// Where neither disc nor outer is above 0 (bounds at rest: no square is
+// below them), every block is listed and reaches beyond, and the pass only
+// finds the furthest.
+template <bool AT_REST>
+inline int scanBlocks(const double* reaches, int count, double disc, double outer, int* left,
+                      int* beyond, int* top, double* furthest)
 {
     constexpr int PER = LANES / 2;  // blocks a vector
     alignas(32) double pairs[LANES];
@@ -348,14 +368,23 @@ inline int scanBody(const double* reaches, int count, double disc, double outer,
         const Mask longer = below(along, sq);
         along = select(longer, sq, along);
         alongAt = select(longer, at, alongAt);
-        const int in = laneBits(below(r2, inner));
-        const int near = laneBits(below(r2, outside));
-        for (int i = 0; i < PER; ++i) {
-            left[lefts] = k + i;
-            lefts += ((in >> (2 * i)) & 1) ^ 1;
-            more += ((near >> (2 * i)) & 1) ^ 1;
+        if (AT_REST) {
+            for (int i = 0; i < PER; ++i) {
+                left[k + i] = k + i;
+            }
+        } else {
+            const int in = laneBits(below(r2, inner));
+            const int near = laneBits(below(r2, outside));
+            for (int i = 0; i < PER; ++i) {
+                left[lefts] = k + i;
+                lefts += ((in >> (2 * i)) & 1) ^ 1;
+                more += ((near >> (2 * i)) & 1) ^ 1;
+            }
         }
         at = add(at, step);
+    }
+    if (AT_REST) {
+        lefts = more = k;
     }
     alignas(32) double f[LANES], fa[LANES], g[LANES], ga[LANES];
     store(f, far);
@@ -379,6 +408,14 @@ inline int scanBody(const double* reaches, int count, double disc, double outer,
     lefts = rotdScanRest(reaches, k, count, disc, outer, left, lefts, beyond, top, best);
     *furthest = best[0];
     return lefts;
+}
+
+inline int scanBody(const double* reaches, int count, double disc, double outer, int* left,
+                    int* beyond, int* top, double* furthest)
+{
+    return disc <= 0.0 && outer <= 0.0
+               ? scanBlocks<true>(reaches, count, disc, outer, left, beyond, top, furthest)
+               : scanBlocks<false>(reaches, count, disc, outer, left, beyond, top, furthest);
 }
 
 // Bits 0, 2, 4 and 6 of x as bits 0 .. 3.

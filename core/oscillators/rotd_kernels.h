@@ -282,6 +282,11 @@ int rotdSiftScalar(const double* pts, int pitch, int n, const double* bounds, do
 int rotdBoxesScalar(const double* corners, int count, const double* bounds, unsigned char* inside);
 void rotdSectorsScalar(const double* rho, const double* through, const double* e1, const double* e2,
                        double* bounds, double* disc, double* outer);
+// The whole numbers 0 .. ROTD_WHOLE_NUMBERS - 1 as doubles (exact), made at
+// the first call, the same for every call after it, in any thread: the
+// kernels of mixed counts read their substeps' counts from them.
+constexpr int ROTD_WHOLE_NUMBERS = 32768;
+const double* rotdWholeNumbers();
 int rotdExcitationSse2(const double* p1, const double* p2, int intervals, int n, int* k, int* m,
                        int limit, double* out);
 

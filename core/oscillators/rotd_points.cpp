@@ -79,10 +79,18 @@ struct Blocks {
 void keepLeft(const RotdOps& ops, const RotdPeaks& p, Blocks* b)
 {
     int m = 0;
-    for (int a = 0; a < b->lefts; ++a) {
-        const int k = b->left[a];
-        b->left[m] = k;
-        m += rotdReach(b->reaches, k) < p.disc ? 0 : 1;
+    if (b->lefts == b->count) {
+        // Every block (as the scan lists them at rest), without reading the list.
+        for (int k = 0; k < b->count; ++k) {
+            b->left[m] = k;
+            m += rotdReach(b->reaches, k) < p.disc ? 0 : 1;
+        }
+    } else {
+        for (int a = 0; a < b->lefts; ++a) {
+            const int k = b->left[a];
+            b->left[m] = k;
+            m += rotdReach(b->reaches, k) < p.disc ? 0 : 1;
+        }
     }
     if (m == 0) {
         b->lefts = 0;
