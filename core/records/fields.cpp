@@ -319,6 +319,29 @@ constexpr CellMasks cellMasks(int I, int F, int X)
     return m;
 }
 
+// Each byte's part in where a cell starts: 1 a separator, 2 a sign, 0
+// anything else.
+struct LeadKinds {
+    unsigned char of[256];
+};
+
+constexpr LeadKinds leadKinds()
+{
+    LeadKinds k{};
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        k.of[b] = isSeparator(c) ? 1 : (c == '-' || c == '+') ? 2 : 0;
+    }
+    return k;
+}
+
+constexpr LeadKinds LEAD_KINDS = leadKinds();
+
+// Where a cell starts from p, by the kinds of p[0] and p[1] (3 k0 + k1):
+// one after p where p holds a separator and then a separator or a sign, at
+// p where it holds a separator or a sign, one before otherwise.
+constexpr signed char CELL_SHIFT[9] = {-1, -1, -1, 0, 1, 1, 0, 0, 0};
+
 // What a run of cells leaves: where the scan goes on, the last cell's
 // field and how many were read.
 struct CellRun {
@@ -373,14 +396,11 @@ CellRun readCells(const char* p, const char* limit, char letter, const char* tex
         // p holds a separator and then another or a sign, and otherwise
         // the separator before p (whatever p holds is then the cell's
         // first digit or point, or it fits no layout).
-        const char p0 = p[0];
-        const char p1 = p[1];
-        const bool separator0 = isSeparator(p0);
-        const bool sign0 = (p0 == '-') | (p0 == '+');
-        const bool lead1 = isSeparator(p1) | (p1 == '-') | (p1 == '+');
-        // Without a branch: the sign is a field's at random, and a branch on
-        // it would be mispredicted half the time.
-        c = p + static_cast<int>(separator0 & lead1) - static_cast<int>(!(separator0 | sign0));
+        // Without a branch (the sign is a field's at random, and a branch
+        // on it would be mispredicted half the time), from the two bytes'
+        // kinds.
+        c = p + CELL_SHIFT[3 * LEAD_KINDS.of[static_cast<unsigned char>(p[0])] +
+                           LEAD_KINDS.of[static_cast<unsigned char>(p[1])]];
 #if OSC_CELLS_SSE2
         // The 16 bytes' kinds, a bit a byte.
         const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));

@@ -30,7 +30,7 @@ double looseNumber(const std::string& s);
 
 // What separates the numbers of free-format text: a character up to ' '
 // (every other control character was refused on reading) or a comma.
-inline bool isSeparator(char c) { return static_cast<unsigned char>(c) <= ' ' || c == ','; }
+constexpr bool isSeparator(char c) { return static_cast<unsigned char>(c) <= ' ' || c == ','; }
 
 // Refuses the field [a, b) of rec's text as no finite number, with its line
 // and text.
