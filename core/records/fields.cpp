@@ -203,9 +203,10 @@ inline NumberShape unpackShape(std::uint64_t w)
 // after (a second separator before a sign or before a number without one,
 // as at the start of a line). Whether a cell fits its layout is one test
 // of its 16 bytes, its digits are taken eight at a time, and where the
-// next one starts does not depend on this one's characters but through a
-// branch the processor predicts: the scan of a field the whole way spends
-// most of its time on the characters one at a time.
+// next one starts depends on the two bytes at its own start alone (by
+// table, without a branch), not on where this one's digits end: the scan
+// of a field the whole way spends most of its time on the characters one
+// at a time.
 //
 // A layout is the field's digits before the point (I), after it (F, -1 for
 // no point) and in its exponent (X, with its sign; 0 for no exponent).
