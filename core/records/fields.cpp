@@ -214,6 +214,7 @@ inline NumberShape unpackShape(std::uint64_t w)
 // that its places and masks are constants.
 
 constexpr std::uint64_t ONES = 0x0101010101010101u;
+constexpr int CELL_BYTES = 16;  // the most a cell holds, its closing separator's included
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
 constexpr bool LITTLE_ENDIAN_WORDS = false;
@@ -368,7 +369,7 @@ CellRun readCells(const char* p, const char* limit, char letter, const char* tex
     constexpr int LETTER = POINT + (F >= 0 ? 1 + F : 0);  // where the exponent's letter is
     constexpr int EXP = LETTER + 2;                       // its first digit
     constexpr int WIDTH = 2 + I + (F >= 0 ? 1 + F : 0) + (X > 0 ? 2 + X : 0);
-    static_assert(WIDTH <= 16 && I + FRAC <= 14 && X <= 3, "a cell is one 16-byte test");
+    static_assert(WIDTH <= CELL_BYTES && I + FRAC <= 14 && X <= 3, "a cell is one 16-byte test");
     constexpr CellMasks M = cellMasks(I, F, X);
     // The point's and the letter's bytes where the masks keep them.
     std::uint64_t bytes[2] = {0, 0};
@@ -550,7 +551,7 @@ void freeValues(const RecordText& rec, int first, int last, std::vector<double>&
     // Where cells may be read: every read inside the text, every cell
     // inside the range (see readCells).
     const std::ptrdiff_t room = std::min<std::ptrdiff_t>(
-        stop - t - 17, static_cast<std::ptrdiff_t>(rec.text.size()) - 1 - CELL_REACH);
+        stop - t - (CELL_BYTES + 1), static_cast<std::ptrdiff_t>(rec.text.size()) - 1 - CELL_REACH);
     const char* const limit = room > 0 ? t + room : t;
     // The layout of the last field read the whole way, while it pays: a
     // column whose fields are each laid out their own way looks again

@@ -375,12 +375,13 @@ bool byteLoopLineIndex(const unsigned char* data, std::size_t size,
     return true;
 }
 
-// Whether data[0, size) is plain text (printable ASCII and line feeds);
-// where it is, starts and ends index its lines (each ended by a line feed;
-// a last line without one is not indexed). Where it is not, starts and ends
-// hold anything.
-bool plainLineIndex(const unsigned char* data, std::size_t size, std::vector<std::size_t>& starts,
-                    std::vector<std::size_t>& ends, LineScan how)
+// Whether data[0, size) is plain text (printable ASCII and line feeds;
+// the plain loops answer true unasked where check is false); where it is,
+// or where check is false, starts and ends index its lines (each ended by
+// a line feed; a last line without one is not indexed). Where it is not
+// and check is true, starts and ends hold anything.
+bool lineIndex(const unsigned char* data, std::size_t size, std::vector<std::size_t>& starts,
+               std::vector<std::size_t>& ends, LineScan how, bool check)
 {
 #if defined(OSC_HAVE_SSE2_KERNELS)
     if (how == LineScan::blocks) {
@@ -388,21 +389,7 @@ bool plainLineIndex(const unsigned char* data, std::size_t size, std::vector<std
     }
 #endif
     (void)how;
-    return byteLoopLineIndex(data, size, starts, ends, true);
-}
-
-// The lines of any text ending in '\n', indexed as plainLineIndex does.
-void lineIndex(const unsigned char* data, std::size_t size, std::vector<std::size_t>& starts,
-               std::vector<std::size_t>& ends, LineScan how)
-{
-#if defined(OSC_HAVE_SSE2_KERNELS)
-    if (how == LineScan::blocks) {
-        blockLineIndex(data, size, starts, ends);
-        return;
-    }
-#endif
-    (void)how;
-    byteLoopLineIndex(data, size, starts, ends, false);
+    return byteLoopLineIndex(data, size, starts, ends, check);
 }
 
 RecordText textFromBytes(const std::string& file, std::string raw, LineScan how)
@@ -439,7 +426,7 @@ RecordText textFromBytes(const std::string& file, std::string raw, LineScan how)
     // form feed (binary, or UTF-16 without a byte-order mark), and whether
     // there are carriage returns or bytes above 127. Plain text, every byte
     // printable ASCII or a line feed, is checked and indexed in one pass
-    // (plainLineIndex); other text is looked at again byte by byte, and
+    // (lineIndex); other text is looked at again byte by byte, and
     // indexed once its line ends are made '\n'.
     const unsigned char* data = reinterpret_cast<const unsigned char*>(raw.data());
     unsigned char anyCr = 0;
@@ -449,7 +436,7 @@ RecordText textFromBytes(const std::string& file, std::string raw, LineScan how)
         rec.starts.swap(spare->starts);
         rec.ends.swap(spare->ends);
     }
-    const bool plain = plainLineIndex(data + begin, end - begin, rec.starts, rec.ends, how);
+    const bool plain = lineIndex(data + begin, end - begin, rec.starts, rec.ends, how, true);
     if (!plain) {
         for (std::size_t k = begin; k < end; ++k) {
             const unsigned char c = data[k];
@@ -540,7 +527,7 @@ RecordText textFromBytes(const std::string& file, std::string raw, LineScan how)
     rec.text = std::move(raw);
     if (!plain) {
         lineIndex(reinterpret_cast<const unsigned char*>(rec.text.data()), rec.text.size(),
-                  rec.starts, rec.ends, how);
+                  rec.starts, rec.ends, how, false);
     } else if (rec.ends.empty() || rec.ends.back() + 1 != rec.text.size()) {
         // The last line's '\n' was added above.
         rec.starts.push_back(rec.ends.empty() ? 0 : rec.ends.back() + 1);
